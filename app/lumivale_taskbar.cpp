@@ -1,0 +1,23 @@
+// The program: one controller, never destroyed, run until "終了".
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "app/lumivale_tray.h"
+
+int main() {
+    int status = 1;
+    try {
+        lumivale::Platform& platform = lumivale::edition_platform();
+        // Threads still running at quit refer to it: it is never destroyed.
+        auto* tray = new lumivale::LumivaleTray(platform);
+        lumivale::on_termination_request([tray] { tray->quit(); });
+        status = tray->run();
+    } catch (const std::exception&) {
+        status = 1;
+    }
+    // End at once: the timer and refresh threads are not waited for, and no
+    // library is torn down beneath them.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}

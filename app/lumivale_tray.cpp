@@ -1,0 +1,94 @@
+// Construction, run, quit and the hand-over of work to the UI thread.
+#include "app/lumivale_tray.h"
+
+#include <stdexcept>
+
+#include "data/local_files.h"
+#include "startup/login.h"
+#include "tray/icon.h"
+
+namespace lumivale {
+
+std::shared_ptr<const IndexedWords> IndexedWords::make(WordList list) {
+    auto out = std::make_shared<IndexedWords>();
+    if (!list.is_array()) list = WordList::array();
+    out->list = std::move(list);
+    out->ids.reserve(out->list.size());
+    out->id_number.reserve(out->list.size());
+    for (const auto& entry : out->list) {
+        std::string id = LumivaleTray::word_id(entry);
+        auto [it, inserted] = out->numbers.try_emplace(id, static_cast<std::uint32_t>(out->numbers.size()));
+        out->id_number.push_back(it->second);
+        out->ids.push_back(std::move(id));
+    }
+    return out;
+}
+
+LumivaleTray::LumivaleTray(Platform& p) : platform(p) {
+    Config config = load_config();                                   // 1
+    const Json settings = load_settings();                           // 2
+    words = IndexedWords::make(std::move(config.words));             // 3
+    gas_url = config.gas_url;                                        // 4
+    interval_seconds = interval_from_settings(settings);             // 5
+    open_at_login = read_login_at_startup(platform.login);           // 6
+    display_mode = display_mode_from_settings(settings);             // 7
+    current.reset();                                                 // 8
+    recent_ids.clear();
+    stopped = false;
+    icon.reset();
+    // 9: the two locks are members.
+    root = &platform.ui;                                             // 10
+    if (!root->create_root()) throw std::runtime_error("no root window");
+    text_window.reset();                                             // 11
+    text_label = nullptr;
+    pick_next(true);                                                 // 12
+    platform.threads.start_detached([this] { _check_for_updates_on_startup(); });  // 13
+    platform.threads.start_detached([this] { _timer_loop(); });                     // 14
+}
+
+int LumivaleTray::run() {
+    const std::string text = display_word(current_entry());
+    Picture picture = make_icon(platform.text, text);
+    const std::string title = "Lumivale — " + text;
+    Menu menu = _build_menu();
+    icon = platform.tray.create("Lumivale", picture, title, menu);
+    if (!icon) return 1;
+    _show_text_window();
+    icon->run_detached();
+    root->run();
+    return 0;
+}
+
+void LumivaleTray::quit() {
+    // A second request changes nothing.
+    if (stopped.exchange(true)) return;
+    post_to_ui([this] { _shutdown(); });
+}
+
+void LumivaleTray::_shutdown() {
+    _hide_text_window();
+    if (icon) icon->stop();
+    root->destroy_root();
+}
+
+void LumivaleTray::post_to_ui(std::function<void()> fn) {
+    // A posted function that fails is abandoned; the loop goes on.
+    root->post([fn = std::move(fn)] {
+        try {
+            fn();
+        } catch (...) {
+        }
+    });
+}
+
+std::optional<WordEntry> LumivaleTray::current_entry() {
+    std::lock_guard lock(_rotation_lock);
+    return current;
+}
+
+std::shared_ptr<const IndexedWords> LumivaleTray::words_in_use() {
+    std::lock_guard lock(_rotation_lock);
+    return words;
+}
+
+}  // namespace lumivale

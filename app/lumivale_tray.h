@@ -1,0 +1,105 @@
+// The one controller of the program: all run-time state and every operation.
+// The bodies live with the subsystem that owns them (app/, data/, startup/,
+// tray/, window/).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/types.h"
+#include "platform/platform.h"
+
+namespace lumivale {
+
+inline constexpr std::array<int, 4> INTERVALS{15, 30, 60, 120};
+
+#ifndef LUMIVALE_WEB_EDITION_URL
+#define LUMIVALE_WEB_EDITION_URL "https://example.org/lumivale/"
+#endif
+#ifndef LUMIVALE_NORVIK_URL
+#define LUMIVALE_NORVIK_URL "https://example.org/norvik-tools/"
+#endif
+inline constexpr const char* WEB_EDITION_URL = LUMIVALE_WEB_EDITION_URL;
+inline constexpr const char* NORVIK_URL = LUMIVALE_NORVIK_URL;
+
+// The list in use with the ids of its entries, computed once when the list
+// is set: a list in use is never edited, only replaced whole.
+struct IndexedWords {
+    WordList list = WordList::array();
+    std::vector<std::string> ids;                           // ids[i] is word_id(list[i])
+    std::vector<std::uint32_t> id_number;                   // equal ids share a number
+    std::unordered_map<std::string, std::uint32_t> numbers;  // id -> its number
+
+    static std::shared_ptr<const IndexedWords> make(WordList list);
+};
+
+class LumivaleTray {
+public:
+    // ---- fields, in the order the constructor sets them
+    std::shared_ptr<const IndexedWords> words;  // guarded by _rotation_lock
+    std::optional<std::string> gas_url;
+    std::atomic<int> interval_seconds{30};
+    std::atomic<bool> open_at_login{false};
+    std::atomic<DisplayMode> display_mode{DisplayMode::overlay};
+    std::optional<WordEntry> current;        // guarded by _rotation_lock
+    std::deque<std::string> recent_ids;      // guarded by _rotation_lock
+    std::atomic<bool> stopped{false};
+    std::unique_ptr<TrayIcon> icon;          // UI thread only
+    std::mutex _ui_lock;
+    std::mutex _rotation_lock;
+    UiLoop* root = nullptr;                  // the hidden root and its loop
+    std::unique_ptr<WordWindow> text_window; // UI thread only
+    TextLabel* text_label = nullptr;         // owned by text_window
+
+    // ---- operations, in the order of the controller's table
+    explicit LumivaleTray(Platform& platform);
+    LumivaleTray(const LumivaleTray&) = delete;
+    LumivaleTray& operator=(const LumivaleTray&) = delete;
+
+    static std::string word_id(const WordEntry& entry);
+    static std::string display_word(const std::optional<WordEntry>& entry);
+    void pick_next(bool initial = false);
+    void set_interval(int seconds);
+    void set_display_mode(DisplayMode mode);
+    void toggle_open_at_login();
+    void open_url(const std::string& url);
+    void open_current();
+    void refresh_words();
+    bool apply_words_if_changed(WordList fresh);
+    void quit();
+    void _shutdown();
+    void _persist_settings();
+    void _check_for_updates_on_startup();
+    void _timer_loop();
+    void _show_text_window();
+    void _apply_display_style();
+    std::pair<int, int> _position_text_window(int width, int height);
+    void _hide_text_window();
+    void _update_text_window();
+    void _sync_menu();
+    void _sync_ui();
+    Menu _build_menu();
+    // Returns the process's exit status: 0 after quit, 1 when the tray icon
+    // cannot be created.
+    int run();
+    void post_to_ui(std::function<void()> fn);
+
+    // Copies of guarded state, each taken under the rotation lock.
+    std::optional<WordEntry> current_entry();
+    std::shared_ptr<const IndexedWords> words_in_use();
+
+    Platform& platform;
+
+private:
+    std::mutex _settings_write_lock;
+};
+
+}  // namespace lumivale

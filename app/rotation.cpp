@@ -1,0 +1,95 @@
+// Which entry is the current word, and when it changes.
+#include <algorithm>
+
+#include "app/lumivale_tray.h"
+
+namespace lumivale {
+
+namespace {
+constexpr std::size_t RECENT_LIMIT = 12;
+}
+
+std::string LumivaleTray::word_id(const WordEntry& entry) {
+    return member_text(entry, "word") + member_text(entry, "url");
+}
+
+std::string LumivaleTray::display_word(const std::optional<WordEntry>& entry) {
+    static const std::string none = "—";
+    if (!entry || !entry->is_object() || entry->empty()) return none;
+    std::string text = trim_white_space(member_text(*entry, "word"));
+    return text.empty() ? none : text;
+}
+
+void LumivaleTray::pick_next(bool initial) {
+    {
+        std::lock_guard lock(_rotation_lock);
+        const IndexedWords& w = *words;
+        const std::size_t n = w.list.size();
+        if (n == 0) {
+            current.reset();
+        } else {
+            // The recent ids all belong to this list: replacing it empties them.
+            std::vector<std::uint32_t> excluded;
+            excluded.reserve(recent_ids.size());
+            for (const auto& id : recent_ids)
+                if (auto it = w.numbers.find(id); it != w.numbers.end()) excluded.push_back(it->second);
+            auto in_pool = [&](std::size_t i) {
+                return std::find(excluded.begin(), excluded.end(), w.id_number[i]) == excluded.end();
+            };
+            std::size_t pool = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                if (in_pool(i)) ++pool;
+            std::size_t chosen = 0;
+            if (pool == 0) {
+                chosen = platform.random.uniform(n);
+            } else {
+                std::size_t k = platform.random.uniform(pool);
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (!in_pool(i)) continue;
+                    if (k == 0) {
+                        chosen = i;
+                        break;
+                    }
+                    --k;
+                }
+            }
+            current = w.list[chosen];
+            recent_ids.push_back(w.ids[chosen]);
+            const std::size_t limit = std::min(RECENT_LIMIT, n);
+            while (recent_ids.size() > limit) recent_ids.pop_front();
+        }
+    }
+    if (initial)
+        _sync_ui();
+    else
+        post_to_ui([this] { _sync_ui(); });
+}
+
+void LumivaleTray::set_interval(int seconds) {
+    interval_seconds = std::clamp(seconds, 10, 300);
+    _persist_settings();
+}
+
+void LumivaleTray::_timer_loop() {
+    while (true) {
+        if (stopped) return;
+        platform.clock.sleep_seconds(interval_seconds.load());
+        if (stopped) return;
+        pick_next();
+    }
+}
+
+void LumivaleTray::open_url(const std::string& url) {
+    if (is_web_address(url)) platform.browser.open(url);
+}
+
+void LumivaleTray::open_current() {
+    std::string url;
+    {
+        std::lock_guard lock(_rotation_lock);
+        if (current) url = member_text(*current, "url");
+    }
+    if (!url.empty()) open_url(url);
+}
+
+}  // namespace lumivale

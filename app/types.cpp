@@ -1,0 +1,121 @@
+#include "app/types.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace lumivale {
+
+std::string_view display_mode_name(DisplayMode mode) {
+    return mode == DisplayMode::taskbar ? "taskbar" : "overlay";
+}
+
+std::optional<DisplayMode> parse_display_mode(std::string_view text) {
+    if (text == "overlay") return DisplayMode::overlay;
+    if (text == "taskbar") return DisplayMode::taskbar;
+    return std::nullopt;
+}
+
+std::string member_text(const WordEntry& entry, const char* name) {
+    if (!entry.is_object()) return {};
+    auto it = entry.find(name);
+    if (it == entry.end() || !it->is_string()) return {};
+    return it->get<std::string>();
+}
+
+namespace {
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// Decodes the sequence at `i`; its length goes to `len`. Invalid bytes decode
+// as U+FFFD of length 1, which is never white space.
+char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    len = 1;
+    if (b0 < 0x80) return b0;
+    int n = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) { n = 1; cp = b0 & 0x1F; min = 0x80; }
+    else if ((b0 & 0xF0) == 0xE0) { n = 2; cp = b0 & 0x0F; min = 0x800; }
+    else if ((b0 & 0xF8) == 0xF0) { n = 3; cp = b0 & 0x07; min = 0x10000; }
+    else return 0xFFFD;
+    if (i + static_cast<std::size_t>(n) >= s.size()) return 0xFFFD;
+    for (int k = 1; k <= n; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+        if ((b & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+    len = static_cast<std::size_t>(n) + 1;
+    return cp;
+}
+
+}  // namespace
+
+std::string trim_white_space(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t len = 0;
+        if (!is_white_space(decode_at(text, begin, len))) break;
+        begin += len;
+    }
+    // Scan forward so that multi-byte sequences are decoded from their start.
+    std::size_t end = begin;
+    std::size_t i = begin;
+    while (i < text.size()) {
+        std::size_t len = 0;
+        const char32_t c = decode_at(text, i, len);
+        i += len;
+        if (!is_white_space(c)) end = i;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::vector<std::string> utf8_characters(std::string_view text) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t len = 0;
+        decode_at(text, i, len);
+        out.emplace_back(text.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+std::optional<Json> parse_strict_json(std::string_view text) {
+    // The parser would skip a byte-order mark; the files must not have one.
+    if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
+        return std::nullopt;
+    Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
+WordList entries_only(const Json& value) {
+    WordList out = WordList::array();
+    if (!value.is_array()) return out;
+    for (const auto& element : value)
+        if (element.is_object()) out.push_back(element);
+    return out;
+}
+
+bool is_web_address(std::string_view url) {
+    auto lower_prefix = [&](std::string_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != prefix[i]) return false;
+        }
+        return true;
+    };
+    return lower_prefix("http://") || lower_prefix("https://");
+}
+
+}  // namespace lumivale

@@ -1,0 +1,50 @@
+// Plain values shared by every subsystem.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace lumivale {
+
+// Every JSON value keeps the order of its object members.
+using Json = nlohmann::ordered_json;
+
+// One vocabulary entry: a JSON object whose "word" and "url" are read; other
+// members travel with it unchanged.
+using WordEntry = Json;
+// A JSON array of WordEntry.
+using WordList = Json;
+
+enum class DisplayMode { overlay, taskbar };
+
+std::string_view display_mode_name(DisplayMode mode);
+// Exactly "overlay" or "taskbar"; anything else gives nothing.
+std::optional<DisplayMode> parse_display_mode(std::string_view text);
+
+// A member of an entry as text: absent, null or not text reads as empty.
+std::string member_text(const WordEntry& entry, const char* name);
+
+// Removes the white space set (Zs, and the bidi classes WS, B and S: 29 code
+// points, the ideographic space among them) from both ends of UTF-8 text.
+std::string trim_white_space(std::string_view text);
+
+// Splits UTF-8 text into code points, each as its own UTF-8 bytes; a byte
+// that starts no valid sequence counts as one character.
+std::vector<std::string> utf8_characters(std::string_view text);
+
+// A JSON text that is exactly one value with only JSON white space around
+// it, valid UTF-8 and with no byte-order mark; nothing otherwise.
+std::optional<Json> parse_strict_json(std::string_view text);
+
+// Keeps the elements of an array that are objects; anything that is not an
+// array gives an empty list.
+WordList entries_only(const Json& value);
+
+// "http" or "https" scheme, letter case not counted, followed by "://".
+bool is_web_address(std::string_view url);
+
+}  // namespace lumivale

@@ -1,0 +1,193 @@
+#include "data/local_files.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <sstream>
+
+#include "platform/platform.h"
+
+namespace lumivale {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex& app_dir_override_lock() {
+    static std::mutex m;
+    return m;
+}
+fs::path& app_dir_override() {
+    static fs::path p;
+    return p;
+}
+
+std::mutex& cache_write_lock() {
+    static std::mutex m;
+    return m;
+}
+
+bool regular_file(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+std::optional<std::string> read_whole(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+std::optional<Json> read_json_file(const fs::path& p) {
+    if (!regular_file(p)) return std::nullopt;
+    auto text = read_whole(p);
+    if (!text) return std::nullopt;
+    return parse_strict_json(*text);
+}
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// The folder of the per-user files.
+fs::path user_data_dir() {
+    const std::string appdata = env("APPDATA");
+    if (!appdata.empty()) return fs::path(appdata) / "Lumivale";
+#ifndef _WIN32
+    // Beside an installed executable nothing can be written: use the
+    // user's configuration folder.
+    const std::string xdg = env("XDG_CONFIG_HOME");
+    if (!xdg.empty()) return fs::path(xdg) / "Lumivale";
+    const std::string home = env("HOME");
+    if (!home.empty()) return fs::path(home) / ".config" / "Lumivale";
+#endif
+    return app_dir();
+}
+
+std::string with_platform_line_endings(std::string text) {
+#ifdef _WIN32
+    // Strings in JSON text hold no raw line feed, so every one is a line end.
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+#else
+    return text;
+#endif
+}
+
+void write_file(const fs::path& target, const std::string& bytes) {
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) throw std::runtime_error("cannot create " + target.parent_path().string());
+    replace_file_contents(target, bytes);
+}
+
+}  // namespace
+
+void set_app_dir_for_testing(const fs::path& dir) {
+    std::lock_guard lock(app_dir_override_lock());
+    app_dir_override() = dir;
+}
+
+fs::path app_dir() {
+    {
+        std::lock_guard lock(app_dir_override_lock());
+        if (!app_dir_override().empty()) return app_dir_override();
+    }
+    return executable_path().parent_path();
+}
+
+std::optional<fs::path> bundled_words_path() {
+    const fs::path dir = app_dir();
+    if (regular_file(dir / "words.json")) return dir / "words.json";
+#ifndef _WIN32
+    // Installed as <prefix>/bin/lumivale with <prefix>/share/lumivale/words.json.
+    if (dir.filename() == "bin") {
+        const fs::path shared = dir.parent_path() / "share" / "lumivale" / "words.json";
+        if (regular_file(shared)) return shared;
+    }
+#endif
+    return std::nullopt;
+}
+
+fs::path words_cache_path() { return user_data_dir() / "words-cache.json"; }
+
+fs::path settings_path() { return user_data_dir() / "settings.json"; }
+
+Config load_config() {
+    Config config;
+    Json shipped = Json::object();
+    if (auto path = bundled_words_path()) {
+        // A shipped file that cannot be read, is not JSON or is no object
+        // counts as missing.
+        if (auto value = read_json_file(*path); value && value->is_object()) shipped = std::move(*value);
+    }
+    WordList shipped_words = WordList::array();
+    if (auto it = shipped.find("words"); it != shipped.end()) shipped_words = entries_only(*it);
+    config.words = load_local_words(shipped_words);
+    if (auto it = shipped.find("gasUrl"); it != shipped.end() && it->is_string())
+        config.gas_url = it->get<std::string>();
+    return config;
+}
+
+WordList load_local_words(const WordList& fallback) {
+    auto value = read_json_file(words_cache_path());
+    if (!value) return fallback;
+    WordList cached = entries_only(*value);
+    if (cached.empty()) return fallback;
+    return cached;
+}
+
+Json load_settings() {
+    auto value = read_json_file(settings_path());
+    if (!value) return Json::object();
+    return std::move(*value);
+}
+
+std::string settings_text(const Json& settings) {
+    // ensure_ascii escapes everything outside ASCII and U+007F with lowercase
+    // hex, surrogate pairs beyond U+FFFF.
+    return with_platform_line_endings(settings.dump(2, ' ', true));
+}
+
+std::string cache_text(const WordList& words) {
+    return with_platform_line_endings(words.dump(2, ' ', false));
+}
+
+void save_settings(const Json& settings) { write_file(settings_path(), settings_text(settings)); }
+
+void save_words_cache(const WordList& words) {
+    std::lock_guard lock(cache_write_lock());
+    write_file(words_cache_path(), cache_text(words));
+}
+
+int interval_from_settings(const Json& settings) {
+    constexpr int fallback = 30;
+    if (!settings.is_object()) return fallback;
+    auto it = settings.find("intervalSeconds");
+    if (it == settings.end() || !it->is_number()) return fallback;
+    const double value = std::trunc(it->get<double>());
+    // The timer needs a positive number of seconds.
+    if (!(value >= 1)) return fallback;
+    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
+
+DisplayMode display_mode_from_settings(const Json& settings) {
+    if (!settings.is_object()) return DisplayMode::overlay;
+    auto it = settings.find("displayMode");
+    if (it == settings.end() || !it->is_string()) return DisplayMode::overlay;
+    return parse_display_mode(it->get<std::string>()).value_or(DisplayMode::overlay);
+}
+
+}  // namespace lumivale

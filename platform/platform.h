@@ -1,0 +1,285 @@
+// The seams between the program's logic and the platform. The logic sees only
+// these interfaces and plain values; each edition (Qt on Linux, Win32 on
+// Windows) provides adapters, and the logic tests provide fakes.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lumivale {
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// ---------------------------------------------------------------- UI loop
+
+class TextLabel {
+public:
+    virtual ~TextLabel() = default;
+    virtual void set_text(const std::string& text) = 0;
+    virtual void set_font(const std::string& family, int points) = 0;
+    // Inner spacing: pad_x on the left and on the right, pad_y above and below.
+    virtual void set_padding(int pad_x, int pad_y) = 0;
+    // Handlers run on the UI thread, once per press.
+    virtual void on_left_press(std::function<void()> handler) = 0;
+    virtual void on_right_press(std::function<void()> handler) = 0;
+};
+
+struct LabelSpec {
+    std::string text;
+    std::string family;
+    int points = 0;
+    std::string background;  // "#rrggbb"
+    std::string foreground;  // "#rrggbb"
+    int pad_x = 0;
+    int pad_y = 0;
+};
+
+// A top-level window owned by the root. Destroying the object destroys the
+// window and its label at once.
+class WordWindow {
+public:
+    virtual ~WordWindow() = default;
+    virtual void set_undecorated() = 0;
+    virtual void set_topmost() = 0;
+    virtual void set_background(const std::string& colour) = 0;
+    // Creates the one label, placed so that the window takes its size.
+    virtual TextLabel& create_label(const LabelSpec& spec) = 0;
+    // Completes pending layout and drawing: afterwards the window is on
+    // screen and its size fits the label.
+    virtual void layout_now() = 0;
+    virtual Size size() = 0;
+    // Position only; the size stays the one fitted to the label.
+    virtual void move_to(int x, int y) = 0;
+};
+
+// The hidden root window and the loop of the UI thread.
+class UiLoop {
+public:
+    virtual ~UiLoop() = default;
+    // Creates the root window and hides it; false when that is impossible.
+    virtual bool create_root() = 0;
+    // Any thread, also before run(); never runs `fn` inline; FIFO; work
+    // queued when the root is destroyed, or posted after, never runs.
+    virtual void post(std::function<void()> fn) = 0;
+    // Runs the loop on the calling thread until the root is destroyed.
+    virtual void run() = 0;
+    virtual void destroy_root() = 0;
+    virtual Size screen_size() = 0;
+    virtual std::unique_ptr<WordWindow> create_window() = 0;
+};
+
+// ---------------------------------------------------------------- picture
+
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Rgba&) const = default;
+};
+
+// A plain RGBA picture, rows top to bottom, 4 bytes a pixel.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    Picture() = default;
+    Picture(int w, int h, Rgba fill);
+    Rgba at(int x, int y) const;
+    void set(int x, int y, Rgba c);
+    bool operator==(const Picture&) const = default;
+};
+
+struct InkBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const InkBox&) const = default;
+};
+
+// The I/O error a TrueType loader reports when a font cannot be found or read.
+struct FontNotFound : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Font {
+public:
+    virtual ~Font() = default;
+};
+
+class TextRenderer {
+public:
+    virtual ~TextRenderer() = default;
+    // A file name ("msjh.ttc") or a family name ("Yu Gothic UI"); throws
+    // FontNotFound when there is no such font.
+    virtual std::unique_ptr<Font> load_truetype(const std::string& name, int pixel_size) = 0;
+    virtual std::unique_ptr<Font> default_font() = 0;
+    // The ink box of `text` drawn with its origin at (0, 0).
+    virtual InkBox measure(const Font& font, const std::string& text) = 0;
+    // Draws with the same origin convention as measure().
+    virtual void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
+                      Rgba colour) = 0;
+};
+
+// ---------------------------------------------------------------- tray
+
+struct Menu;
+
+struct MenuItem {
+    std::string label;
+    std::function<void()> action;     // empty: none
+    std::shared_ptr<Menu> submenu;    // empty: none
+    bool enabled = true;
+    bool is_default = false;
+    bool separator = false;
+
+    static MenuItem make_separator() {
+        MenuItem item;
+        item.separator = true;
+        return item;
+    }
+};
+
+struct Menu {
+    std::vector<MenuItem> items;
+};
+
+class TrayIcon {
+public:
+    virtual ~TrayIcon() = default;
+    virtual void set_title(const std::string& title) = 0;
+    virtual void set_picture(const Picture& picture) = 0;
+    virtual void set_menu(const Menu& menu) = 0;
+    // Takes up the menu just set, for the next time the user opens it.
+    virtual void update_menu() = 0;
+    // Shows the icon and starts the facility's loop on the tray thread,
+    // where item actions are called from then on.
+    virtual void run_detached() = 0;
+    // Removes the icon and ends the tray thread.
+    virtual void stop() = 0;
+};
+
+class TrayFactory {
+public:
+    virtual ~TrayFactory() = default;
+    // nullptr when the facility cannot create the icon.
+    virtual std::unique_ptr<TrayIcon> create(const std::string& name, const Picture& picture,
+                                             const std::string& title, const Menu& menu) = 0;
+};
+
+// ---------------------------------------------------------------- edges
+
+struct RegistryError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Values below HKEY_CURRENT_USER. Every call opens the key for its one
+// operation and closes it again; the key is never created.
+class LoginStore {
+public:
+    virtual ~LoginStore() = default;
+    // False where there is no registry (systems other than Windows).
+    virtual bool supported() const = 0;
+    // Opened with KEY_READ; any error means false.
+    virtual bool value_exists(const std::string& key, const std::string& name) = 0;
+    // Opened with KEY_SET_VALUE; REG_SZ. Throws RegistryError on failure.
+    virtual void set_string(const std::string& key, const std::string& name, const std::string& data) = 0;
+    // Opened with KEY_SET_VALUE; throws RegistryError when the key cannot be
+    // opened; a failing deletion is ignored.
+    virtual void delete_value(const std::string& key, const std::string& name) = 0;
+};
+
+// What the shell's taskbar query left in its structure.
+struct AppBarAnswer {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    std::uint32_t edge = 0;
+};
+
+class TaskbarQuery {
+public:
+    virtual ~TaskbarQuery() = default;
+    virtual AppBarAnswer query() = 0;
+};
+
+class Browser {
+public:
+    virtual ~Browser() = default;
+    virtual void open(const std::string& url) = 0;
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::string body;
+};
+
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    // One GET, redirects to HTTP or HTTPS followed; `timeout` bounds the
+    // connection and every single wait for data. nullopt on any failure of
+    // the transfer.
+    virtual std::optional<HttpResponse> get(const std::string& url, std::chrono::seconds timeout) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual void sleep_seconds(int seconds) = 0;
+};
+
+class Random {
+public:
+    virtual ~Random() = default;
+    // Uniform in [0, n); n > 0.
+    virtual std::size_t uniform(std::size_t n) = 0;
+};
+
+// Starts background threads. The product detaches them; the fakes keep
+// track so that tests can wait for them.
+class Threads {
+public:
+    virtual ~Threads() = default;
+    virtual void start_detached(std::function<void()> body) = 0;
+};
+
+// Everything the controller is given. `taskbar` is null where the system has
+// no taskbar query (systems other than Windows).
+struct Platform {
+    UiLoop& ui;
+    TrayFactory& tray;
+    TextRenderer& text;
+    LoginStore& login;
+    TaskbarQuery* taskbar;
+    Browser& browser;
+    HttpClient& http;
+    Clock& clock;
+    Random& random;
+    Threads& threads;
+};
+
+// ---------------------------------------------------------------- process
+// Provided by each edition's small OS layer (platform/posix, platform/win32).
+
+// Full path of the running executable, links resolved.
+std::filesystem::path executable_path();
+
+// Writes `bytes` to a temporary file beside `target`, flushes it to disk and
+// renames it over `target`, so `target` is always either the old or the new
+// whole file. Throws std::runtime_error on failure.
+void replace_file_contents(const std::filesystem::path& target, const std::string& bytes);
+
+// Calls `handler` on a thread of its own when the process is asked to end
+// (SIGINT, SIGTERM); nothing where the system sends no such request.
+void on_termination_request(std::function<void()> handler);
+
+// The edition's adapters, built once in main and never destroyed.
+Platform& edition_platform();
+
+}  // namespace lumivale

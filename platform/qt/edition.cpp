@@ -1,0 +1,30 @@
+// The Linux edition's adapters.
+#include "platform/curl/curl_http.h"
+#include "platform/posix/browser.h"
+#include "platform/posix/login_store.h"
+#include "platform/qt/qt_text_renderer.h"
+#include "platform/qt/qt_tray.h"
+#include "platform/qt/qt_ui_loop.h"
+#include "platform/std_adapters.h"
+
+namespace lumivale {
+
+Platform& edition_platform() {
+    // Never destroyed: detached threads may use them until the process ends.
+    static Platform* platform = [] {
+        auto* ui = new QtUiLoop();
+        return new Platform{*ui,
+                            *new QtTrayFactory(),
+                            *new QtTextRenderer(),
+                            *new NoLoginStore(),
+                            nullptr,
+                            *new XdgBrowser(),
+                            *new CurlHttpClient(),
+                            *new SystemClock(),
+                            *new SystemRandom(),
+                            *new DetachedThreads()};
+    }();
+    return *platform;
+}
+
+}  // namespace lumivale

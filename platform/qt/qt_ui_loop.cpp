@@ -1,0 +1,69 @@
+#include "platform/qt/qt_ui_loop.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/qt/qt_word_window.h"
+
+namespace lumivale {
+
+namespace {
+int qt_argc = 1;
+char qt_name[] = "lumivale";
+char* qt_argv[] = {qt_name, nullptr};
+}  // namespace
+
+QtUiLoop::QtUiLoop() : app_(std::make_unique<QApplication>(qt_argc, qt_argv)) {
+    // The tray icon alone keeps the program alive; no window closing ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    context_ = new QObject();
+}
+
+QtUiLoop::~QtUiLoop() = default;
+
+bool QtUiLoop::create_root() {
+    root_ = new QWidget();
+    root_->hide();
+    return true;
+}
+
+void QtUiLoop::post(std::function<void()> fn) {
+    std::lock_guard lock(lock_);
+    if (destroyed_) return;
+    // Queued on the main thread's context object: never inline, FIFO.
+    QMetaObject::invokeMethod(
+        context_,
+        [this, fn = std::move(fn)] {
+            if (!destroyed_) fn();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtUiLoop::run() {
+    if (destroyed_) return;
+    QApplication::exec();
+}
+
+void QtUiLoop::destroy_root() {
+    {
+        std::lock_guard lock(lock_);
+        if (destroyed_) return;
+        destroyed_ = true;
+    }
+    delete root_;
+    root_ = nullptr;
+    QApplication::quit();
+}
+
+Size QtUiLoop::screen_size() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect r = screen->geometry();
+    return {r.width(), r.height()};
+}
+
+std::unique_ptr<WordWindow> QtUiLoop::create_window() { return make_qt_word_window(root_); }
+
+}  // namespace lumivale

@@ -1,0 +1,38 @@
+// The UI loop of the Linux edition: QApplication on the main thread, a
+// hidden root widget, and queued calls for work posted from any thread.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "platform/platform.h"
+
+class QApplication;
+class QObject;
+class QWidget;
+
+namespace lumivale {
+
+class QtUiLoop final : public UiLoop {
+public:
+    QtUiLoop();
+    ~QtUiLoop() override;
+    bool create_root() override;
+    void post(std::function<void()> fn) override;
+    void run() override;
+    void destroy_root() override;
+    Size screen_size() override;
+    std::unique_ptr<WordWindow> create_window() override;
+
+    QWidget* root_widget() const { return root_; }
+
+private:
+    std::unique_ptr<QApplication> app_;
+    QObject* context_ = nullptr;
+    QWidget* root_ = nullptr;
+    std::mutex lock_;
+    std::atomic<bool> destroyed_{false};
+};
+
+}  // namespace lumivale

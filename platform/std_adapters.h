@@ -1,0 +1,31 @@
+// Adapters that need nothing beyond the standard library; both editions use them.
+#pragma once
+
+#include <mutex>
+#include <random>
+
+#include "platform/platform.h"
+
+namespace lumivale {
+
+class SystemClock final : public Clock {
+public:
+    void sleep_seconds(int seconds) override;
+};
+
+class SystemRandom final : public Random {
+public:
+    SystemRandom();
+    std::size_t uniform(std::size_t n) override;
+
+private:
+    std::mutex lock_;
+    std::mt19937_64 engine_;
+};
+
+class DetachedThreads final : public Threads {
+public:
+    void start_detached(std::function<void()> body) override;
+};
+
+}  // namespace lumivale

@@ -1,0 +1,363 @@
+#include "tests/support/fake_platform.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "data/local_files.h"
+
+namespace lumivale::testing {
+
+namespace fs = std::filesystem;
+
+// ---- word window
+
+void FakeLabel::set_text(const std::string& t) {
+    text = t;
+    log_.add("text " + t);
+}
+void FakeLabel::set_font(const std::string& f, int p) {
+    family = f;
+    points = p;
+    log_.add("font " + f + " " + std::to_string(p));
+}
+void FakeLabel::set_padding(int x, int y) {
+    pad_x = x;
+    pad_y = y;
+    log_.add("padding " + std::to_string(x) + "," + std::to_string(y));
+}
+
+TextLabel& FakeWordWindow::create_label(const LabelSpec& spec) {
+    label = std::make_unique<FakeLabel>(log_);
+    label->text = spec.text;
+    label->family = spec.family;
+    label->points = spec.points;
+    label->background = spec.background;
+    label->foreground = spec.foreground;
+    label->pad_x = spec.pad_x;
+    label->pad_y = spec.pad_y;
+    log_.add("label " + spec.family + " " + std::to_string(spec.points));
+    return *label;
+}
+
+void FakeWordWindow::layout_now() {
+    const int chars = label ? static_cast<int>(utf8_characters(label->text).size()) : 0;
+    const int points = label ? label->points : 0;
+    laid_out = Size{chars * points + 2 * (label ? label->pad_x : 0), 2 * points + 2 * (label ? label->pad_y : 0)};
+    log_.add("layout " + std::to_string(laid_out.width) + "x" + std::to_string(laid_out.height));
+}
+
+void FakeWordWindow::move_to(int x, int y) {
+    moves.emplace_back(x, y);
+    log_.add("move " + std::to_string(x) + "," + std::to_string(y));
+}
+
+// ---- UI loop
+
+bool FakeUiLoop::create_root() {
+    if (fail_root) return false;
+    root_created = true;
+    return true;
+}
+
+void FakeUiLoop::post(std::function<void()> fn) {
+    {
+        std::lock_guard l(lock_);
+        if (destroyed_) return;
+        queue_.push_back(std::move(fn));
+    }
+    cv_.notify_all();
+}
+
+std::size_t FakeUiLoop::run_pending() {
+    std::size_t ran = 0;
+    while (true) {
+        std::function<void()> fn;
+        {
+            std::lock_guard l(lock_);
+            if (destroyed_ || queue_.empty()) return ran;
+            fn = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        fn();
+        ++ran;
+    }
+}
+
+void FakeUiLoop::run() {
+    while (true) {
+        std::function<void()> fn;
+        {
+            std::unique_lock l(lock_);
+            cv_.wait(l, [&] { return destroyed_ || !queue_.empty(); });
+            if (destroyed_) return;
+            fn = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        fn();
+    }
+}
+
+void FakeUiLoop::destroy_root() {
+    {
+        std::lock_guard l(lock_);
+        destroyed_ = true;
+        queue_.clear();
+    }
+    cv_.notify_all();
+}
+
+std::size_t FakeUiLoop::pending() {
+    std::lock_guard l(lock_);
+    return queue_.size();
+}
+
+bool FakeUiLoop::destroyed() {
+    std::lock_guard l(lock_);
+    return destroyed_;
+}
+
+std::unique_ptr<WordWindow> FakeUiLoop::create_window() {
+    ++windows_created;
+    window_log.add("create");
+    auto w = std::make_unique<FakeWordWindow>(window_log, &window_alive);
+    window = w.get();
+    return w;
+}
+
+// ---- tray
+
+void FakeTrayIcon::set_title(const std::string& t) {
+    std::lock_guard l(lock);
+    title = t;
+    ++titles_set;
+    calls.push_back("title");
+}
+void FakeTrayIcon::set_picture(const Picture& p) {
+    std::lock_guard l(lock);
+    picture = p;
+    ++pictures_set;
+    calls.push_back("picture");
+}
+void FakeTrayIcon::set_menu(const Menu& m) {
+    std::lock_guard l(lock);
+    menu = m;
+    ++menus_set;
+    calls.push_back("menu");
+}
+void FakeTrayIcon::update_menu() {
+    std::lock_guard l(lock);
+    ++menu_updates;
+    calls.push_back("update_menu");
+}
+void FakeTrayIcon::run_detached() {
+    std::lock_guard l(lock);
+    running = true;
+    calls.push_back("run");
+}
+void FakeTrayIcon::stop() {
+    std::lock_guard l(lock);
+    running = false;
+    stopped = true;
+    calls.push_back("stop");
+}
+
+std::unique_ptr<TrayIcon> FakeTrayFactory::create(const std::string& name, const Picture& picture,
+                                                  const std::string& title, const Menu& menu) {
+    if (fail) return nullptr;
+    auto i = std::make_unique<FakeTrayIcon>();
+    i->name = name;
+    i->picture = picture;
+    i->title = title;
+    i->menu = menu;
+    icon = i.get();
+    return i;
+}
+
+// ---- text
+
+std::unique_ptr<Font> FakeTextRenderer::load_truetype(const std::string& name, int pixel_size) {
+    std::lock_guard l(lock);
+    asked.push_back(name);
+    if (!available.count(name)) throw FontNotFound(name);
+    return std::make_unique<FakeFont>(name, pixel_size);
+}
+
+std::unique_ptr<Font> FakeTextRenderer::default_font() {
+    std::lock_guard l(lock);
+    asked.push_back("<default>");
+    return std::make_unique<FakeFont>("", 0);
+}
+
+InkBox FakeTextRenderer::measure(const Font&, const std::string&) {
+    std::lock_guard l(lock);
+    return box;
+}
+
+void FakeTextRenderer::draw(Picture&, const Font& font, const std::string& text, double x, double y, Rgba colour) {
+    std::lock_guard l(lock);
+    const auto& f = dynamic_cast<const FakeFont&>(font);
+    drawn.push_back(Drawn{text, f.name, f.size, x, y, colour});
+}
+
+// ---- edges
+
+bool FakeLoginStore::value_exists(const std::string& key, const std::string& name) {
+    std::lock_guard l(lock);
+    calls.push_back("query " + key + " " + name);
+    return key_exists && values.count(name) > 0;
+}
+
+void FakeLoginStore::set_string(const std::string& key, const std::string& name, const std::string& data) {
+    std::lock_guard l(lock);
+    calls.push_back("set " + key + " " + name + " " + data);
+    if (!key_exists || refuse_write) throw RegistryError("refused");
+    values[name] = data;
+}
+
+void FakeLoginStore::delete_value(const std::string& key, const std::string& name) {
+    std::lock_guard l(lock);
+    calls.push_back("delete " + key + " " + name);
+    if (!key_exists || refuse_write) throw RegistryError("refused");
+    values.erase(name);
+}
+
+void FakeBrowser::open(const std::string& url) {
+    std::lock_guard l(lock_);
+    opened_.push_back(url);
+}
+
+std::vector<std::string> FakeBrowser::opened() {
+    std::lock_guard l(lock_);
+    return opened_;
+}
+
+std::optional<HttpResponse> FakeHttp::get(const std::string& url, std::chrono::seconds) {
+    std::lock_guard l(lock);
+    requested.push_back(url);
+    auto it = answers.find(url);
+    if (it == answers.end()) return std::nullopt;
+    return it->second;
+}
+
+void FakeClock::sleep_seconds(int seconds) {
+    std::unique_lock l(lock_);
+    slept_.push_back(seconds);
+    cv_.notify_all();
+    cv_.wait(l, [&] { return released_ || permits_ > 0; });
+    if (!released_) --permits_;
+}
+
+void FakeClock::wait_for_sleeps(std::size_t n) {
+    std::unique_lock l(lock_);
+    cv_.wait(l, [&] { return slept_.size() >= n; });
+}
+
+void FakeClock::tick() {
+    {
+        std::lock_guard l(lock_);
+        ++permits_;
+    }
+    cv_.notify_all();
+}
+
+void FakeClock::release_all() {
+    {
+        std::lock_guard l(lock_);
+        released_ = true;
+    }
+    cv_.notify_all();
+}
+
+std::vector<int> FakeClock::slept() {
+    std::lock_guard l(lock_);
+    return slept_;
+}
+
+std::size_t FakeRandom::uniform(std::size_t n) {
+    std::lock_guard l(lock_);
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_);
+}
+
+void FakeThreads::start_detached(std::function<void()> body) {
+    std::lock_guard l(lock_);
+    threads_.emplace_back([body = std::move(body)] {
+        try {
+            body();
+        } catch (...) {
+        }
+    });
+}
+
+void FakeThreads::join_all() {
+    std::vector<std::thread> all;
+    {
+        std::lock_guard l(lock_);
+        all.swap(threads_);
+    }
+    for (auto& t : all)
+        if (t.joinable()) t.join();
+}
+
+std::size_t FakeThreads::started() {
+    std::lock_guard l(lock_);
+    return threads_.size();
+}
+
+// ---- scratch folders and harness
+
+ScratchDirs::ScratchDirs() {
+    std::random_device rd;
+    root = fs::temp_directory_path() / ("lumivale-test-" + std::to_string(rd()) + std::to_string(rd()));
+    program = root / "program";
+    appdata = root / "appdata";
+    fs::create_directories(program);
+    fs::create_directories(appdata);
+#ifdef _WIN32
+    _putenv_s("APPDATA", appdata.string().c_str());
+#else
+    ::setenv("APPDATA", appdata.string().c_str(), 1);
+#endif
+    set_app_dir_for_testing(program);
+}
+
+ScratchDirs::~ScratchDirs() {
+    set_app_dir_for_testing({});
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+void ScratchDirs::write(const fs::path& p, const std::string& bytes) const {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string ScratchDirs::read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Harness::Harness() = default;
+
+Harness::~Harness() {
+    if (tray) tray->stopped = true;
+    fake.clock.release_all();
+    fake.threads.join_all();
+}
+
+LumivaleTray& Harness::start() {
+    bundle.emplace(fake.platform());  // takes up windows_taskbar as the test set it
+    tray = std::make_unique<LumivaleTray>(*bundle);
+    return *tray;
+}
+
+WordList numbered_words(std::size_t n) {
+    WordList list = WordList::array();
+    for (std::size_t i = 0; i < n; ++i)
+        list.push_back(Json{{"word", "w" + std::to_string(i)}, {"url", "https://u/" + std::to_string(i)}});
+    return list;
+}
+
+}  // namespace lumivale::testing

@@ -1,0 +1,308 @@
+// Fakes for every seam: they record what the logic asked of them, run posted
+// work when the test says so, and let a test drive the timer without waiting.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/lumivale_tray.h"
+#include "platform/platform.h"
+
+namespace lumivale::testing {
+
+// ---- word window
+
+struct WindowLog {
+    std::mutex lock;
+    std::vector<std::string> calls;  // in order: "undecorated", "topmost", "move 1,2", ...
+    void add(std::string s) {
+        std::lock_guard l(lock);
+        calls.push_back(std::move(s));
+    }
+    std::vector<std::string> snapshot() {
+        std::lock_guard l(lock);
+        return calls;
+    }
+};
+
+class FakeLabel final : public TextLabel {
+public:
+    explicit FakeLabel(WindowLog& log) : log_(log) {}
+    void set_text(const std::string& t) override;
+    void set_font(const std::string& family, int points) override;
+    void set_padding(int pad_x, int pad_y) override;
+    void on_left_press(std::function<void()> h) override { left = std::move(h); }
+    void on_right_press(std::function<void()> h) override { right = std::move(h); }
+
+    std::string text, family, background, foreground;
+    int points = 0, pad_x = 0, pad_y = 0;
+    std::function<void()> left, right;
+
+private:
+    WindowLog& log_;
+};
+
+class FakeWordWindow final : public WordWindow {
+public:
+    explicit FakeWordWindow(WindowLog& log, bool* alive) : log_(log), alive_(alive) { *alive_ = true; }
+    ~FakeWordWindow() override {
+        *alive_ = false;
+        log_.add("destroy");
+    }
+    void set_undecorated() override { log_.add("undecorated"); }
+    void set_topmost() override { log_.add("topmost"); }
+    void set_background(const std::string& c) override {
+        background = c;
+        log_.add("background " + c);
+    }
+    TextLabel& create_label(const LabelSpec& spec) override;
+    // A stand-in for the toolkit's layout: the size follows text, font and spacing.
+    void layout_now() override;
+    Size size() override { return laid_out; }
+    void move_to(int x, int y) override;
+
+    std::unique_ptr<FakeLabel> label;
+    std::string background;
+    Size laid_out;
+    std::vector<std::pair<int, int>> moves;
+
+private:
+    WindowLog& log_;
+    bool* alive_;
+};
+
+// ---- UI loop
+
+class FakeUiLoop final : public UiLoop {
+public:
+    bool create_root() override;
+    void post(std::function<void()> fn) override;
+    // Runs the loop until the root is destroyed.
+    void run() override;
+    void destroy_root() override;
+    Size screen_size() override { return screen; }
+    std::unique_ptr<WordWindow> create_window() override;
+
+    // Runs what is queued, and what that posts, until the queue is empty.
+    std::size_t run_pending();
+    std::size_t pending();
+    bool destroyed();
+
+    bool fail_root = false;
+    bool root_created = false;
+    Size screen{1024, 768};
+    WindowLog window_log;
+    FakeWordWindow* window = nullptr;  // the last window created, while it lives
+    bool window_alive = false;
+    int windows_created = 0;
+
+private:
+    std::mutex lock_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> queue_;
+    bool destroyed_ = false;
+};
+
+// ---- tray
+
+class FakeTrayIcon final : public TrayIcon {
+public:
+    void set_title(const std::string& t) override;
+    void set_picture(const Picture& p) override;
+    void set_menu(const Menu& m) override;
+    void update_menu() override;
+    void run_detached() override;
+    void stop() override;
+
+    std::mutex lock;
+    std::string name, title;
+    Picture picture;
+    Menu menu;
+    int titles_set = 0, pictures_set = 0, menus_set = 0, menu_updates = 0;
+    bool running = false, stopped = false;
+    std::vector<std::string> calls;
+};
+
+class FakeTrayFactory final : public TrayFactory {
+public:
+    std::unique_ptr<TrayIcon> create(const std::string& name, const Picture& picture, const std::string& title,
+                                     const Menu& menu) override;
+    bool fail = false;
+    FakeTrayIcon* icon = nullptr;  // owned by the controller
+};
+
+// ---- text
+
+class FakeFont final : public Font {
+public:
+    explicit FakeFont(std::string n, int s) : name(std::move(n)), size(s) {}
+    std::string name;  // "" for the default font
+    int size;
+};
+
+class FakeTextRenderer final : public TextRenderer {
+public:
+    std::unique_ptr<Font> load_truetype(const std::string& name, int pixel_size) override;
+    std::unique_ptr<Font> default_font() override;
+    InkBox measure(const Font& font, const std::string& text) override;
+    void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
+              Rgba colour) override;
+
+    std::mutex lock;
+    std::set<std::string> available;  // names load_truetype finds
+    std::vector<std::string> asked;   // names asked for, in order
+    InkBox box{1, 6, 57, 33};
+    struct Drawn {
+        std::string text, font;
+        int font_size;
+        double x, y;
+        Rgba colour;
+    };
+    std::vector<Drawn> drawn;
+};
+
+// ---- edges
+
+class FakeLoginStore final : public LoginStore {
+public:
+    bool supported() const override { return is_supported; }
+    bool value_exists(const std::string& key, const std::string& name) override;
+    void set_string(const std::string& key, const std::string& name, const std::string& data) override;
+    void delete_value(const std::string& key, const std::string& name) override;
+
+    std::mutex lock;
+    bool is_supported = true;
+    bool key_exists = true;
+    bool refuse_write = false;
+    std::map<std::string, std::string> values;  // name -> data, under the Run key
+    std::vector<std::string> calls;
+};
+
+class FakeTaskbar final : public TaskbarQuery {
+public:
+    AppBarAnswer query() override {
+        ++queries;
+        return answer;
+    }
+    AppBarAnswer answer;
+    int queries = 0;
+};
+
+class FakeBrowser final : public Browser {
+public:
+    void open(const std::string& url) override;
+    std::vector<std::string> opened();
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> opened_;
+};
+
+class FakeHttp final : public HttpClient {
+public:
+    std::optional<HttpResponse> get(const std::string& url, std::chrono::seconds timeout) override;
+    std::mutex lock;
+    std::map<std::string, HttpResponse> answers;  // url -> answer; others fail
+    std::vector<std::string> requested;
+};
+
+// Every sleep blocks until the test lets it end with tick().
+class FakeClock final : public Clock {
+public:
+    void sleep_seconds(int seconds) override;
+    // Waits until `n` sleeps have begun in all.
+    void wait_for_sleeps(std::size_t n);
+    // Ends one sleep, now or the next one to begin.
+    void tick();
+    // Ends every sleep from now on.
+    void release_all();
+    std::vector<int> slept();
+
+private:
+    std::mutex lock_;
+    std::condition_variable cv_;
+    std::vector<int> slept_;
+    int permits_ = 0;
+    bool released_ = false;
+};
+
+class FakeRandom final : public Random {
+public:
+    explicit FakeRandom(std::uint64_t seed = 12345) : engine_(seed) {}
+    std::size_t uniform(std::size_t n) override;
+
+private:
+    std::mutex lock_;
+    std::mt19937_64 engine_;
+};
+
+class FakeThreads final : public Threads {
+public:
+    ~FakeThreads() override { join_all(); }
+    void start_detached(std::function<void()> body) override;
+    void join_all();
+    std::size_t started();
+
+private:
+    std::mutex lock_;
+    std::vector<std::thread> threads_;
+};
+
+struct FakePlatform {
+    FakeUiLoop ui;
+    FakeTrayFactory tray;
+    FakeTextRenderer text;
+    FakeLoginStore login;
+    FakeTaskbar taskbar_query;
+    bool windows_taskbar = false;  // false: the fixed geometry of other systems
+    FakeBrowser browser;
+    FakeHttp http;
+    FakeClock clock;
+    FakeRandom random;
+    FakeThreads threads;
+
+    Platform platform() {
+        return Platform{ui, tray, text, login, windows_taskbar ? &taskbar_query : nullptr,
+                        browser, http, clock, random, threads};
+    }
+};
+
+// A scratch folder that holds the program directory and APPDATA.
+class ScratchDirs {
+public:
+    ScratchDirs();
+    ~ScratchDirs();
+    std::filesystem::path root, program, appdata;
+    std::filesystem::path user() const { return appdata / "Lumivale"; }
+    void write(const std::filesystem::path& p, const std::string& bytes) const;
+    static std::string read(const std::filesystem::path& p);
+};
+
+// A controller on fakes in a scratch folder. Its timer and refresh threads
+// are stopped and joined when the harness ends.
+struct Harness {
+    Harness();
+    ~Harness();
+    LumivaleTray& start();  // constructs the controller
+    FakePlatform fake;
+    ScratchDirs dirs;
+    std::optional<Platform> bundle;
+    std::unique_ptr<LumivaleTray> tray;
+    void write_words(const std::string& json) const { dirs.write(dirs.program / "words.json", json); }
+    void write_settings(const std::string& json) const { dirs.write(dirs.user() / "settings.json", json); }
+};
+
+// A list of `n` entries with distinct ids: word "w<i>", url "https://u/<i>".
+WordList numbered_words(std::size_t n);
+
+}  // namespace lumivale::testing
