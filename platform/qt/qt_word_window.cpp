@@ -1,5 +1,11 @@
 #include "platform/qt/qt_word_window.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include <QColor>
 #include <QFont>
 #include <QHBoxLayout>
@@ -9,6 +15,9 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 namespace lumivale {
 
@@ -39,6 +48,42 @@ private:
     }
     std::function<void()> none_;
 };
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!reply) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// Keeps the window out of task lists and pagers on X11. Done while it is not
+// mapped yet; Qt keeps these states when it adds its own at mapping.
+void skip_task_lists(QWidget* window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* c = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t state = intern(c, "_NET_WM_STATE");
+    if (state == XCB_ATOM_NONE) return;
+    std::vector<xcb_atom_t> atoms;
+    if (xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
+        if (reply->format == 32) {
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const xcb_atom_t atom = intern(c, name);
+        if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()),
+                        atoms.data());
+    xcb_flush(c);
+}
 
 void set_colours(QWidget* widget, const std::string& background, const std::string& foreground) {
     QPalette palette = widget->palette();
@@ -128,7 +173,10 @@ public:
         if (!window_) return;
         if (QLayout* layout = window_->layout()) layout->activate();
         window_->adjustSize();
-        window_->show();
+        if (!window_->isVisible()) {
+            skip_task_lists(window_);
+            window_->show();
+        }
     }
 
     Size size() override {
