@@ -122,8 +122,7 @@ TEST_F(QtWindowTest, ReportsEachPressOnceAndTakesNoFocus) {
     label->on_right_press([&] { ++right; });
     const Size size = show("日本語", 300, 300);
     on_screen();
-    const std::string at = std::to_string(300 + size.width / 2) + " " + std::to_string(300 + size.height / 2);
-    ASSERT_EQ(run("xdotool mousemove --sync " + at), 0);
+    move_pointer(300 + size.width / 2, 300 + size.height / 2);
 
     ASSERT_EQ(run("xdotool click 1"), 0);
     ASSERT_TRUE(wait_until([&] { return left == 1; }));
@@ -146,8 +145,8 @@ TEST_F(QtWindowTest, AHandlerThatThrowsIsContained) {
     label->on_right_press([&] { ++after; });
     const Size size = show("語", 300, 300);
     on_screen();
-    const std::string at = std::to_string(300 + size.width / 2) + " " + std::to_string(300 + size.height / 2);
-    ASSERT_EQ(run("xdotool mousemove --sync " + at + " click 1 click 3"), 0);
+    move_pointer(300 + size.width / 2, 300 + size.height / 2);
+    ASSERT_EQ(run("xdotool click 1 click 3"), 0);
     ASSERT_TRUE(wait_until([&] { return after == 1; }));
 }
 

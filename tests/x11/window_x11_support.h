@@ -41,6 +41,14 @@ inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseco
     }
 }
 
+// Puts the pointer at (x, y) and waits until it is there. xdotool's --sync
+// waits for a motion, so a pointer already in place is left alone.
+inline void move_pointer(int x, int y) {
+    const std::string target = "x:" + std::to_string(x) + " y:" + std::to_string(y) + " ";
+    if (capture("xdotool getmouselocation").rfind(target, 0) == 0) return;
+    run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+}
+
 struct XWindow {
     unsigned long id = 0;
     int width = 0, height = 0, x = 0, y = 0;
