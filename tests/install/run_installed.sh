@@ -31,35 +31,38 @@ printf '{"words": [{"word": "decoy", "url": "https://example.org/decoy"}], "gasU
   >"$work/elsewhere/words.json"
 cat >"$work/inner.sh" <<'INNER'
 #!/usr/bin/env bash
-# On the virtual display: start, wait until up, ask it to end, report status.
+# On the virtual display: start, wait until one of its windows is on screen,
+# ask it to end, report how it ended.
 set -uo pipefail
 work=$1 program=$2
 # One trace file per thread, so that no call is split across lines.
 strace -ff -e trace=%file,read,close -o "$work/trace/t" "$program" 2>"$work/stderr.log" &
 tracer=$!
 pid=""
-for _ in $(seq 1 600); do
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
   if [ -z "$pid" ]; then
     started=$(grep -lF "execve(\"$program\"" "$work"/trace/t.* 2>/dev/null | head -n 1)
     [ -n "$started" ] && pid=${started##*.}
   fi
-  if [ -n "$pid" ] && xdotool search --pid "$pid" >/dev/null 2>&1; then break; fi
+  if [ -n "$pid" ] && xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then break; fi
   kill -0 "$tracer" 2>/dev/null || break
   sleep 0.1
 done
-if [ -z "$pid" ] || ! kill -0 "$tracer" 2>/dev/null; then
+if ! kill -0 "$tracer" 2>/dev/null; then
   wait "$tracer"; echo "ended-at-start $?" >"$work/outcome"; exit 0
 fi
-if ! xdotool search --pid "$pid" >/dev/null 2>&1; then
-  kill -KILL "$pid" 2>/dev/null; wait "$tracer"; echo "no-window" >"$work/outcome"; exit 0
+if [ -z "$pid" ] || ! xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+  kill -KILL "${pid:-$tracer}" 2>/dev/null; wait "$tracer"; echo "no-window" >"$work/outcome"; exit 0
 fi
 kill -TERM "$pid"
 status=timeout
-for _ in $(seq 1 300); do
+deadline=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$deadline" ]; do
   if ! kill -0 "$tracer" 2>/dev/null; then wait "$tracer"; status=$?; break; fi
   sleep 0.1
 done
-[ "$status" = timeout ] && kill -KILL "$pid" 2>/dev/null
+if [ "$status" = timeout ]; then kill -KILL "$pid" 2>/dev/null; wait "$tracer"; fi
 echo "ended $status" >"$work/outcome"
 INNER
 (
