@@ -162,12 +162,10 @@ protected:
         return h.fake.tray.icon->menus_set;
     }
 
-    // The default flag of the open-at-login item in the menu the icon holds;
-    // nullopt while this tree builds no menu at all yet.
+    // The default flag of the open-at-login item in the menu the icon holds.
     std::optional<bool> login_mark() {
         FakeTrayIcon& icon = *h.fake.tray.icon;
         std::lock_guard l(icon.lock);
-        if (icon.menu.items.empty()) return std::nullopt;
         for (const auto& item : icon.menu.items)
             if (item.label == kLoginLabel) return item.is_default;
         ADD_FAILURE() << "no item " << kLoginLabel << " in the menu";
@@ -175,12 +173,11 @@ protected:
     }
 };
 
-// Keeps the mark checks last in a test: it skips when the menu is not built.
-#define EXPECT_LOGIN_MARK(expected)                                                  \
-    do {                                                                             \
-        const std::optional<bool> mark_ = login_mark();                              \
-        if (!mark_) GTEST_SKIP() << "the tray menu is not built in this tree yet";  \
-        EXPECT_EQ(*mark_, (expected));                                               \
+#define EXPECT_LOGIN_MARK(expected)                 \
+    do {                                            \
+        const std::optional<bool> mark_ = login_mark(); \
+        ASSERT_TRUE(mark_);                         \
+        EXPECT_EQ(*mark_, (expected));              \
     } while (0)
 
 TEST_F(LoginToggle, StartupTakesTheRegistryNotTheSettingsFile) {
