@@ -108,6 +108,31 @@ TEST_F(WindowFixture, ChoosingTheModeInForceSavesAndRunsTheStepsAgain) {
                                                            "layout 56x40", "move 484,728"}));
 }
 
+TEST_F(WindowFixture, ChoosingAModeRebuildsTheMenuWithItsMark) {
+    auto& tray = start_one_word();
+    tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
+    FakeTrayIcon& icon = *h.fake.tray.icon;
+    tray._show_text_window();
+    const auto marked = [&] {
+        std::lock_guard lock(icon.lock);
+        for (const MenuItem& item : icon.menu.items)
+            if (item.submenu && item.label == "表示位置")
+                for (const MenuItem& choice : item.submenu->items)
+                    if (choice.is_default) return choice.label;
+        return std::string();
+    };
+    for (const auto& [mode, label] : {std::pair{DisplayMode::overlay, "タスクバー直上"},
+                                      std::pair{DisplayMode::taskbar, "タスクバー上"},
+                                      std::pair{DisplayMode::taskbar, "タスクバー上"}}) {
+        const int menus = icon.menus_set, updates = icon.menu_updates;
+        tray.set_display_mode(mode);
+        h.fake.ui.run_pending();
+        EXPECT_EQ(icon.menus_set, menus + 1);
+        EXPECT_EQ(icon.menu_updates, updates + 1);
+        EXPECT_EQ(marked(), label);
+    }
+}
+
 TEST_F(WindowFixture, AFailedSaveLeavesTheWindowAsItWas) {
     auto& tray = start_one_word();
     tray._show_text_window();
