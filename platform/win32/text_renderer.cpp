@@ -118,22 +118,50 @@ std::unique_ptr<Font> GdiplusTextRenderer::default_font() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    auto out = std::make_unique<GdiplusFont>();
+    const LOGFONTW& message = metrics.lfMessageFont;
     HDC screen = ::GetDC(nullptr);
-    out->font = std::make_unique<gp::Font>(screen, &metrics.lfMessageFont);
-    ::ReleaseDC(nullptr, screen);
-    if (out->font->GetLastStatus() != gp::Ok) {
-        // A message font that GDI+ cannot use: its generic sans-serif.
-        out->font = std::make_unique<gp::Font>(gp::FontFamily::GenericSansSerif(), 12.0f, gp::FontStyleRegular,
-                                               gp::UnitPixel);
+    // The face GDI really uses for the message font (its name may be an alias
+    // that GDI+ does not know), at the message font's pixel size.
+    std::wstring face = message.lfFaceName;
+    if (HFONT gdi_font = ::CreateFontIndirectW(&message)) {
+        HGDIOBJ old = ::SelectObject(screen, gdi_font);
+        wchar_t real[LF_FACESIZE] = {};
+        if (::GetTextFaceW(screen, LF_FACESIZE, real) > 0) face = real;
+        ::SelectObject(screen, old);
+        ::DeleteObject(gdi_font);
     }
-    return out;
+    int pixels = message.lfHeight < 0 ? -message.lfHeight : message.lfHeight;
+    if (pixels == 0) pixels = ::MulDiv(9, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ::ReleaseDC(nullptr, screen);
+
+    auto out = std::make_unique<GdiplusFont>();
+    out->family = std::make_unique<gp::FontFamily>(face.c_str());
+    if (out->family->GetLastStatus() != gp::Ok) {
+        out->family.reset();
+        if (const gp::FontFamily* generic = gp::FontFamily::GenericSansSerif();
+            generic && generic->GetLastStatus() == gp::Ok)
+            out->family.reset(generic->Clone());
+    }
+    if (!out->family) {
+        // Any installed family rather than none.
+        gp::InstalledFontCollection installed;
+        if (installed.GetFamilyCount() > 0) {
+            auto first = std::make_unique<gp::FontFamily>();
+            INT found = 0;
+            if (installed.GetFamilies(1, first.get(), &found) == gp::Ok && found == 1) out->family = std::move(first);
+        }
+    }
+    if (out->family)
+        out->font = std::make_unique<gp::Font>(out->family.get(), static_cast<gp::REAL>(pixels), gp::FontStyleRegular,
+                                               gp::UnitPixel);
+    if (out->font && out->font->GetLastStatus() != gp::Ok) out->font.reset();
+    return out;  // without a font, nothing is measured or drawn
 }
 
 InkBox GdiplusTextRenderer::measure(const Font& font, const std::string& text) {
     start_gdiplus();
     const std::wstring wide = widen(text);
-    if (wide.empty()) return {};
+    if (wide.empty() || !as_gdiplus(font).font) return {};
     const gp::Font& f = *as_gdiplus(font).font;
     auto format = string_format();
 
@@ -181,7 +209,7 @@ InkBox GdiplusTextRenderer::measure(const Font& font, const std::string& text) {
 void GdiplusTextRenderer::draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
                                Rgba colour) {
     start_gdiplus();
-    if (picture.width <= 0 || picture.height <= 0) return;
+    if (picture.width <= 0 || picture.height <= 0 || !as_gdiplus(font).font) return;
     const std::wstring wide = widen(text);
     gp::Bitmap canvas(picture.width, picture.height, PixelFormat32bppARGB);
     gp::Rect all(0, 0, picture.width, picture.height);
