@@ -240,6 +240,10 @@ class FakeRandom final : public Random {
 public:
     explicit FakeRandom(std::uint64_t seed = 12345) : engine_(seed) {}
     std::size_t uniform(std::size_t n) override;
+    void reseed(std::uint64_t seed) {
+        std::lock_guard l(lock_);
+        engine_.seed(seed);
+    }
 
 private:
     std::mutex lock_;

@@ -1,0 +1,19 @@
+// Writes the settings and the cache over and over until it is killed.
+// Round i writes writer_settings(i) and writer_cache(i); after the first
+// round it prints "ready" so that the parent knows both files exist.
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/local_files.h"
+#include "tests/logic/tools/crash_writer.h"
+
+int main() {
+    for (long i = 0;; ++i) {
+        lumivale::save_settings(crash_writer::settings(i));
+        lumivale::save_words_cache(crash_writer::cache(i));
+        if (i == 0) {
+            std::puts("ready");
+            std::fflush(stdout);
+        }
+    }
+}
