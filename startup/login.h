@@ -10,8 +10,15 @@ namespace lumivale {
 inline constexpr const char* RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr const char* RUN_NAME = "Lumivale";
 
+// The program always runs as its own executable: its full path in double
+// quotes, nothing else.
 std::string login_item_command();
+// True when the value exists, whatever its type and data; false on any error
+// and where there is no registry.
 bool read_login_at_startup(LoginStore& store);
+// Writes the value when `enabled`, deletes it otherwise. Throws RegistryError
+// when the key cannot be opened for writing or the value cannot be written;
+// a failing deletion is ignored. Writes nothing where there is no registry.
 void set_login_at_startup(LoginStore& store, bool enabled);
 
 }  // namespace lumivale

@@ -1,0 +1,99 @@
+#include "platform/win32/win32_login_store.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <climits>
+
+namespace lumivale {
+
+namespace {
+
+// An open key below HKEY_CURRENT_USER, closed on every way out.
+class OpenKey {
+public:
+    OpenKey(const std::wstring& path, REGSAM access) {
+        status_ = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, access, &key_);
+        if (status_ != ERROR_SUCCESS) key_ = nullptr;
+    }
+    ~OpenKey() {
+        if (key_) RegCloseKey(key_);
+    }
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+
+    bool ok() const { return key_ != nullptr; }
+    LSTATUS status() const { return status_; }
+    HKEY get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+    LSTATUS status_ = ERROR_SUCCESS;
+};
+
+[[noreturn]] void fail(const char* what, const std::string& key, long status) {
+    throw RegistryError(std::string(what) + " " + key + ": error " + std::to_string(status));
+}
+
+}  // namespace
+
+std::wstring utf8_to_utf16(const std::string& text) {
+    if (text.empty()) return {};
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) throw RegistryError("text too long");
+    const int in = static_cast<int>(text.size());
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), in, nullptr, 0);
+    if (n <= 0) throw RegistryError("text is not UTF-8");
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), in, out.data(), n) != n)
+        throw RegistryError("text is not UTF-8");
+    return out;
+}
+
+std::string utf16_to_utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) throw RegistryError("text too long");
+    const int in = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), in, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) throw RegistryError("text is not UTF-16");
+    std::string out(static_cast<std::size_t>(n), '\0');
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), in, out.data(), n, nullptr, nullptr) != n)
+        throw RegistryError("text is not UTF-16");
+    return out;
+}
+
+bool Win32LoginStore::value_exists(const std::string& key, const std::string& name) {
+    try {
+        const std::wstring wname = utf8_to_utf16(name);
+        OpenKey k(utf8_to_utf16(key), KEY_READ);
+        if (!k.ok()) return false;
+        // Presence alone counts: neither type nor data is fetched.
+        return RegQueryValueExW(k.get(), wname.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    } catch (const RegistryError&) {
+        return false;
+    }
+}
+
+void Win32LoginStore::set_string(const std::string& key, const std::string& name, const std::string& data) {
+    const std::wstring wname = utf8_to_utf16(name);
+    const std::wstring wdata = utf8_to_utf16(data);
+    // REG_SZ data counts its terminating NUL.
+    const std::size_t bytes = (wdata.size() + 1) * sizeof(wchar_t);
+    if (bytes > static_cast<std::size_t>(ULONG_MAX)) throw RegistryError("value too long");
+    OpenKey k(utf8_to_utf16(key), KEY_SET_VALUE);
+    if (!k.ok()) fail("cannot open", key, k.status());
+    const LSTATUS status = RegSetValueExW(k.get(), wname.c_str(), 0, REG_SZ,
+                                          reinterpret_cast<const BYTE*>(wdata.c_str()), static_cast<DWORD>(bytes));
+    if (status != ERROR_SUCCESS) fail("cannot write to", key, status);
+}
+
+void Win32LoginStore::delete_value(const std::string& key, const std::string& name) {
+    const std::wstring wname = utf8_to_utf16(name);
+    OpenKey k(utf8_to_utf16(key), KEY_SET_VALUE);
+    if (!k.ok()) fail("cannot open", key, k.status());
+    // A value that is not there, or cannot be deleted, is left to the read-back.
+    RegDeleteValueW(k.get(), wname.c_str());
+}
+
+}  // namespace lumivale

@@ -1,0 +1,25 @@
+// The login-entry store on Windows: values below HKEY_CURRENT_USER through
+// the registry functions of advapi32. Text is UTF-8 on the program's side and
+// UTF-16 on the registry's.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace lumivale {
+
+class Win32LoginStore final : public LoginStore {
+public:
+    bool supported() const override { return true; }
+    bool value_exists(const std::string& key, const std::string& name) override;
+    void set_string(const std::string& key, const std::string& name, const std::string& data) override;
+    void delete_value(const std::string& key, const std::string& name) override;
+};
+
+// Strict conversions: invalid input throws RegistryError rather than being
+// written with replacement characters.
+std::wstring utf8_to_utf16(const std::string& text);
+std::string utf16_to_utf8(const std::wstring& text);
+
+}  // namespace lumivale

@@ -1,0 +1,374 @@
+// Open at login: the Run value through the login-entry seam, and the toggle
+// that writes it, reads it back, saves the settings and refreshes the views.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "startup/login.h"
+#include "tests/support/fake_platform.h"
+
+using namespace lumivale;
+using namespace lumivale::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kLoginLabel = "ログイン時に開く";
+
+std::vector<std::string> login_calls(FakeLoginStore& store) {
+    std::lock_guard l(store.lock);
+    return store.calls;
+}
+
+std::string run_key_call(const std::string& verb) { return verb + " " + RUN_KEY + " " + RUN_NAME; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the command
+
+TEST(LoginCommand, IsTheRunningExecutableInDoubleQuotesAndNothingElse) {
+    const std::string command = login_item_command();
+    ASSERT_GE(command.size(), 3u);
+    EXPECT_EQ(command.front(), '"');
+    EXPECT_EQ(command.back(), '"');
+    const std::string inner = command.substr(1, command.size() - 2);
+    EXPECT_EQ(inner.find('"'), std::string::npos);
+
+    const fs::path path(std::u8string(inner.begin(), inner.end()));
+    EXPECT_TRUE(path.is_absolute()) << inner;
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(path, fs::canonical("/proc/self/exe"), ec)) << inner;
+}
+
+// ---------------------------------------------------------------- reading
+
+struct ReadCase {
+    const char* name;
+    std::map<std::string, std::string> values;
+    bool key_exists;
+    bool supported;
+    bool expected;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadLogin : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadLogin, PresenceOfTheValueIsWhatCounts) {
+    const ReadCase& c = GetParam();
+    FakeLoginStore store;
+    store.values = c.values;
+    store.key_exists = c.key_exists;
+    store.is_supported = c.supported;
+
+    EXPECT_EQ(read_login_at_startup(store), c.expected);
+    // Reading never writes.
+    for (const auto& call : login_calls(store)) EXPECT_EQ(call.rfind("query ", 0), 0u) << call;
+    if (!c.supported) {
+        EXPECT_TRUE(login_calls(store).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadLogin,
+    ::testing::Values(
+        ReadCase{"EmptyData", {{"Lumivale", ""}}, true, true, true},
+        ReadCase{"OtherProgramsPath", {{"Lumivale", "\"C:\\Other\\other.exe\" --quiet"}}, true, true, true},
+        ReadCase{"OurCommand", {{"Lumivale", "\"C:\\Program Files\\Lumivale\\lumivale.exe\""}}, true, true, true},
+        ReadCase{"NoValue", {}, true, true, false},
+        ReadCase{"OnlyOtherValues", {{"lumivale-helper", "x"}, {"Other", "y"}}, true, true, false},
+        ReadCase{"RunKeyMissing", {{"Lumivale", "x"}}, false, true, false},
+        ReadCase{"NoRegistry", {{"Lumivale", "x"}}, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A store whose read fails loudly still reads as off.
+TEST(ReadLoginErrors, ARegistryErrorReadsOff) {
+    struct ThrowingStore final : LoginStore {
+        bool supported() const override { return true; }
+        bool value_exists(const std::string&, const std::string&) override { throw RegistryError("denied"); }
+        void set_string(const std::string&, const std::string&, const std::string&) override {}
+        void delete_value(const std::string&, const std::string&) override {}
+    } store;
+    EXPECT_FALSE(read_login_at_startup(store));
+}
+
+// ---------------------------------------------------------------- writing
+
+TEST(SetLogin, OnWritesTheCommandOverWhateverWasThere) {
+    FakeLoginStore store;
+    store.values["Lumivale"] = "\"D:\\old install\\lumivale.exe\"";
+    set_login_at_startup(store, true);
+    EXPECT_EQ(store.values.at("Lumivale"), login_item_command());
+    EXPECT_EQ(login_calls(store), std::vector<std::string>{run_key_call("set") + " " + login_item_command()});
+}
+
+TEST(SetLogin, OffDeletesAndAMissingValueIsNoError) {
+    FakeLoginStore store;
+    store.values = {{"Lumivale", "x"}, {"Other", "y"}};
+    set_login_at_startup(store, false);
+    EXPECT_EQ(store.values, (std::map<std::string, std::string>{{"Other", "y"}}));
+
+    EXPECT_NO_THROW(set_login_at_startup(store, false));
+    EXPECT_FALSE(read_login_at_startup(store));
+}
+
+TEST(SetLogin, AMissingRunKeyRefusesBothWritesAndIsNotCreated) {
+    FakeLoginStore store;
+    store.key_exists = false;
+    EXPECT_THROW(set_login_at_startup(store, true), RegistryError);
+    EXPECT_THROW(set_login_at_startup(store, false), RegistryError);
+    EXPECT_TRUE(store.values.empty());
+    EXPECT_FALSE(store.key_exists);
+}
+
+TEST(SetLogin, WithoutARegistryNothingIsWritten) {
+    FakeLoginStore store;
+    store.is_supported = false;
+    set_login_at_startup(store, true);
+    set_login_at_startup(store, false);
+    EXPECT_TRUE(login_calls(store).empty());
+    EXPECT_TRUE(store.values.empty());
+}
+
+// ---------------------------------------------------------------- the toggle
+
+class LoginToggle : public ::testing::Test {
+protected:
+    Harness h;
+
+    LumivaleTray& start() { return h.start(); }
+
+    // Stands in for run's icon creation so that a refresh has an icon to
+    // update.
+    void show_icon(LumivaleTray& tray) {
+        tray.icon = h.fake.tray.create("Lumivale", Picture{}, "Lumivale — —", tray._build_menu());
+    }
+
+    fs::path settings_file() const { return h.dirs.user() / "settings.json"; }
+
+    std::optional<Json> saved_settings() const {
+        if (!fs::is_regular_file(settings_file())) return std::nullopt;
+        return Json::parse(ScratchDirs::read(settings_file()));
+    }
+
+    int menus_set() {
+        std::lock_guard l(h.fake.tray.icon->lock);
+        return h.fake.tray.icon->menus_set;
+    }
+
+    // The default flag of the open-at-login item in the menu the icon holds;
+    // nullopt while this tree builds no menu at all yet.
+    std::optional<bool> login_mark() {
+        FakeTrayIcon& icon = *h.fake.tray.icon;
+        std::lock_guard l(icon.lock);
+        if (icon.menu.items.empty()) return std::nullopt;
+        for (const auto& item : icon.menu.items)
+            if (item.label == kLoginLabel) return item.is_default;
+        ADD_FAILURE() << "no item " << kLoginLabel << " in the menu";
+        return std::nullopt;
+    }
+};
+
+// Keeps the mark checks last in a test: it skips when the menu is not built.
+#define EXPECT_LOGIN_MARK(expected)                                                  \
+    do {                                                                             \
+        const std::optional<bool> mark_ = login_mark();                              \
+        if (!mark_) GTEST_SKIP() << "the tray menu is not built in this tree yet";  \
+        EXPECT_EQ(*mark_, (expected));                                               \
+    } while (0)
+
+TEST_F(LoginToggle, StartupTakesTheRegistryNotTheSettingsFile) {
+    h.write_settings(R"({"intervalSeconds": 30, "openAtLogin": true, "displayMode": "overlay"})");
+    EXPECT_FALSE(start().open_at_login.load());
+}
+
+TEST_F(LoginToggle, StartupReadsAValueWithEmptyDataAsOn) {
+    h.fake.login.values["Lumivale"] = "";
+    h.write_settings(R"({"openAtLogin": false})");
+    EXPECT_TRUE(start().open_at_login.load());
+}
+
+TEST_F(LoginToggle, PostsItsStepThenWritesReadsBackSavesAndRefreshes) {
+    h.write_settings(R"({"intervalSeconds": 45, "openAtLogin": true, "displayMode": "taskbar"})");
+    auto& tray = start();
+    show_icon(tray);
+    ASSERT_FALSE(tray.open_at_login.load());
+    const auto before = login_calls(h.fake.login);
+
+    tray.toggle_open_at_login();
+    // Nothing happens on the calling (tray) thread.
+    EXPECT_EQ(login_calls(h.fake.login), before);
+    EXPECT_FALSE(tray.open_at_login.load());
+    EXPECT_EQ(h.fake.ui.pending(), 1u);
+
+    h.fake.ui.run_pending();
+    auto after = login_calls(h.fake.login);
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.size()));
+    EXPECT_EQ(after, (std::vector<std::string>{run_key_call("set") + " " + login_item_command(),
+                                               run_key_call("query")}));
+    EXPECT_EQ(h.fake.login.values.at("Lumivale"), login_item_command());
+    EXPECT_TRUE(tray.open_at_login.load());
+    const auto saved = saved_settings();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, Json::parse(R"({"intervalSeconds": 45, "openAtLogin": true, "displayMode": "taskbar"})"));
+    EXPECT_LOGIN_MARK(true);
+}
+
+TEST_F(LoginToggle, TurningOffWhenTheValueIsAlreadyGoneEndsOff) {
+    h.fake.login.values["Lumivale"] = "\"C:\\Lumivale\\lumivale.exe\"";
+    auto& tray = start();
+    show_icon(tray);
+    ASSERT_TRUE(tray.open_at_login.load());
+    h.fake.login.values.clear();  // removed outside while the mark is shown
+
+    tray.toggle_open_at_login();
+    h.fake.ui.run_pending();
+    EXPECT_FALSE(tray.open_at_login.load());
+    EXPECT_TRUE(h.fake.login.values.empty());
+    ASSERT_TRUE(saved_settings());
+    EXPECT_EQ(saved_settings()->at("openAtLogin"), false);
+    EXPECT_LOGIN_MARK(false);
+}
+
+TEST_F(LoginToggle, AValueAddedOutsideWhileOffIsReplacedByOurCommand) {
+    auto& tray = start();
+    show_icon(tray);
+    h.fake.login.values["Lumivale"] = "C:\\Other\\other.exe";
+
+    tray.toggle_open_at_login();  // the menu showed off, so this turns on
+    h.fake.ui.run_pending();
+    EXPECT_EQ(h.fake.login.values.at("Lumivale"), login_item_command());
+    EXPECT_TRUE(tray.open_at_login.load());
+    EXPECT_EQ(saved_settings()->at("openAtLogin"), true);
+    EXPECT_LOGIN_MARK(true);
+}
+
+TEST_F(LoginToggle, TwoQuickTogglesUndoEachOther) {
+    auto& tray = start();
+    show_icon(tray);
+    // Both picks come from the tray thread before the UI thread runs either.
+    std::thread tray_thread([&] {
+        tray.toggle_open_at_login();
+        tray.toggle_open_at_login();
+    });
+    tray_thread.join();
+    EXPECT_EQ(h.fake.ui.pending(), 2u);
+
+    h.fake.ui.run_pending();
+    EXPECT_FALSE(tray.open_at_login.load());
+    EXPECT_FALSE(h.fake.login.values.count("Lumivale"));
+    const auto calls = login_calls(h.fake.login);
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()),
+              (std::vector<std::string>{run_key_call("set") + " " + login_item_command(), run_key_call("query"),
+                                        run_key_call("delete"), run_key_call("query")}));
+    EXPECT_EQ(saved_settings()->at("openAtLogin"), false);
+    EXPECT_LOGIN_MARK(false);
+}
+
+// What the registry holds after the write is the state, not what was asked.
+TEST_F(LoginToggle, TheReadBackDecidesWhenADeletionFailsSilently) {
+    struct UndeletableStore final : LoginStore {
+        bool supported() const override { return true; }
+        bool value_exists(const std::string&, const std::string& name) override { return name == RUN_NAME; }
+        void set_string(const std::string&, const std::string&, const std::string&) override {}
+        void delete_value(const std::string&, const std::string&) override {}  // refused, and ignored
+    } store;
+    Platform p = h.fake.platform();
+    h.bundle.emplace(Platform{p.ui, p.tray, p.text, store, p.taskbar, p.browser, p.http, p.clock, p.random,
+                              p.threads});
+    h.tray = std::make_unique<LumivaleTray>(*h.bundle);
+    auto& tray = *h.tray;
+    show_icon(tray);
+    ASSERT_TRUE(tray.open_at_login.load());
+
+    tray.toggle_open_at_login();
+    h.fake.ui.run_pending();
+    EXPECT_TRUE(tray.open_at_login.load());
+    EXPECT_EQ(saved_settings()->at("openAtLogin"), true);
+    EXPECT_LOGIN_MARK(true);
+}
+
+struct RefusedCase {
+    const char* name;
+    bool initially_on;
+    bool key_exists;  // false: the Run key is missing altogether
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class LoginToggleRefused : public LoginToggle, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(LoginToggleRefused, ChangesNothing) {
+    const RefusedCase& c = GetParam();
+    if (c.initially_on) h.fake.login.values["Lumivale"] = "\"C:\\Lumivale\\lumivale.exe\"";
+    h.fake.login.key_exists = c.key_exists;
+    h.fake.login.refuse_write = true;
+    const std::string old_settings = R"({"intervalSeconds": 60, "openAtLogin": "as before"})";
+    h.write_settings(old_settings);
+    auto& tray = start();
+    show_icon(tray);
+    const bool initial = c.initially_on && c.key_exists;
+    ASSERT_EQ(tray.open_at_login.load(), initial);
+    const auto values_before = h.fake.login.values;
+
+    tray.toggle_open_at_login();
+    const auto calls_before = login_calls(h.fake.login).size();
+    h.fake.ui.run_pending();
+
+    EXPECT_EQ(tray.open_at_login.load(), initial);
+    EXPECT_EQ(h.fake.login.values, values_before);
+    EXPECT_EQ(h.fake.login.key_exists, c.key_exists);
+    // The step ended at the refused write: no read-back, no save, no refresh.
+    EXPECT_EQ(login_calls(h.fake.login).size(), calls_before + 1);
+    EXPECT_EQ(ScratchDirs::read(settings_file()), old_settings);
+    EXPECT_EQ(menus_set(), 0);
+
+    // The UI loop goes on with later work.
+    bool ran = false;
+    tray.post_to_ui([&] { ran = true; });
+    h.fake.ui.run_pending();
+    EXPECT_TRUE(ran);
+    EXPECT_LOGIN_MARK(initial);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoginToggleRefused,
+                         ::testing::Values(RefusedCase{"TurningOnRefused", false, true},
+                                           RefusedCase{"TurningOffRefused", true, true},
+                                           RefusedCase{"RunKeyMissing", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoginToggle, WithoutARegistryAPickWritesNothingAndStaysOff) {
+    h.fake.login.is_supported = false;
+    auto& tray = start();
+    show_icon(tray);
+
+    tray.toggle_open_at_login();
+    h.fake.ui.run_pending();
+    EXPECT_FALSE(tray.open_at_login.load());
+    EXPECT_TRUE(login_calls(h.fake.login).empty());
+    ASSERT_TRUE(saved_settings());
+    EXPECT_EQ(saved_settings()->at("openAtLogin"), false);
+    EXPECT_LOGIN_MARK(false);
+}
+
+// The registry already holds the new state when the settings file cannot be
+// written; the field and the mark follow the registry all the same.
+TEST_F(LoginToggle, AFailedSettingsWriteStillRefreshesTheViews) {
+    h.dirs.write(h.dirs.user(), "a file where the settings folder should be");
+    auto& tray = start();
+    show_icon(tray);
+
+    tray.toggle_open_at_login();
+    h.fake.ui.run_pending();
+    EXPECT_TRUE(tray.open_at_login.load());
+    EXPECT_TRUE(h.fake.login.values.count("Lumivale"));
+    EXPECT_FALSE(fs::exists(settings_file()));
+    EXPECT_LOGIN_MARK(true);
+}

@@ -1,0 +1,170 @@
+// The Windows login-entry store against a real registry (Wine's, in the
+// test run). Every case works below a scratch key of its own under
+// HKEY_CURRENT_USER, which is removed afterwards.
+#include <gtest/gtest.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_login_store.h"
+
+using namespace lumivale;
+
+namespace {
+
+const std::string kName = "Lumivale";
+const std::wstring kWideName = L"Lumivale";
+
+struct RawValue {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+class Win32LoginStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = "Software\\LumivaleLoginStoreTest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(counter_++);
+        run_ = base_ + "\\Run";
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(run_).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
+    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, utf8_to_utf16(base_).c_str()); }
+
+    void put(const std::wstring& name, DWORD type, const void* data, DWORD size) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(run_).c_str(), 0, KEY_SET_VALUE, &key),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
+    // Type and data of a value, or false when it is not there.
+    bool get(const std::wstring& name, RawValue& out) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(run_).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        DWORD size = 0;
+        LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, &out.type, nullptr, &size);
+        if (status == ERROR_SUCCESS) {
+            out.data.resize(size);
+            status = RegQueryValueExW(key, name.c_str(), nullptr, &out.type, out.data.data(), &size);
+            out.data.resize(size);
+        }
+        RegCloseKey(key);
+        return status == ERROR_SUCCESS;
+    }
+
+    bool key_exists(const std::string& path) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    }
+
+    static inline int counter_ = 0;
+    std::string base_, run_;
+    Win32LoginStore store;
+};
+
+std::vector<BYTE> reg_sz_bytes(const std::wstring& text) {
+    std::vector<BYTE> bytes((text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(bytes.data(), text.c_str(), bytes.size());
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(Win32LoginStoreTest, AValueOfAnyTypeOrDataIsPresent) {
+    const DWORD number = 1;
+    const BYTE blob[] = {0xde, 0xad};
+    const std::vector<BYTE> empty_sz = reg_sz_bytes(L"");
+    const std::vector<BYTE> other = reg_sz_bytes(L"\"C:\\Other\\other.exe\" --quiet");
+    const std::vector<BYTE> expand = reg_sz_bytes(L"%ProgramFiles%\\x.exe");
+    const struct {
+        DWORD type;
+        const void* data;
+        DWORD size;
+    } cases[] = {
+        {REG_SZ, empty_sz.data(), static_cast<DWORD>(empty_sz.size())},
+        {REG_SZ, nullptr, 0},
+        {REG_SZ, other.data(), static_cast<DWORD>(other.size())},
+        {REG_EXPAND_SZ, expand.data(), static_cast<DWORD>(expand.size())},
+        {REG_DWORD, &number, sizeof number},
+        {REG_BINARY, blob, sizeof blob},
+        {REG_NONE, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        put(kWideName, c.type, c.data, c.size);
+        EXPECT_TRUE(store.value_exists(run_, kName)) << "type " << c.type << ", " << c.size << " bytes";
+    }
+}
+
+TEST_F(Win32LoginStoreTest, AnAbsentValueIsOff) {
+    put(L"Other", REG_SZ, reg_sz_bytes(L"x").data(), 4);
+    EXPECT_FALSE(store.value_exists(run_, kName));
+    EXPECT_FALSE(store.value_exists(run_, "Lumivale-helper"));
+}
+
+TEST_F(Win32LoginStoreTest, SetWritesRegSzWithTheQuotedPathUnchanged) {
+    const std::wstring paths[] = {
+        L"\"C:\\Program Files\\Lumivale\\lumivale.exe\"",
+        L"\"C:\\Users\\\u5c71\u7530 \u592a\u90ce\\AppData\\Local\\\u30eb\u30df\u30f4\u30a1\u30ec\\lumivale.exe\"",
+        L"\"D:\\caf\u00e9 \U0001F600\\lumivale.exe\"",
+    };
+    // An existing value of another type is replaced, type and data.
+    const DWORD number = 7;
+    put(kWideName, REG_DWORD, &number, sizeof number);
+    for (const auto& path : paths) {
+        store.set_string(run_, kName, utf16_to_utf8(path));
+        RawValue raw;
+        ASSERT_TRUE(get(kWideName, raw));
+        EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(raw.data, reg_sz_bytes(path));  // the text and its terminating NUL
+        EXPECT_TRUE(store.value_exists(run_, kName));
+    }
+}
+
+TEST_F(Win32LoginStoreTest, DeleteRemovesTheValueAndAMissingOneIsNoError) {
+    put(kWideName, REG_SZ, reg_sz_bytes(L"x").data(), 4);
+    put(L"Other", REG_SZ, reg_sz_bytes(L"y").data(), 4);
+    store.delete_value(run_, kName);
+    RawValue raw;
+    EXPECT_FALSE(get(kWideName, raw));
+    EXPECT_TRUE(get(L"Other", raw));
+
+    EXPECT_NO_THROW(store.delete_value(run_, kName));
+    EXPECT_FALSE(store.value_exists(run_, kName));
+}
+
+TEST_F(Win32LoginStoreTest, AMissingKeyReadsOffRefusesTheWriteAndIsNotCreated) {
+    const std::string missing = base_ + "\\Missing\\Run";
+    EXPECT_FALSE(store.value_exists(missing, kName));
+    EXPECT_THROW(store.set_string(missing, kName, "\"C:\\x.exe\""), RegistryError);
+    EXPECT_THROW(store.delete_value(missing, kName), RegistryError);
+    EXPECT_FALSE(key_exists(base_ + "\\Missing"));
+}
+
+TEST_F(Win32LoginStoreTest, TextThatIsNotUtf8IsRefusedAndNothingWritten) {
+    EXPECT_THROW(store.set_string(run_, kName, "\"C:\\bad\xff.exe\""), RegistryError);
+    RawValue raw;
+    EXPECT_FALSE(get(kWideName, raw));
+}
+
+TEST(Utf8Utf16, RoundTripsOutsideTheBasicPlane) {
+    const std::string text = "C:\\\xe8\xaa\x9e\xe5\xbd\x99 \xf0\x9f\x98\x80.exe";  // 語彙, U+1F600
+    const std::wstring wide = utf8_to_utf16(text);
+    EXPECT_EQ(wide, L"C:\\\u8a9e\u5f59 \U0001F600.exe");
+    EXPECT_EQ(utf16_to_utf8(wide), text);
+}
