@@ -4,11 +4,7 @@
 #include "platform/win32/text_renderer.h"
 #include "platform/win32/tray.h"
 #include "platform/win32/ui_loop.h"
-#ifdef LUMIVALE_HAVE_WIN32_LOGIN_STORE
 #include "platform/win32/win32_login_store.h"
-#else
-#include "platform/posix/login_store.h"
-#endif
 
 namespace lumivale {
 
@@ -19,11 +15,7 @@ Platform& edition_platform() {
         return new Platform{*new win32::Win32UiLoop(),
                             *new win32::Win32TrayFactory(),
                             *new win32::GdiplusTextRenderer(),
-                            #ifdef LUMIVALE_HAVE_WIN32_LOGIN_STORE
                             *new Win32LoginStore(),
-#else
-                            *new NoLoginStore(),
-#endif
                             &taskbar,
                             *new win32::ShellBrowser(),
                             *new win32::WinHttpClient(),
