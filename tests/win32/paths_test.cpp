@@ -10,9 +10,10 @@ namespace fs = std::filesystem;
 TEST(UserFiles, LieUnderAnAppdataWithJapaneseCharacters) {
     const fs::path appdata = fs::temp_directory_path() / (L"ユーザー語彙-" + std::to_wstring(::GetCurrentProcessId()));
     fs::create_directories(appdata);
-    wchar_t old[4096];
-    const DWORD had = ::GetEnvironmentVariableW(L"APPDATA", old, 4096);
-    ::SetEnvironmentVariableW(L"APPDATA", appdata.c_str());
+    const wchar_t* had = _wgetenv(L"APPDATA");
+    const std::wstring old = had ? had : L"";
+    // As the program finds it at start: in the process's environment.
+    _wputenv_s(L"APPDATA", appdata.c_str());
 
     EXPECT_EQ(lumivale::settings_path(), appdata / L"Lumivale" / L"settings.json");
     EXPECT_EQ(lumivale::words_cache_path(), appdata / L"Lumivale" / L"words-cache.json");
@@ -22,7 +23,7 @@ TEST(UserFiles, LieUnderAnAppdataWithJapaneseCharacters) {
     EXPECT_TRUE(fs::is_regular_file(appdata / L"Lumivale" / L"settings.json"));
     EXPECT_EQ(lumivale::interval_from_settings(lumivale::load_settings()), 60);
 
-    ::SetEnvironmentVariableW(L"APPDATA", had && had < 4096 ? old : nullptr);
+    _wputenv_s(L"APPDATA", old.c_str());
     std::error_code ec;
     fs::remove_all(appdata, ec);
 }
