@@ -90,6 +90,15 @@ TEST(Smoke, StartsShowsItsWordAndIconAndEndsWhenTheRootIsClosed) {
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                  program.c_str(), &si, &pi));
+    // Whatever fails below, the program does not outlive the test.
+    struct Guard {
+        PROCESS_INFORMATION& pi;
+        ~Guard() {
+            if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 3);
+            ::CloseHandle(pi.hThread);
+            ::CloseHandle(pi.hProcess);
+        }
+    } guard{pi};
     // Idle in its message loop means run() has made the icon and the window.
     ASSERT_EQ(::WaitForInputIdle(pi.hProcess, 60000), 0u);
 
@@ -140,8 +149,6 @@ TEST(Smoke, StartsShowsItsWordAndIconAndEndsWhenTheRootIsClosed) {
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(::IsWindow(word));
     EXPECT_FALSE(::Shell_NotifyIconW(NIM_MODIFY, &probe));
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
     std::error_code ec;
     fs::remove_all(root, ec);
 }
