@@ -1,8 +1,55 @@
 #include "tray/icon.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/types.h"
+
 namespace lumivale {
 
-// Placeholder until the tray icon picture is built.
-Picture make_icon(TextRenderer&, const std::string&) { return Picture(64, 64, Rgba{32, 32, 36, 255}); }
+namespace {
+constexpr int SIDE = 64;
+constexpr int FONT_PIXELS = 28;
+constexpr Rgba BACKGROUND{32, 32, 36, 255};
+constexpr Rgba INK{245, 230, 200, 255};
+
+std::string icon_label(const std::string& text) {
+    std::string trimmed = trim_white_space(text);
+    if (trimmed.empty()) trimmed = "文";
+    const std::vector<std::string> chars = utf8_characters(trimmed);
+    std::string label;
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, chars.size()); ++i) label += chars[i];
+    return label;
+}
+
+// Chosen anew on every call, so a font installed while running is used at
+// the next refresh. Only "not found" moves on to the next candidate.
+std::unique_ptr<Font> icon_font(TextRenderer& renderer) {
+    try {
+        return renderer.load_truetype("msjh.ttc", FONT_PIXELS);
+    } catch (const FontNotFound&) {
+    }
+    try {
+        return renderer.load_truetype("Yu Gothic UI", FONT_PIXELS);
+    } catch (const FontNotFound&) {
+    }
+    return renderer.default_font();
+}
+}  // namespace
+
+Picture make_icon(TextRenderer& renderer, const std::string& text) {
+    Picture picture(SIDE, SIDE, BACKGROUND);
+    const std::string label = icon_label(text);
+    const std::unique_ptr<Font> font = icon_font(renderer);
+    const InkBox box = renderer.measure(*font, label);
+    const double width = box.right - box.left;
+    const double height = box.bottom - box.top;
+    // Centre the ink, not the advance box; a half-pixel origin stays a half.
+    const double x = (SIDE - width) / 2.0 - box.left;
+    const double y = (SIDE - height) / 2.0 - box.top;
+    renderer.draw(picture, *font, label, x, y, INK);
+    return picture;
+}
 
 }  // namespace lumivale

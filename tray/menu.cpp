@@ -1,16 +1,93 @@
+// The tray menu as a value, and the refreshes that hand it to the tray icon.
+#include <memory>
+#include <string>
+
 #include "app/lumivale_tray.h"
+#include "tray/icon.h"
 
 namespace lumivale {
 
-// Placeholders until the tray menu is built: before run there is no icon.
-Menu LumivaleTray::_build_menu() { return Menu{}; }
+namespace {
+MenuItem item(std::string label, std::function<void()> action, bool is_default = false) {
+    MenuItem i;
+    i.label = std::move(label);
+    i.action = std::move(action);
+    i.is_default = is_default;
+    return i;
+}
+
+MenuItem caption(std::string label) {
+    MenuItem i;
+    i.label = std::move(label);
+    i.enabled = false;
+    return i;
+}
+
+MenuItem submenu(std::string label, std::shared_ptr<Menu> menu) {
+    MenuItem i;
+    i.label = std::move(label);
+    i.submenu = std::move(menu);
+    return i;
+}
+}  // namespace
+
+Menu LumivaleTray::_build_menu() {
+    const std::string text = display_word(current_entry());
+    const int interval = interval_seconds.load();
+    const DisplayMode mode = display_mode.load();
+
+    auto intervals = std::make_shared<Menu>();
+    for (const int seconds : INTERVALS)
+        intervals->items.push_back(
+            item(std::to_string(seconds) + " 秒", [this, seconds] { set_interval(seconds); }, seconds == interval));
+
+    auto position = std::make_shared<Menu>();
+    position->items.push_back(item("タスクバー上", [this] { set_display_mode(DisplayMode::taskbar); },
+                                   mode == DisplayMode::taskbar));
+    position->items.push_back(item("タスクバー直上", [this] { set_display_mode(DisplayMode::overlay); },
+                                   mode == DisplayMode::overlay));
+
+    Menu menu;
+    auto& m = menu.items;
+    m.push_back(caption(text));
+    m.push_back(caption("Sorvella"));
+    m.push_back(MenuItem::make_separator());
+    m.push_back(item("用例を見る", [this] { open_current(); }));
+    m.push_back(item("次の語", [this] { pick_next(); }));
+    m.push_back(MenuItem::make_separator());
+    m.push_back(submenu("表示位置", std::move(position)));
+    m.push_back(submenu("表示間隔", std::move(intervals)));
+    // The fetch runs on a thread of its own, so the tray thread is free at once.
+    m.push_back(item("語彙を更新", [this] { platform.threads.start_detached([this] { refresh_words(); }); }));
+    m.push_back(item("ログイン時に開く", [this] { toggle_open_at_login(); }, open_at_login.load()));
+    m.push_back(MenuItem::make_separator());
+    m.push_back(item("Lumivale（Web）", [this] { open_url(WEB_EDITION_URL); }));
+    m.push_back(item("norvik-tools", [this] { open_url(NORVIK_URL); }));
+    m.push_back(MenuItem::make_separator());
+    m.push_back(item("終了", [this] { quit(); }));
+    return menu;
+}
 
 void LumivaleTray::_sync_ui() {
     if (!icon) return;
+    {
+        // Title, picture and menu change as one; a failure releases the lock.
+        std::lock_guard lock(_ui_lock);
+        const std::string text = display_word(current_entry());
+        icon->set_title("Lumivale — " + text);
+        icon->set_picture(make_icon(platform.text, text));
+        icon->set_menu(_build_menu());
+        icon->update_menu();
+    }
+    _show_text_window();
+    _update_text_window();
 }
 
 void LumivaleTray::_sync_menu() {
     if (!icon) return;
+    std::lock_guard lock(_ui_lock);
+    icon->set_menu(_build_menu());
+    icon->update_menu();
 }
 
 }  // namespace lumivale

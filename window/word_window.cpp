@@ -1,21 +1,78 @@
+// The word window: created once at run, restyled and moved in place, destroyed
+// at quit. Everything here that touches the window runs on the UI thread.
 #include "app/lumivale_tray.h"
+#include "window/placement.h"
+#include "window/taskbar.h"
 
 namespace lumivale {
 
-// Placeholders until the word window is built.
-void LumivaleTray::_show_text_window() {}
+namespace {
+
+constexpr const char* FONT_FAMILY = "Yu Gothic UI";
+constexpr const char* BACKGROUND = "#282830";
+constexpr const char* FOREGROUND = "#f5e6c8";
+
+struct LabelStyle {
+    int points, pad_x, pad_y;
+};
+constexpr LabelStyle OVERLAY_STYLE{14, 14, 6};
+constexpr LabelStyle TASKBAR_STYLE{11, 8, 2};
+
+}  // namespace
+
+void LumivaleTray::_show_text_window() {
+    if (text_window) {
+        _update_text_window();
+        return;
+    }
+    std::unique_ptr<WordWindow> window = root->create_window();
+    if (!window) return;
+    window->set_undecorated();
+    window->set_topmost();
+    window->set_background(BACKGROUND);
+    TextLabel& label = window->create_label(LabelSpec{"", FONT_FAMILY, OVERLAY_STYLE.points, BACKGROUND, FOREGROUND,
+                                                      OVERLAY_STYLE.pad_x, OVERLAY_STYLE.pad_y});
+    label.on_left_press([this] { open_current(); });
+    // No context menu: the right button is bound so that it does nothing.
+    label.on_right_press([] {});
+    text_window = std::move(window);
+    text_label = &label;
+    // Styled and filled before the window is first measured and placed.
+    _apply_display_style();
+    _update_text_window();
+}
+
 void LumivaleTray::_apply_display_style() {
     if (!text_label) return;
+    const LabelStyle& style = display_mode.load() == DisplayMode::taskbar ? TASKBAR_STYLE : OVERLAY_STYLE;
+    text_label->set_font(FONT_FAMILY, style.points);
+    text_label->set_padding(style.pad_x, style.pad_y);
 }
-std::pair<int, int> LumivaleTray::_position_text_window(int, int) { return {0, 0}; }
-void LumivaleTray::_hide_text_window() {
-    if (!text_window) return;
-}
+
 void LumivaleTray::_update_text_window() {
     if (!text_label || !text_window) return;
+    const std::string text = display_word(current_entry());
+    text_label->set_text(text);
+    text_window->layout_now();
+    const Size size = text_window->size();
+    const auto [x, y] = _position_text_window(size.width, size.height);
+    text_window->move_to(x, y);
 }
+
+std::pair<int, int> LumivaleTray::_position_text_window(int width, int height) {
+    const TaskbarInfo taskbar = get_taskbar_info(platform.taskbar);
+    return place_word_window(display_mode.load(), taskbar, root->screen_size(), Size{width, height});
+}
+
+void LumivaleTray::_hide_text_window() {
+    if (!text_window) return;
+    text_window.reset();
+    text_label = nullptr;
+}
+
 void LumivaleTray::set_display_mode(DisplayMode mode) {
     display_mode = mode;
+    // Saved before anything is posted; a failed save abandons the change here.
     _persist_settings();
     post_to_ui([this] { _apply_display_style(); });
     post_to_ui([this] { _update_text_window(); });

@@ -4,6 +4,7 @@
 
 namespace lumivale {
 
+// Opens addresses with xdg-open, the desktop's choice of browser.
 class XdgBrowser final : public Browser {
 public:
     void open(const std::string& url) override;

@@ -1,11 +1,199 @@
 #include "platform/qt/qt_tray.h"
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
 namespace lumivale {
 
-// Placeholder until the tray adapter is built.
-std::unique_ptr<TrayIcon> QtTrayFactory::create(const std::string&, const Picture&, const std::string&,
-                                                const Menu&) {
-    return nullptr;
+// Runs posted actions one at a time, in order, on one thread of its own.
+class TrayThread : public std::enable_shared_from_this<TrayThread> {
+public:
+    void start() {
+        std::lock_guard lock(lock_);
+        if (started_ || ending_) return;
+        started_ = true;
+        // The thread holds the queue alive, even past the icon.
+        thread_ = std::thread([self = shared_from_this()] { self->loop(); });
+        id_ = thread_.get_id();
+    }
+
+    void post(std::function<void()> fn) {
+        {
+            std::lock_guard lock(lock_);
+            if (!started_ || ending_) return;
+            queue_.push_back(std::move(fn));
+        }
+        cv_.notify_one();
+    }
+
+    // Lets the running action finish, drops the rest and ends the thread.
+    void end() {
+        {
+            std::lock_guard lock(lock_);
+            ending_ = true;
+            queue_.clear();
+        }
+        cv_.notify_one();
+        if (!thread_.joinable()) return;
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            thread_.join();
+    }
+
+    std::thread::id id() const {
+        std::lock_guard lock(lock_);
+        return id_;
+    }
+
+    bool running() const {
+        std::lock_guard lock(lock_);
+        return started_ && !ending_;
+    }
+
+private:
+    void loop() {
+        while (true) {
+            std::function<void()> fn;
+            {
+                std::unique_lock lock(lock_);
+                cv_.wait(lock, [&] { return ending_ || !queue_.empty(); });
+                if (ending_) return;
+                fn = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            // A failing action is abandoned; the next one runs as usual.
+            try {
+                fn();
+            } catch (...) {
+            }
+        }
+    }
+
+    mutable std::mutex lock_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> queue_;
+    std::thread thread_;
+    std::thread::id id_;
+    bool started_ = false;
+    bool ending_ = false;
+};
+
+namespace {
+
+QString menu_text(const std::string& label) {
+    // A word may hold '&', which QMenu would take for a mnemonic.
+    return QString::fromStdString(label).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+void fill_menu(QMenu& qmenu, const Menu& menu, const std::weak_ptr<TrayThread>& thread) {
+    for (const MenuItem& item : menu.items) {
+        if (item.separator) {
+            qmenu.addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (item.submenu) {
+            QMenu* sub = qmenu.addMenu(menu_text(item.label));
+            fill_menu(*sub, *item.submenu, thread);
+            action = sub->menuAction();
+        } else {
+            action = qmenu.addAction(menu_text(item.label));
+            if (item.action) {
+                // Whatever Qt passes along is ignored; the work goes to the tray thread.
+                QObject::connect(action, &QAction::triggered, action, [thread, fn = item.action] {
+                    if (auto t = thread.lock()) t->post(fn);
+                });
+            }
+        }
+        action->setEnabled(item.enabled);
+        if (item.is_default) qmenu.setDefaultAction(action);
+    }
+}
+
+QIcon to_icon(const Picture& picture) {
+    const QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4,
+                       QImage::Format_RGBA8888);
+    return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+// A menu that is open when it is replaced stays until it closes.
+void retire(QMenu* menu) {
+    if (!menu) return;
+    if (menu->isVisible())
+        QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    else
+        menu->deleteLater();
+}
+
+}  // namespace
+
+QtTrayIcon::QtTrayIcon(const std::string& name, const Picture& picture, const std::string& title, const Menu& menu)
+    : icon_(std::make_unique<QSystemTrayIcon>()), thread_(std::make_shared<TrayThread>()) {
+    icon_->setObjectName(QString::fromStdString(name));
+    set_picture(picture);
+    set_title(title);
+    set_menu(menu);
+    update_menu();
+}
+
+QtTrayIcon::~QtTrayIcon() {
+    stop();
+    delete pending_;
+    delete shown_;
+}
+
+void QtTrayIcon::set_title(const std::string& title) { icon_->setToolTip(QString::fromStdString(title)); }
+
+void QtTrayIcon::set_picture(const Picture& picture) { icon_->setIcon(to_icon(picture)); }
+
+void QtTrayIcon::set_menu(const Menu& menu) {
+    auto* qmenu = new QMenu();
+    fill_menu(*qmenu, menu, thread_);
+    delete pending_;
+    pending_ = qmenu;
+}
+
+void QtTrayIcon::update_menu() {
+    if (!pending_) return;
+    QMenu* old = shown_;
+    shown_ = pending_;
+    pending_ = nullptr;
+    icon_->setContextMenu(shown_);
+    retire(old);
+}
+
+void QtTrayIcon::run_detached() {
+    if (stopped_) return;
+    thread_->start();
+    icon_->show();
+}
+
+void QtTrayIcon::stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    if (shown_) shown_->hide();
+    icon_->hide();
+    thread_->end();
+}
+
+std::thread::id QtTrayIcon::tray_thread_id() const { return thread_->id(); }
+
+bool QtTrayIcon::tray_thread_running() const { return thread_->running(); }
+
+std::unique_ptr<TrayIcon> QtTrayFactory::create(const std::string& name, const Picture& picture,
+                                                const std::string& title, const Menu& menu) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+    return std::make_unique<QtTrayIcon>(name, picture, title, menu);
 }
 
 }  // namespace lumivale

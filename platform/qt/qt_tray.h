@@ -1,9 +1,49 @@
+// The tray icon of the Linux edition: QSystemTrayIcon on the GUI thread, and
+// a serial worker thread of its own (the tray thread) on which every picked
+// menu item's action runs.
 #pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
 
 #include "platform/platform.h"
 
+class QMenu;
+class QSystemTrayIcon;
+
 namespace lumivale {
 
+class TrayThread;
+
+// Every method is called on the GUI thread.
+class QtTrayIcon final : public TrayIcon {
+public:
+    QtTrayIcon(const std::string& name, const Picture& picture, const std::string& title, const Menu& menu);
+    ~QtTrayIcon() override;
+    void set_title(const std::string& title) override;
+    void set_picture(const Picture& picture) override;
+    // Builds a new QMenu; the icon opens it once update_menu() takes it up.
+    void set_menu(const Menu& menu) override;
+    void update_menu() override;
+    void run_detached() override;
+    void stop() override;
+
+    // What the icon is made of, for tests that look through Qt.
+    QSystemTrayIcon& qt_icon() { return *icon_; }
+    // The id of the tray thread while it runs.
+    std::thread::id tray_thread_id() const;
+    bool tray_thread_running() const;
+
+private:
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    QMenu* shown_ = nullptr;    // the menu the icon opens
+    QMenu* pending_ = nullptr;  // set, not yet taken up
+    std::shared_ptr<TrayThread> thread_;
+    bool stopped_ = false;
+};
+
+// Create on the GUI thread, with the QApplication in place.
 class QtTrayFactory final : public TrayFactory {
 public:
     std::unique_ptr<TrayIcon> create(const std::string& name, const Picture& picture, const std::string& title,

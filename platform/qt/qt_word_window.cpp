@@ -1,8 +1,200 @@
 #include "platform/qt/qt_word_window.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <QColor>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
 namespace lumivale {
 
-// Placeholder until the word window adapter is built.
-std::unique_ptr<WordWindow> make_qt_word_window(QWidget*) { return nullptr; }
+namespace {
+
+// A label that reports each press of the left and the right button once;
+// the second press of a double click arrives as a double-click event.
+class PressLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> left, right;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { pressed(event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { pressed(event); }
+
+private:
+    void pressed(QMouseEvent* event) {
+        event->accept();
+        const std::function<void()>& handler =
+            event->button() == Qt::LeftButton ? left : event->button() == Qt::RightButton ? right : none_;
+        if (!handler) return;
+        // Nothing may escape into Qt's event dispatch.
+        try {
+            handler();
+        } catch (...) {
+        }
+    }
+    std::function<void()> none_;
+};
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!reply) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// Keeps the window out of task lists and pagers on X11. Done while it is not
+// mapped yet; Qt keeps these states when it adds its own at mapping.
+void skip_task_lists(QWidget* window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* c = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t state = intern(c, "_NET_WM_STATE");
+    if (state == XCB_ATOM_NONE) return;
+    std::vector<xcb_atom_t> atoms;
+    if (xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
+        if (reply->format == 32) {
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const xcb_atom_t atom = intern(c, name);
+        if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()),
+                        atoms.data());
+    xcb_flush(c);
+}
+
+void set_colours(QWidget* widget, const std::string& background, const std::string& foreground) {
+    QPalette palette = widget->palette();
+    if (!background.empty()) {
+        palette.setColor(QPalette::Window, QColor(QString::fromStdString(background)));
+        widget->setAutoFillBackground(true);
+    }
+    if (!foreground.empty()) palette.setColor(QPalette::WindowText, QColor(QString::fromStdString(foreground)));
+    widget->setPalette(palette);
+}
+
+class QtTextLabel final : public TextLabel {
+public:
+    explicit QtTextLabel(PressLabel* label) : label_(label) {}
+
+    void set_text(const std::string& text) override {
+        if (label_) label_->setText(QString::fromStdString(text));
+    }
+    void set_font(const std::string& family, int points) override {
+        if (!label_) return;
+        // A missing family gives way to fontconfig's substitute.
+        QFont font(QString::fromStdString(family));
+        font.setPointSize(points);
+        label_->setFont(font);
+    }
+    void set_padding(int pad_x, int pad_y) override {
+        if (label_) label_->setContentsMargins(pad_x, pad_y, pad_x, pad_y);
+    }
+    void on_left_press(std::function<void()> handler) override {
+        if (label_) label_->left = std::move(handler);
+    }
+    void on_right_press(std::function<void()> handler) override {
+        if (label_) label_->right = std::move(handler);
+    }
+
+private:
+    QPointer<PressLabel> label_;
+};
+
+class QtWordWindow final : public WordWindow {
+public:
+    explicit QtWordWindow(QWidget* root)
+        // A window of its own although its owner stays hidden; Qt::Tool keeps
+        // it out of the task list and the window switcher.
+        : window_(new QWidget(root, Qt::Tool | Qt::WindowDoesNotAcceptFocus)) {
+        window_->setAttribute(Qt::WA_ShowWithoutActivating);
+        window_->setFocusPolicy(Qt::NoFocus);
+        window_->setWindowTitle(QStringLiteral("Lumivale"));
+    }
+
+    ~QtWordWindow() override {
+        // Gone at once, label included; the root may have taken it already.
+        delete window_.data();
+    }
+
+    void set_undecorated() override {
+        if (window_) window_->setWindowFlag(Qt::FramelessWindowHint, true);
+    }
+    void set_topmost() override {
+        if (window_) window_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    void set_background(const std::string& colour) override {
+        if (window_) set_colours(window_, colour, {});
+    }
+
+    TextLabel& create_label(const LabelSpec& spec) override {
+        auto* label = new PressLabel(window_);
+        // Words come from outside: never read them as rich text.
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+        label->setFocusPolicy(Qt::NoFocus);
+        set_colours(label, spec.background, spec.foreground);
+        label_ = std::make_unique<QtTextLabel>(label);
+        label_->set_font(spec.family, spec.points);
+        label_->set_padding(spec.pad_x, spec.pad_y);
+        label_->set_text(spec.text);
+        // No margin and no stretch: the window always takes the label's size.
+        auto* layout = new QHBoxLayout(window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->addWidget(label);
+        return *label_;
+    }
+
+    void layout_now() override {
+        if (!window_) return;
+        if (QLayout* layout = window_->layout()) layout->activate();
+        window_->adjustSize();
+        if (!window_->isVisible()) {
+            skip_task_lists(window_);
+            window_->show();
+        }
+    }
+
+    Size size() override {
+        if (!window_) return {};
+        return {window_->width(), window_->height()};
+    }
+
+    void move_to(int x, int y) override {
+        if (window_) window_->move(x, y);
+    }
+
+private:
+    QPointer<QWidget> window_;
+    std::unique_ptr<QtTextLabel> label_;
+};
+
+}  // namespace
+
+std::unique_ptr<WordWindow> make_qt_word_window(QWidget* root) { return std::make_unique<QtWordWindow>(root); }
 
 }  // namespace lumivale

@@ -1,3 +1,5 @@
+// The Linux edition's word window: a frameless top-level QWidget holding one
+// QLabel, kept above other windows, never focused, with no taskbar entry.
 #pragma once
 
 #include <memory>

@@ -1,0 +1,90 @@
+// Where the word window goes for each mode, taskbar edge and screen.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "window/placement.h"
+#include "window/taskbar.h"
+
+using namespace lumivale;
+
+namespace {
+
+TaskbarInfo bar(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::uint32_t edge) {
+    return TaskbarInfo{l, t, r, b, edge, std::int64_t{r} - l, std::int64_t{b} - t};
+}
+
+const TaskbarInfo FIXED = bar(0, 872, 1920, 920, ABE_BOTTOM);
+const TaskbarInfo BOTTOM = bar(0, 728, 1024, 768, ABE_BOTTOM);
+constexpr Size SMALL{1024, 768};
+constexpr Size FULL_HD{1920, 1080};
+constexpr Size WORD{120, 38};
+
+struct Case {
+    const char* name;
+    DisplayMode mode;
+    TaskbarInfo taskbar;
+    Size screen, window;
+    int x, y;
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+class Placement : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Placement, PutsTheWindowWhereExpected) {
+    const Case& c = GetParam();
+    EXPECT_EQ(place_word_window(c.mode, c.taskbar, c.screen, c.window), std::make_pair(c.x, c.y));
+}
+
+constexpr auto O = DisplayMode::overlay;
+constexpr auto T = DisplayMode::taskbar;
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Placement,
+    ::testing::Values(
+        // Bottom taskbar: just above it, or centred on it.
+        Case{"bottom_overlay", O, BOTTOM, SMALL, WORD, 452, 690},
+        Case{"bottom_taskbar", T, BOTTOM, SMALL, WORD, 452, 729},
+        // half(923) rounds down.
+        Case{"odd_difference_overlay", O, BOTTOM, SMALL, {101, 38}, 461, 690},
+        Case{"odd_difference_taskbar", T, BOTTOM, SMALL, {101, 38}, 461, 729},
+        Case{"top_overlay", O, bar(0, 0, 1024, 40, ABE_TOP), SMALL, WORD, 452, 40},
+        Case{"top_taskbar", T, bar(0, 0, 1024, 40, ABE_TOP), SMALL, WORD, 452, 1},
+        Case{"left_overlay", O, bar(0, 0, 62, 768, ABE_LEFT), SMALL, WORD, 62, 365},
+        // Wider than the taskbar: aligned with its left side.
+        Case{"left_taskbar", T, bar(0, 0, 62, 768, ABE_LEFT), SMALL, WORD, 0, 365},
+        Case{"right_overlay", O, bar(962, 0, 1024, 768, ABE_RIGHT), SMALL, WORD, 842, 365},
+        // 962 before the clamp, 904 after it.
+        Case{"right_taskbar", T, bar(962, 0, 1024, 768, ABE_RIGHT), SMALL, WORD, 904, 365},
+        // A 30-pixel bottom taskbar: 738 before the clamp, 730 after it.
+        Case{"thin_bottom_taskbar", T, bar(0, 738, 1024, 768, ABE_BOTTOM), SMALL, WORD, 452, 730},
+        // A very long word: the window starts at the left screen edge.
+        Case{"wider_than_screen_overlay", O, BOTTOM, SMALL, {1500, 38}, 0, 690},
+        Case{"wider_than_screen_taskbar", T, BOTTOM, SMALL, {1500, 38}, 0, 729},
+        Case{"taller_than_screen_overlay", O, BOTTOM, SMALL, {120, 900}, 452, 0},
+        Case{"taller_than_screen_taskbar", T, BOTTOM, SMALL, {120, 900}, 452, 0},
+        Case{"larger_than_screen_left_overlay", O, bar(0, 0, 62, 768, ABE_LEFT), SMALL, {1500, 900}, 0, 0},
+        // Edges the shell should not report are taken as the bottom.
+        Case{"edge_4_overlay", O, bar(0, 728, 1024, 768, 4), SMALL, WORD, 452, 690},
+        Case{"edge_max_overlay", O, bar(0, 728, 1024, 768, 0xFFFFFFFFu), SMALL, WORD, 452, 690},
+        Case{"edge_4_taskbar", T, bar(0, 728, 1024, 768, 4), SMALL, WORD, 452, 729},
+        // The fixed geometry of systems other than Windows.
+        Case{"fixed_full_hd_overlay", O, FIXED, FULL_HD, WORD, 900, 834},
+        Case{"fixed_full_hd_taskbar", T, FIXED, FULL_HD, WORD, 900, 877},
+        Case{"fixed_small_overlay", O, FIXED, SMALL, WORD, 452, 730},
+        Case{"fixed_small_taskbar", T, FIXED, SMALL, WORD, 900, 730},
+        // A query that filled nothing.
+        Case{"all_zero_overlay", O, bar(0, 0, 0, 0, 0), SMALL, WORD, 0, 365},
+        Case{"all_zero_taskbar", T, bar(0, 0, 0, 0, 0), SMALL, WORD, 0, 0},
+        // A rectangle off the screen still gives a position on it.
+        Case{"off_screen_right_overlay", O, bar(3000, 0, 3062, 768, ABE_RIGHT), SMALL, WORD, 904, 365},
+        Case{"off_screen_negative_taskbar", T, bar(-500, -300, -400, -200, ABE_TOP), SMALL, WORD, 0, 0},
+        Case{"inverted_rectangle_taskbar", T, bar(500, 500, 100, 100, ABE_BOTTOM), SMALL, WORD, 500, 500},
+        Case{"extreme_rectangle_overlay", O,
+             bar(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, ABE_RIGHT), SMALL, WORD, 0, 365},
+        Case{"extreme_rectangle_taskbar", T,
+             bar(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, ABE_BOTTOM), SMALL, WORD, 0, 0}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The word window driven by the controller on the fake platform.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "data/local_files.h"
+#include "tests/support/fake_platform.h"
+
+using namespace lumivale;
+using namespace lumivale::testing;
+
+namespace {
+
+// The fake toolkit sizes "w0" at 14 pt with 14 x 6 spacing as 56 x 40, and at
+// 11 pt with 8 x 2 as 38 x 26. Placed for the fixed geometry on 1024 x 768.
+constexpr std::pair<int, int> OVERLAY_AT{484, 728};   // y 872-40 clamped to 768-40
+constexpr std::pair<int, int> TASKBAR_AT{941, 742};   // x 0+half(1920-38), y clamped to 768-26
+
+struct WindowFixture : ::testing::Test {
+    Harness h;
+    LumivaleTray& start_with(const std::string& words_json) {
+        h.write_words(words_json);
+        return h.start();
+    }
+    LumivaleTray& start_one_word() {
+        return start_with(R"({"words":[{"word":"w0","url":"https://u/0"}]})");
+    }
+    std::vector<std::string> log() { return h.fake.ui.window_log.snapshot(); }
+    // The calls logged after the first `n`.
+    std::vector<std::string> log_after(std::size_t n) {
+        auto all = log();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end()};
+    }
+};
+
+TEST_F(WindowFixture, ShowCreatesStylesFillsThenPlaces) {
+    auto& tray = start_one_word();
+    tray._show_text_window();
+    EXPECT_EQ(log(), (std::vector<std::string>{
+                         "create", "undecorated", "topmost", "background #282830", "label Yu Gothic UI 14",
+                         "font Yu Gothic UI 14", "padding 14,6", "text w0", "layout 56x40", "move 484,728"}));
+    FakeWordWindow& w = *h.fake.ui.window;
+    EXPECT_EQ(w.label->background, "#282830");
+    EXPECT_EQ(w.label->foreground, "#f5e6c8");
+    EXPECT_EQ(tray.text_label, w.label.get());
+
+    // A window that exists is updated, never made again.
+    const std::size_t before = log().size();
+    tray._show_text_window();
+    EXPECT_EQ(h.fake.ui.windows_created, 1);
+    EXPECT_EQ(log_after(before), (std::vector<std::string>{"text w0", "layout 56x40", "move 484,728"}));
+}
+
+TEST_F(WindowFixture, RunShowsTheWindowBeforeTheLoopsStart) {
+    auto& tray = start_one_word();
+    bool alive_in_loop = false;
+    tray.post_to_ui([&] {
+        alive_in_loop = h.fake.ui.window_alive;
+        tray.quit();
+    });
+    EXPECT_EQ(tray.run(), 0);
+    EXPECT_TRUE(alive_in_loop);
+    EXPECT_EQ(h.fake.ui.windows_created, 1);
+    // Gone at quit.
+    EXPECT_FALSE(h.fake.ui.window_alive);
+    EXPECT_EQ(tray.text_window, nullptr);
+    EXPECT_EQ(tray.text_label, nullptr);
+}
+
+TEST_F(WindowFixture, ChoosingTaskbarRestylesBeforeMeasuringInOneUpdate) {
+    auto& tray = start_one_word();
+    tray._show_text_window();
+    const std::size_t before = log().size();
+
+    tray.set_display_mode(DisplayMode::taskbar);
+    // Saved on the calling thread before any posted work has run.
+    EXPECT_EQ(display_mode_from_settings(load_settings()), DisplayMode::taskbar);
+    EXPECT_EQ(log().size(), before);
+    EXPECT_EQ(h.fake.ui.pending(), 3u);
+
+    h.fake.ui.run_pending();
+    EXPECT_EQ(log_after(before),
+              (std::vector<std::string>{"font Yu Gothic UI 11", "padding 8,2", "text w0", "layout 38x26",
+                                        "move " + std::to_string(TASKBAR_AT.first) + "," +
+                                            std::to_string(TASKBAR_AT.second)}));
+    EXPECT_EQ(h.fake.ui.window->moves.size(), 2u);
+
+    // And back.
+    tray.set_display_mode(DisplayMode::overlay);
+    h.fake.ui.run_pending();
+    EXPECT_EQ(h.fake.ui.window->moves.back(), OVERLAY_AT);
+    EXPECT_EQ(h.fake.ui.window->laid_out, (Size{56, 40}));
+}
+
+TEST_F(WindowFixture, ChoosingTheModeInForceSavesAndRunsTheStepsAgain) {
+    auto& tray = start_one_word();
+    tray._show_text_window();
+    const auto path = settings_path();
+    std::filesystem::remove(path);
+    const std::size_t before = log().size();
+
+    tray.set_display_mode(DisplayMode::overlay);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(display_mode_from_settings(load_settings()), DisplayMode::overlay);
+    EXPECT_EQ(h.fake.ui.run_pending(), 3u);
+    // The look is unchanged, but it was applied and placed again.
+    EXPECT_EQ(log_after(before), (std::vector<std::string>{"font Yu Gothic UI 14", "padding 14,6", "text w0",
+                                                           "layout 56x40", "move 484,728"}));
+}
+
+TEST_F(WindowFixture, AFailedSaveLeavesTheWindowAsItWas) {
+    auto& tray = start_one_word();
+    tray._show_text_window();
+    // A folder where the settings file should be: the write fails.
+    std::filesystem::create_directories(settings_path() / "blocked");
+    EXPECT_ANY_THROW(tray.set_display_mode(DisplayMode::taskbar));
+    EXPECT_EQ(h.fake.ui.pending(), 0u);
+    EXPECT_EQ(h.fake.ui.window->moves.back(), OVERLAY_AT);
+}
+
+TEST(WindowAcrossRuns, TheChosenModeIsInForceAtTheFirstShowingOfTheNextRun) {
+    std::string saved;
+    {
+        Harness first;
+        first.write_words(R"({"words":[{"word":"w0","url":"https://u/0"}]})");
+        first.start().set_display_mode(DisplayMode::taskbar);
+        saved = ScratchDirs::read(settings_path());
+    }
+    Harness next;
+    next.write_words(R"({"words":[{"word":"w0","url":"https://u/0"}]})");
+    next.write_settings(saved);
+    auto& tray = next.start();
+    EXPECT_EQ(tray.display_mode.load(), DisplayMode::taskbar);
+    tray._show_text_window();
+    const auto log = next.fake.ui.window_log.snapshot();
+    // The first layout already has the taskbar style; the only move places it.
+    const auto layout = std::find(log.begin(), log.end(), "layout 38x26");
+    ASSERT_NE(layout, log.end());
+    EXPECT_LT(std::find(log.begin(), log.end(), "font Yu Gothic UI 11"), layout);
+    EXPECT_EQ(next.fake.ui.window->moves, (std::vector<std::pair<int, int>>{TASKBAR_AT}));
+}
+
+TEST_F(WindowFixture, NothingTouchesAWindowThatDoesNotExist) {
+    auto& tray = start_one_word();
+    // Before run.
+    tray._apply_display_style();
+    tray._update_text_window();
+    tray._hide_text_window();
+    tray.set_display_mode(DisplayMode::taskbar);
+    h.fake.ui.run_pending();
+    EXPECT_EQ(h.fake.ui.windows_created, 0);
+    EXPECT_TRUE(log().empty());
+
+    // After it was destroyed.
+    tray._show_text_window();
+    tray._hide_text_window();
+    EXPECT_FALSE(h.fake.ui.window_alive);
+    EXPECT_EQ(log().back(), "destroy");
+    const std::size_t before = log().size();
+    tray._apply_display_style();
+    tray._update_text_window();
+    tray._hide_text_window();
+    tray.set_display_mode(DisplayMode::overlay);
+    h.fake.ui.run_pending();
+    EXPECT_EQ(log().size(), before);
+}
+
+TEST(WindowText, ShowsADashWhenThereIsNoWord) {
+    for (const char* words : {R"({"words":[]})", R"({"words":[{"word":" \u3000\t","url":"https://u/0"}]})"}) {
+        Harness local;
+        local.write_words(words);
+        local.start()._show_text_window();
+        EXPECT_EQ(local.fake.ui.window->label->text, "—") << words;
+    }
+}
+
+TEST_F(WindowFixture, FollowsTheCurrentWord) {
+    auto& tray = start_with(R"({"words":[{"word":"  w0 ","url":"https://u/0"},{"word":"longer","url":"https://u/1"}]})");
+    tray._show_text_window();
+    const std::string first = h.fake.ui.window->label->text;
+    {
+        std::lock_guard lock(tray._rotation_lock);
+        tray.current = Json{{"word", first == "w0" ? "longer" : "  w0 "}, {"url", "x"}};
+    }
+    tray._update_text_window();
+    EXPECT_NE(h.fake.ui.window->label->text, first);
+    EXPECT_EQ(h.fake.ui.window->moves.size(), 2u);
+}
+
+TEST_F(WindowFixture, LeftPressOpensTheCurrentPageAndRightPressDoesNothing) {
+    auto& tray = start_one_word();
+    tray._show_text_window();
+    FakeLabel& label = *h.fake.ui.window->label;
+    ASSERT_TRUE(label.left);
+    ASSERT_TRUE(label.right);
+
+    label.right();
+    EXPECT_TRUE(h.fake.browser.opened().empty());
+    // Each press of a double click counts.
+    label.left();
+    label.left();
+    EXPECT_EQ(h.fake.browser.opened(), (std::vector<std::string>{"https://u/0", "https://u/0"}));
+
+    for (const Json& entry : {Json{{"word", "w"}}, Json{{"word", "w"}, {"url", ""}}, Json{{"word", "w"}, {"url", nullptr}}}) {
+        {
+            std::lock_guard lock(tray._rotation_lock);
+            tray.current = entry;
+        }
+        label.left();
+    }
+    {
+        std::lock_guard lock(tray._rotation_lock);
+        tray.current.reset();
+    }
+    label.left();
+    label.right();
+    EXPECT_EQ(h.fake.browser.opened().size(), 2u);
+    // Pressing never changes the word or moves the window.
+    EXPECT_EQ(h.fake.ui.window->moves.size(), 1u);
+}
+
+TEST_F(WindowFixture, AsksTheShellAtEveryLayout) {
+    h.fake.windows_taskbar = true;
+    h.fake.taskbar_query.answer = {};  // a query that filled nothing
+    auto& tray = start_one_word();
+    tray._show_text_window();
+    EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(0, 364));  // half(768-40)
+    tray.set_display_mode(DisplayMode::taskbar);
+    h.fake.ui.run_pending();
+    EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(0, 0));
+    // A moved taskbar is followed at the next layout.
+    h.fake.taskbar_query.answer = {0, 0, 1024, 40, 1};
+    tray._update_text_window();
+    EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 7));  // half(1024-38), half(40-26)
+    EXPECT_EQ(h.fake.taskbar_query.queries, 3);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// The Qt word window and the xdg-open launcher on a virtual display.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/posix/browser.h"
+#include "platform/qt/qt_word_window.h"
+#include "tests/x11/window_x11_support.h"
+
+using namespace lumivale;
+using namespace lumivale::x11test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const LabelSpec OVERLAY{"", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6};
+
+struct QtWindowTest : ::testing::Test {
+    std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
+    std::unique_ptr<WordWindow> window;
+    TextLabel* label = nullptr;
+
+    void SetUp() override {
+        root->hide();
+        window = make_qt_word_window(root.get());
+        window->set_undecorated();
+        window->set_topmost();
+        window->set_background("#282830");
+        label = &window->create_label(OVERLAY);
+    }
+    QWidget* widget() const {
+        const auto children = root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return children.isEmpty() ? nullptr : children.front();
+    }
+    QLabel* qlabel() const { return widget() ? widget()->findChild<QLabel*>() : nullptr; }
+    Size show(const std::string& text, int x = 100, int y = 200) {
+        label->set_text(text);
+        window->layout_now();
+        const Size size = window->size();
+        window->move_to(x, y);
+        return size;
+    }
+    XWindow on_screen() {
+        XWindow found;
+        wait_until([&] {
+            auto all = mapped_windows_named("Lumivale");
+            if (all.size() != 1) return false;
+            found = all.front();
+            return true;
+        });
+        return found;
+    }
+};
+
+TEST_F(QtWindowTest, IsAFramelessTopmostToolWindowOwnedByTheHiddenRoot) {
+    show("語");
+    QWidget* w = widget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_EQ(w->parentWidget(), root.get());
+    EXPECT_FALSE(root->isVisible());
+    EXPECT_TRUE(w->isVisible());
+    const Qt::WindowFlags flags = w->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(flags & Qt::WindowDoesNotAcceptFocus);
+
+    const XWindow x = on_screen();
+    ASSERT_NE(x.id, 0u);
+    const std::string state = net_wm_state(x.id);
+    for (const char* s : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_NE(state.find(s), std::string::npos) << s << " in " << state;
+}
+
+TEST_F(QtWindowTest, TakesTheLabelsSizeAtOnceAndMovesByPositionOnly) {
+    // Measured straight after layout_now, with no pass of the event loop.
+    const Size one = show("語");
+    ASSERT_NE(qlabel(), nullptr);
+    EXPECT_EQ(one, (Size{qlabel()->sizeHint().width(), qlabel()->sizeHint().height()}));
+    EXPECT_EQ(qlabel()->geometry().topLeft(), QPoint(0, 0));
+    const Size three = show("日本語");
+    EXPECT_GT(three.width, one.width);
+    EXPECT_EQ(three.height, one.height);
+
+    // The spacing is added on both sides, and nothing else around the label.
+    label->set_padding(0, 0);
+    const Size bare = show("日本語");
+    EXPECT_EQ(three.width - bare.width, 28);
+    EXPECT_EQ(three.height - bare.height, 12);
+
+    // The smaller style gives a smaller window.
+    label->set_font("Yu Gothic UI", 11);
+    label->set_padding(8, 2);
+    const Size small = show("日本語", 37, 41);
+    EXPECT_LT(small.width, three.width);
+    EXPECT_LT(small.height, three.height);
+
+    // The X window is where it was moved, at the fitted size.
+    XWindow x;
+    ASSERT_TRUE(wait_until([&] {
+        auto all = mapped_windows_named("Lumivale");
+        if (all.size() != 1) return false;
+        x = all.front();
+        return x.x == 37 && x.y == 41 && x.width == small.width && x.height == small.height;
+    })) << x.width << "x" << x.height << "+" << x.x << "+" << x.y;
+}
+
+TEST_F(QtWindowTest, ReportsEachPressOnceAndTakesNoFocus) {
+    int left = 0, right = 0;
+    label->on_left_press([&] { ++left; });
+    label->on_right_press([&] { ++right; });
+    const Size size = show("日本語", 300, 300);
+    on_screen();
+    move_pointer(300 + size.width / 2, 300 + size.height / 2);
+
+    ASSERT_EQ(run("xdotool click 1"), 0);
+    ASSERT_TRUE(wait_until([&] { return left == 1; }));
+    // Both presses of a double click count, and only those.
+    ASSERT_EQ(run("xdotool click --repeat 2 --delay 60 1"), 0);
+    ASSERT_TRUE(wait_until([&] { return left == 3; }));
+    ASSERT_EQ(run("xdotool click 3"), 0);
+    ASSERT_TRUE(wait_until([&] { return right == 1; }));
+    // The middle button is nobody's business; a last left press shows the
+    // events before it have all been handled.
+    ASSERT_EQ(run("xdotool click 2 click 1"), 0);
+    ASSERT_TRUE(wait_until([&] { return left == 4; }));
+    EXPECT_EQ(right, 1);
+    EXPECT_FALSE(widget()->isActiveWindow());
+}
+
+TEST_F(QtWindowTest, AHandlerThatThrowsIsContained) {
+    int after = 0;
+    label->on_left_press([] { throw std::runtime_error("failed"); });
+    label->on_right_press([&] { ++after; });
+    const Size size = show("語", 300, 300);
+    on_screen();
+    move_pointer(300 + size.width / 2, 300 + size.height / 2);
+    ASSERT_EQ(run("xdotool click 1 click 3"), 0);
+    ASSERT_TRUE(wait_until([&] { return after == 1; }));
+}
+
+TEST_F(QtWindowTest, DestroyingRemovesWindowAndLabelAtOnce) {
+    show("語");
+    on_screen();
+    QPointer<QWidget> w = widget();
+    QPointer<QLabel> l = qlabel();
+    ASSERT_TRUE(w && l);
+    window.reset();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(l.isNull());
+    EXPECT_TRUE(wait_until([] { return mapped_windows_named("Lumivale").empty(); }));
+}
+
+TEST_F(QtWindowTest, OutlivingItsRootDoesNoHarm) {
+    show("語");
+    root.reset();  // takes the window with it
+    label->set_text("x");
+    window->layout_now();
+    window->move_to(1, 1);
+    EXPECT_EQ(window->size(), (Size{}));
+    window.reset();
+}
+
+TEST_F(QtWindowTest, ShowsMarkupAsPlainText) {
+    show("<b>語</b>");
+    ASSERT_NE(qlabel(), nullptr);
+    EXPECT_EQ(qlabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(qlabel()->text(), QStringLiteral("<b>語</b>"));
+}
+
+// ---- the browser launcher
+
+struct BrowserTest : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("lumivale-browser-" + std::to_string(::getpid()));
+    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    void SetUp() override {
+        fs::create_directories(dir / "bin");
+        // A stand-in for xdg-open that records how many arguments it got and each.
+        std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\n{ echo \"$#\"; for a; do echo \"$a\"; done; } > \""
+                                                << (dir / "record.tmp").string() << "\"\nmv \""
+                                                << (dir / "record.tmp").string() << "\" \""
+                                                << (dir / "record").string() << "\"\n";
+        fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
+        ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", old_path.c_str(), 1);
+        fs::remove_all(dir);
+    }
+    static int zombie_children() {
+        int zombies = 0;
+        DIR* proc = ::opendir("/proc");
+        while (dirent* e = proc ? ::readdir(proc) : nullptr) {
+            std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+            std::string text;
+            if (!std::getline(stat, text)) continue;
+            // pid (comm) state ppid ...
+            std::istringstream rest(text.substr(text.rfind(')') + 2));
+            char state = 0;
+            int ppid = 0;
+            rest >> state >> ppid;
+            if (ppid == ::getpid() && state == 'Z') ++zombies;
+        }
+        if (proc) ::closedir(proc);
+        return zombies;
+    }
+};
+
+TEST_F(BrowserTest, StartsXdgOpenWithTheAddressAsOneArgumentAndLeavesNoZombie) {
+    const std::string url = "https://example.org/a b;touch " + (dir / "pwned").string() + " $(id)";
+    XdgBrowser().open(url);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "record"); }));
+    std::ifstream record(dir / "record");
+    std::string count, arg;
+    std::getline(record, count);
+    std::getline(record, arg);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(arg, url);
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
+    EXPECT_TRUE(wait_until([] { return zombie_children() == 0; }));
+}
+
+TEST_F(BrowserTest, WithoutXdgOpenNothingHappens) {
+    ::setenv("PATH", (dir / "nowhere").string().c_str(), 1);
+    XdgBrowser().open("https://example.org/");
+    EXPECT_EQ(zombie_children(), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

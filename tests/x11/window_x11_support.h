@@ -1,0 +1,78 @@
+// Small helpers shared by the word window tests on a virtual display.
+#pragma once
+
+#include <QApplication>
+#include <QThread>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lumivale::x11test {
+
+// The output of a command line (test tooling only: xwininfo, xdotool, xprop).
+inline std::string capture(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+inline int run(const std::string& command) { return std::system(command.c_str()); }
+
+// Polls `done` while this process keeps handling its own events, for at most
+// `limit`. The other side is another process or the X server: nothing to join.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        QApplication::processEvents();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        QThread::msleep(20);
+    }
+}
+
+// Puts the pointer at (x, y) and waits until it is there. xdotool's --sync
+// waits for a motion, so a pointer already in place is left alone.
+inline void move_pointer(int x, int y) {
+    const std::string target = "x:" + std::to_string(x) + " y:" + std::to_string(y) + " ";
+    if (capture("xdotool getmouselocation").rfind(target, 0) == 0) return;
+    run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+}
+
+struct XWindow {
+    unsigned long id = 0;
+    int width = 0, height = 0, x = 0, y = 0;
+};
+
+// Mapped top-level windows named exactly `name`, with their absolute place.
+inline std::vector<XWindow> mapped_windows_named(const std::string& name) {
+    std::vector<XWindow> found;
+    const std::regex line("^\\s+(0x[0-9a-f]+) \"" + name +
+                          "\": \\([^)]*\\)\\s+(\\d+)x(\\d+)[+-]-?\\d+[+-]-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)");
+    std::istringstream tree(capture("xwininfo -root -children 2>/dev/null"));
+    for (std::string l; std::getline(tree, l);) {
+        std::smatch m;
+        if (!std::regex_search(l, m, line)) continue;
+        const std::string info = capture("xwininfo -id " + m[1].str() + " 2>/dev/null");
+        if (info.find("IsViewable") == std::string::npos) continue;
+        found.push_back(XWindow{std::stoul(m[1].str(), nullptr, 16), std::stoi(m[2].str()), std::stoi(m[3].str()),
+                                std::stoi(m[4].str()), std::stoi(m[5].str())});
+    }
+    return found;
+}
+
+inline std::string net_wm_state(unsigned long id) {
+    return capture("xprop -id " + std::to_string(id) + " _NET_WM_STATE 2>/dev/null");
+}
+
+}  // namespace lumivale::x11test
