@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "data/local_files.h"
+#include "data/refresh.h"
 #include "startup/login.h"
 #include "tray/icon.h"
 
@@ -21,6 +22,7 @@ std::shared_ptr<const IndexedWords> IndexedWords::make(WordList list) {
         out->id_number.push_back(it->second);
         out->ids.push_back(std::move(id));
     }
+    out->fingerprint = words_fingerprint(out->list);
     return out;
 }
 

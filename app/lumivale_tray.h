@@ -37,6 +37,7 @@ struct IndexedWords {
     std::vector<std::string> ids;                           // ids[i] is word_id(list[i])
     std::vector<std::uint32_t> id_number;                   // equal ids share a number
     std::unordered_map<std::string, std::uint32_t> numbers;  // id -> its number
+    std::string fingerprint;                                // words_fingerprint(list)
 
     static std::shared_ptr<const IndexedWords> make(WordList list);
 };

@@ -56,7 +56,9 @@ char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
 
 }  // namespace
 
-std::string trim_white_space(std::string_view text) {
+std::string trim_white_space(std::string_view text) { return std::string(trim_white_space_view(text)); }
+
+std::string_view trim_white_space_view(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t len = 0;
@@ -72,7 +74,7 @@ std::string trim_white_space(std::string_view text) {
         i += len;
         if (!is_white_space(c)) end = i;
     }
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
 
 std::vector<std::string> utf8_characters(std::string_view text) {

@@ -31,6 +31,8 @@ std::string member_text(const WordEntry& entry, const char* name);
 // Removes the white space set (Zs, and the bidi classes WS, B and S: 29 code
 // points, the ideographic space among them) from both ends of UTF-8 text.
 std::string trim_white_space(std::string_view text);
+// The same, as a view into `text`.
+std::string_view trim_white_space_view(std::string_view text);
 
 // Splits UTF-8 text into code points, each as its own UTF-8 bytes; a byte
 // that starts no valid sequence counts as one character.

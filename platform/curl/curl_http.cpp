@@ -1,8 +1,103 @@
 #include "platform/curl/curl_http.h"
 
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
 namespace lumivale {
 
-// Placeholder until the HTTP client is built.
-std::optional<HttpResponse> CurlHttpClient::get(const std::string&, std::chrono::seconds) { return std::nullopt; }
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+void global_init_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    std::string body;
+    SteadyClock::time_point last_activity = SteadyClock::now();
+    std::chrono::seconds idle_limit{0};
+    void touch() { last_activity = SteadyClock::now(); }
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->body.append(data, size * count);
+    t->touch();
+    return size * count;
+}
+
+size_t on_header(char*, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->touch();
+    return size * count;
+}
+
+// Called once a connection stands, before each request (redirects
+// included): the wait for the answer starts here.
+int on_connected(void* user, char*, char*, int, int) {
+    static_cast<Transfer*>(user)->touch();
+    return CURL_PREREQFUNC_OK;
+}
+
+// Called about once a second while nothing arrives: the time-out bounds
+// each wait for data, not the transfer as a whole.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* t = static_cast<Transfer*>(user);
+    return SteadyClock::now() - t->last_activity > t->idle_limit ? 1 : 0;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+
+}  // namespace
+
+CurlHttpClient::CurlHttpClient(std::optional<std::string> ca_bundle) : ca_bundle_(std::move(ca_bundle)) {
+    global_init_once();
+}
+
+std::optional<HttpResponse> CurlHttpClient::get(const std::string& url, std::chrono::seconds timeout) {
+    global_init_once();
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) return std::nullopt;
+    CURL* h = easy.get();
+    Transfer transfer;
+    transfer.idle_limit = timeout;
+
+    bool ok = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+        if (curl_easy_setopt(h, option, value) != CURLE_OK) ok = false;
+    };
+    set(CURLOPT_HTTPGET, 1L);
+    // Worker threads: no signals for name lookup time-outs.
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Older libcurl follows redirects without end; newer ones stop at 30.
+    set(CURLOPT_MAXREDIRS, 30L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (ca_bundle_) set(CURLOPT_CAINFO, ca_bundle_->c_str());
+    set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout.count()));
+    set(CURLOPT_WRITEFUNCTION, &on_body);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+    set(CURLOPT_HEADERFUNCTION, &on_header);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+    set(CURLOPT_PREREQFUNCTION, &on_connected);
+    set(CURLOPT_PREREQDATA, static_cast<void*>(&transfer));
+    set(CURLOPT_XFERINFOFUNCTION, &on_progress);
+    set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
+    set(CURLOPT_NOPROGRESS, 0L);
+    if (!ok) return std::nullopt;
+
+    if (curl_easy_perform(h) != CURLE_OK) return std::nullopt;
+    long status = 0;
+    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return std::nullopt;
+    return HttpResponse{status, std::move(transfer.body)};
+}
 
 }  // namespace lumivale

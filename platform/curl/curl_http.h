@@ -1,4 +1,8 @@
+// HTTP GET over libcurl, blocking, for the refresh threads.
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -6,7 +10,13 @@ namespace lumivale {
 
 class CurlHttpClient final : public HttpClient {
 public:
+    // Certificates are checked against the system's authorities, or only
+    // against the ones in `ca_bundle` (a PEM file) when it is given.
+    explicit CurlHttpClient(std::optional<std::string> ca_bundle = std::nullopt);
     std::optional<HttpResponse> get(const std::string& url, std::chrono::seconds timeout) override;
+
+private:
+    std::optional<std::string> ca_bundle_;
 };
 
 }  // namespace lumivale

@@ -1,0 +1,65 @@
+# Build-time addresses, the shipped word list beside the built program, and
+# the Linux install: bin/lumivale, share/lumivale/words.json, the desktop
+# entry and the icon.
+
+set(LUMIVALE_GAS_URL "" CACHE STRING
+  "Remote word list endpoint (http:// or https://); empty: the program never refreshes its list")
+
+# The addresses end up in JSON text and in C string literals: printable ASCII
+# without spaces, quotes or backslashes (percent-encode anything else).
+foreach(var LUMIVALE_GAS_URL LUMIVALE_WEB_EDITION_URL LUMIVALE_NORVIK_URL)
+  if(var STREQUAL "LUMIVALE_GAS_URL" AND "${${var}}" STREQUAL "")
+    continue()
+  endif()
+  if(NOT "${${var}}" MATCHES "^[Hh][Tt][Tt][Pp][Ss]?://[]!#-[^-~]+$")
+    message(FATAL_ERROR "${var} must be an http:// or https:// address of printable ASCII "
+      "without spaces, quotes or backslashes (percent-encode the rest); it is \"${${var}}\"")
+  endif()
+endforeach()
+
+# The logic tests read the shipped list from the sources.
+if(TARGET logic_tests)
+  target_compile_definitions(logic_tests PRIVATE LUMIVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
+
+if(NOT TARGET lumivale)
+  return()
+endif()
+
+# words.json beside the built program, with the configured endpoint written
+# in. The address goes through a file that changes only with it, so that a
+# new address rebuilds the list with every generator.
+set(LUMIVALE_WORDS_OUT ${CMAKE_BINARY_DIR}/words.json)
+set(gas_url_file ${CMAKE_BINARY_DIR}/gas_url.txt)
+set(old_gas_url "")
+if(EXISTS ${gas_url_file})
+  file(READ ${gas_url_file} old_gas_url)
+endif()
+if(NOT EXISTS ${gas_url_file} OR NOT "${old_gas_url}" STREQUAL "${LUMIVALE_GAS_URL}")
+  file(WRITE ${gas_url_file} "${LUMIVALE_GAS_URL}")
+endif()
+add_custom_command(
+  OUTPUT ${LUMIVALE_WORDS_OUT}
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/words.json -DOUT=${LUMIVALE_WORDS_OUT}
+          -DURL_FILE=${gas_url_file} -P ${CMAKE_SOURCE_DIR}/cmake/place_words.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/words.json ${gas_url_file}
+          ${CMAKE_SOURCE_DIR}/cmake/place_words.cmake
+  COMMENT "Placing words.json beside the program"
+  VERBATIM)
+add_custom_target(lumivale_words ALL DEPENDS ${LUMIVALE_WORDS_OUT})
+add_dependencies(lumivale lumivale_words)
+
+if(WIN32)
+  return()
+endif()
+
+# The layout that bundled_words_path looks for: <prefix>/bin beside
+# <prefix>/share/lumivale. Fixed names, so that the two always agree.
+install(TARGETS lumivale RUNTIME DESTINATION bin)
+install(FILES ${LUMIVALE_WORDS_OUT} DESTINATION share/lumivale)
+install(FILES ${CMAKE_SOURCE_DIR}/share/icons/hicolor/scalable/apps/lumivale.svg
+        DESTINATION share/icons/hicolor/scalable/apps)
+# The desktop entry names the installed program by its full path, taken at
+# install time so that --prefix is honoured.
+install(CODE "set(LUMIVALE_DESKTOP_SOURCE \"${CMAKE_SOURCE_DIR}/share/applications/lumivale.desktop\")")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_desktop.cmake)

@@ -1,0 +1,42 @@
+// A start of the program on fakes, in the folders a ScratchDirs has set up,
+// optionally with an HTTP client of the test's own.
+#pragma once
+
+#include <memory>
+
+#include "tests/support/fake_platform.h"
+
+namespace lumivale::testing {
+
+struct Program {
+    FakePlatform fake;
+    Platform bundle;
+    std::unique_ptr<LumivaleTray> tray;
+
+    explicit Program(HttpClient* http = nullptr) : bundle(with_http(fake, http)) {
+        tray = std::make_unique<LumivaleTray>(bundle);
+    }
+    ~Program() { settle(); }
+
+    // Ends the timer without a pick and waits for the start-up refresh.
+    void settle() {
+        tray->stopped = true;
+        fake.clock.release_all();
+        fake.threads.join_all();
+    }
+
+    WordList words() { return tray->words_in_use()->list; }
+
+private:
+    static Platform with_http(FakePlatform& fake, HttpClient* http) {
+        Platform p = fake.platform();
+        return Platform{p.ui,      p.tray,  p.text,   p.login,  p.taskbar,
+                        p.browser, http ? *http : p.http, p.clock, p.random, p.threads};
+    }
+};
+
+inline std::string shipped(const WordList& words, const std::string& gas_url) {
+    return Json{{"words", words}, {"gasUrl", gas_url}}.dump();
+}
+
+}  // namespace lumivale::testing

@@ -1,0 +1,273 @@
+// The Qt tray adapter on a real X display with a notification area (trayer):
+// run under scripts/with-x-display. The pointer is driven with xdotool.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QWidget>
+
+#include "platform/qt/qt_tray.h"
+#include "tests/support/fake_platform.h"
+#include "tray/icon.h"
+
+using namespace lumivale;
+using namespace lumivale::testing;
+
+namespace {
+
+std::string run_command(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), pipe)) out += buf.data();
+    ::pclose(pipe);
+    return out;
+}
+
+void xdotool(const std::string& args) { ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args; }
+
+void click(QPoint global, int button) {
+    std::ostringstream s;
+    s << "mousemove --sync " << global.x() << " " << global.y() << " click " << button;
+    xdotool(s.str());
+}
+
+// The window that the tray adapter made for the icon.
+WId icon_window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (QByteArray(w->metaObject()->className()) == "QSystemTrayIconSys") return w->winId();
+    return 0;
+}
+
+// True when `window` sits inside trayer's panel in the X window tree.
+bool embedded_in_tray(WId window) {
+    if (!window) return false;
+    std::ostringstream id;
+    id << "0x" << std::hex << window << " ";
+    std::istringstream tree(run_command("xwininfo -root -tree"));
+    std::string line;
+    std::size_t panel_indent = std::string::npos;
+    while (std::getline(tree, line)) {
+        const std::size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos) continue;
+        if (line.find("(\"panel\" \"trayer\")") != std::string::npos) {
+            panel_indent = indent;
+            continue;
+        }
+        if (panel_indent == std::string::npos) continue;
+        if (indent <= panel_indent && line.find("child") == std::string::npos) {
+            panel_indent = std::string::npos;
+            continue;
+        }
+        if (line.compare(indent, id.str().size(), id.str()) == 0) return true;
+    }
+    return false;
+}
+
+// Where X put a window, in root coordinates; Qt does not follow the reparenting.
+QRect screen_geometry(WId window) {
+    std::istringstream in(run_command("xdotool getwindowgeometry --shell " + std::to_string(window)));
+    std::map<std::string, int> v;
+    std::string line;
+    while (std::getline(in, line))
+        if (auto eq = line.find('='); eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    return QRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+}
+
+QAction* action_named(QMenu& menu, const QString& text) {
+    for (QAction* a : menu.actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+// Compares a QMenu with the menu value it was built from, entry by entry.
+void expect_same(QMenu& qmenu, const Menu& menu) {
+    const QList<QAction*> actions = qmenu.actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(menu.items.size()));
+    QAction* expected_default = nullptr;
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        const MenuItem& item = menu.items[i];
+        QAction* a = actions[static_cast<qsizetype>(i)];
+        SCOPED_TRACE(item.label);
+        EXPECT_EQ(a->isSeparator(), item.separator);
+        if (item.separator) continue;
+        EXPECT_EQ(a->text().toStdString(), item.label);
+        EXPECT_EQ(a->isEnabled(), item.enabled);
+        EXPECT_FALSE(a->isCheckable());
+        if (item.is_default) expected_default = a;
+        ASSERT_EQ(a->menu() != nullptr, item.submenu != nullptr);
+        if (item.submenu) expect_same(*a->menu(), *item.submenu);
+    }
+    EXPECT_EQ(qmenu.defaultAction(), expected_default);
+}
+
+// A controller on fakes for everything but the tray, to build menus from.
+struct Controller {
+    Controller() {
+        dirs.write(dirs.program / "words.json", R"({"words": [{"word": "語彙", "url": "https://u/1"}]})");
+        tray.emplace(bundle);
+    }
+    ~Controller() {
+        tray->stopped = true;
+        fake.clock.release_all();
+        fake.threads.join_all();
+    }
+    FakePlatform fake;
+    ScratchDirs dirs;
+    QtTrayFactory factory;
+    Platform bundle{fake.ui, factory, fake.text, fake.login, nullptr, fake.browser,
+                    fake.http, fake.clock, fake.random, fake.threads};
+    std::optional<LumivaleTray> tray;
+};
+
+QtTrayIcon& qt(std::unique_ptr<TrayIcon>& icon) { return dynamic_cast<QtTrayIcon&>(*icon); }
+
+TEST(QtTray, MenuIsBuiltWholeFromTheValue) {
+    Controller c;
+    const Menu first = c.tray->_build_menu();
+    auto icon = c.factory.create("Lumivale", make_icon(c.fake.text, "語彙"), "Lumivale — 語彙", first);
+    ASSERT_TRUE(icon);
+    QSystemTrayIcon& sys = qt(icon).qt_icon();
+    EXPECT_EQ(sys.toolTip().toStdString(), "Lumivale — 語彙");
+    EXPECT_FALSE(sys.icon().isNull());
+    QMenu* shown = sys.contextMenu();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->actions().size(), 15);
+    expect_same(*shown, first);
+    EXPECT_EQ(shown->actions()[0]->text(), QString::fromUtf8("語彙"));
+    EXPECT_EQ(shown->defaultAction(), nullptr);
+    EXPECT_EQ(action_named(*shown, "表示間隔")->menu()->defaultAction()->text(), QString::fromUtf8("30 秒"));
+    EXPECT_EQ(action_named(*shown, "表示位置")->menu()->defaultAction()->text(), QString::fromUtf8("タスクバー直上"));
+
+    c.tray->interval_seconds = 45;
+    c.tray->display_mode = DisplayMode::taskbar;
+    c.tray->open_at_login = true;
+    const Menu second = c.tray->_build_menu();
+    icon->set_menu(second);
+    EXPECT_EQ(sys.contextMenu(), shown);  // not taken up yet
+    icon->update_menu();
+    QMenu* now = sys.contextMenu();
+    ASSERT_NE(now, shown);
+    expect_same(*now, second);
+    EXPECT_EQ(now->defaultAction(), action_named(*now, "ログイン時に開く"));
+    EXPECT_EQ(action_named(*now, "表示間隔")->menu()->defaultAction(), nullptr);
+    EXPECT_EQ(action_named(*now, "表示位置")->menu()->defaultAction()->text(), QString::fromUtf8("タスクバー上"));
+
+    icon->set_title("Lumivale — —");
+    EXPECT_EQ(sys.toolTip().toStdString(), "Lumivale — —");
+}
+
+TEST(QtTray, AmpersandInAWordIsShownAsIs) {
+    Menu menu;
+    MenuItem item;
+    item.label = "R&D";
+    item.enabled = false;
+    menu.items.push_back(item);
+    QtTrayFactory factory;
+    auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{}), "t", menu);
+    EXPECT_EQ(qt(icon).qt_icon().contextMenu()->actions()[0]->text(), QString("R&&D"));
+}
+
+// Everything a user does with the icon on screen, in one run of the display.
+TEST(QtTray, OnScreenEmbedsOpensRunsOnTheTrayThreadAndStops) {
+    std::mutex lock;
+    std::optional<std::thread::id> ran_on;
+    Menu menu;
+    auto add = [&](std::string label, std::function<void()> action) {
+        MenuItem i;
+        i.label = std::move(label);
+        i.action = std::move(action);
+        menu.items.push_back(std::move(i));
+    };
+    add("語彙", nullptr);
+    menu.items.back().enabled = false;
+    menu.items.push_back(MenuItem::make_separator());
+    add("次の語", [&] {
+        std::lock_guard l(lock);
+        ran_on = std::this_thread::get_id();
+    });
+    add("終了", [] {});
+
+    QtTrayFactory factory;
+    FakeTextRenderer text;
+    auto icon = factory.create("Lumivale", make_icon(text, "語彙"), "Lumivale — 語彙", menu);
+    QtTrayIcon& tray_icon = qt(icon);
+    QSystemTrayIcon& sys = tray_icon.qt_icon();
+    icon->run_detached();
+    EXPECT_TRUE(tray_icon.tray_thread_running());
+
+    // Embedded in the notification area.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return embedded_in_tray(icon_window()); }, 10000));
+    const QRect on_screen = screen_geometry(icon_window());
+    ASSERT_FALSE(on_screen.isEmpty());
+
+    // A right click opens the menu.
+    QPointer<QMenu> opened = sys.contextMenu();
+    click(on_screen.center(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened && opened->isVisible(); }, 5000));
+
+    // A menu replaced while open stays open, and is let go once it closes.
+    icon->set_menu(menu);
+    icon->update_menu();
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_NE(sys.contextMenu(), opened.data());
+
+    // Picking an item runs its action on the tray thread.
+    QAction* next = action_named(*opened, "次の語");
+    ASSERT_NE(next, nullptr);
+    click(opened->mapToGlobal(opened->actionGeometry(next).center()), 1);
+    auto ran = [&] {
+        std::lock_guard l(lock);
+        return ran_on.has_value();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(ran, 5000));
+    {
+        std::lock_guard l(lock);
+        EXPECT_NE(*ran_on, std::this_thread::get_id());
+        EXPECT_EQ(*ran_on, tray_icon.tray_thread_id());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }, 5000));
+
+    // A disabled item does nothing.
+    QPointer<QMenu> second = sys.contextMenu();
+    click(on_screen.center(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second && second->isVisible(); }, 5000));
+    EXPECT_FALSE(second->actions()[0]->isEnabled());
+    xdotool("key Escape");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isVisible(); }, 5000));
+
+    // Stopping removes the icon and ends the tray thread.
+    const WId window = icon_window();
+    icon->stop();
+    EXPECT_FALSE(sys.isVisible());
+    EXPECT_FALSE(tray_icon.tray_thread_running());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !embedded_in_tray(window); }, 5000));
+    {
+        std::lock_guard l(lock);
+        ran_on.reset();
+    }
+    next = action_named(*second, "次の語");
+    next->trigger();  // too late: nothing runs any more
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The real program on a display with a notification area: its icon is
+# embedded, a right click opens the menu, and picking "終了" (the last item)
+# ends it with status 0 and takes the icon away.
+# Usage (on a display): tray_program.sh PROGRAM
+set -euo pipefail
+program="$1"
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+export APPDATA="$work/appdata"  # the per-user files stay in the scratch folder
+mkdir -p "$APPDATA/Lumivale"
+echo '[{"word": "語彙", "url": "https://example.org/1"}]' >"$APPDATA/Lumivale/words-cache.json"
+
+# The program's windows inside trayer's panel, as "WxH X Y" (absolute).
+tray_icons() {
+  xwininfo -root -tree | awk '
+    /\("panel" "trayer"\)/ { match($0, /^ */); panel = RLENGTH; inside = 1; next }
+    inside { match($0, /^ */); if (RLENGTH <= panel && $0 !~ /child/) inside = 0 }
+    inside && /\("lumivale" "lumivale"\)/ {
+      n = split($0, f, " "); split(f[n], abs, "+"); split(f[n-1], size, "+")
+      print size[1], abs[2], abs[3] }'
+}
+visible_windows() { xdotool search --onlyvisible --classname lumivale 2>/dev/null | sort || true; }
+wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
+  local end=$((SECONDS + $1)); shift
+  until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+
+"$program" &
+pid=$!
+icon_shown() { [ -n "$(tray_icons)" ]; }
+wait_for 20 icon_shown || { echo "FAIL: icon not embedded in the notification area"; exit 1; }
+read -r size x y < <(tray_icons | head -1)
+w=${size%x*}; h=${size#*x}
+echo "icon ${w}x${h} at $x,$y"
+
+before=$(visible_windows)
+xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 3
+new_windows() { comm -13 <(echo "$before") <(visible_windows); }
+menu_open() { [ -n "$(new_windows)" ]; }
+wait_for 10 menu_open || { echo "FAIL: right click opened no menu"; exit 1; }
+
+# The menu is the window the click brought up; its last item is "終了".
+menu=$(new_windows | head -1)
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+echo "menu ${WIDTH}x${HEIGHT} at $X,$Y"
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 12)) click 1
+
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+wait_for 10 ended || { echo "FAIL: still running after 終了"; exit 1; }
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; exit 1; }
+[ -z "$(tray_icons)" ] || { echo "FAIL: icon still in the notification area"; exit 1; }
+echo "ok: ended with status 0, icon gone"

@@ -1,0 +1,213 @@
+// The Qt text renderer behind the tray picture: where "msjh.ttc" is looked
+// for, which font is drawn with, and that the drawn ink sits where it was
+// measured. Runs on Qt's offscreen platform; no display needed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include "platform/qt/qt_text_renderer.h"
+#include "tray/icon.h"
+
+using namespace lumivale;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path GOTHIC = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+const fs::path P_GOTHIC = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
+constexpr Rgba BACKGROUND{32, 32, 36, 255};
+
+struct InkExtent {
+    int left = 64, top = 64, right = 0, bottom = 0;  // right and bottom exclusive
+    bool any() const { return right > left; }
+};
+
+InkExtent ink_of(const Picture& p, Rgba background) {
+    InkExtent e;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (!(p.at(x, y) == background)) {
+                e.left = std::min(e.left, x);
+                e.top = std::min(e.top, y);
+                e.right = std::max(e.right, x + 1);
+                e.bottom = std::max(e.bottom, y + 1);
+            }
+    return e;
+}
+
+// Font folders of a scratch home; the environment points only at them.
+class FontFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        root = fs::temp_directory_path() / ("lumivale-fonts-" + std::to_string(rd()) + std::to_string(rd()));
+        for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+            if (const char* old = std::getenv(v)) saved[v] = old;
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "sys1");
+        fs::create_directories(root / "sys2");
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        ::unsetenv("XDG_DATA_HOME");
+        ::setenv("XDG_DATA_DIRS", ((root / "sys1").string() + ":" + (root / "sys2").string()).c_str(), 1);
+    }
+    void TearDown() override {
+        for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+            if (saved.count(v))
+                ::setenv(v, saved[v].c_str(), 1);
+            else
+                ::unsetenv(v);
+        }
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path place(const fs::path& relative, const fs::path& font_file) {
+        const fs::path target = root / relative;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(font_file, target, fs::copy_options::overwrite_existing);
+        return target;
+    }
+    fs::path root;
+    std::map<std::string, std::string> saved;
+    QtTextRenderer renderer;
+};
+
+struct FolderCase {
+    const char* name;
+    const char* data_home;  // below root; nullptr leaves XDG_DATA_HOME unset
+    const char* file;       // below root
+};
+
+class FontFolderSearch : public FontFolders, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(FontFolderSearch, FindsTheFileByExactName) {
+    if (GetParam().data_home) ::setenv("XDG_DATA_HOME", (root / GetParam().data_home).c_str(), 1);
+    const fs::path placed = place(GetParam().file, GOTHIC);
+    EXPECT_EQ(find_font_file("msjh.ttc"), placed);
+    EXPECT_NO_THROW(renderer.load_truetype("msjh.ttc", 28));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tray, FontFolderSearch,
+    ::testing::Values(FolderCase{"DataHome", "data", "data/fonts/a/b/msjh.ttc"},
+                      FolderCase{"LocalShare", nullptr, "home/.local/share/fonts/msjh.ttc"},
+                      FolderCase{"DotFonts", "data", "home/.fonts/cjk/msjh.ttc"},
+                      FolderCase{"SecondDataDir", nullptr, "sys2/fonts/truetype/msft/msjh.ttc"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FontFolders, OnlyThatExactNameCounts) {
+    place("home/.fonts/MSJH.TTC", GOTHIC);
+    place("home/.fonts/msjh.ttc.bak", GOTHIC);
+    place("home/.fonts/xmsjh.ttc", GOTHIC);
+    fs::create_directories(root / "sys1/fonts/msjh.ttc");  // a folder, not a file
+    EXPECT_EQ(find_font_file("msjh.ttc"), std::nullopt);
+    EXPECT_THROW(renderer.load_truetype("msjh.ttc", 28), FontNotFound);
+}
+
+TEST_F(FontFolders, UnreadableFileIsNotFound) {
+    fs::create_directories(root / "home/.fonts");
+    std::ofstream(root / "home/.fonts/msjh.ttc") << "not a font";
+    EXPECT_THROW(renderer.load_truetype("msjh.ttc", 28), FontNotFound);
+}
+
+TEST_F(FontFolders, TheFilePlacedIsTheOneDrawn) {
+    const Picture fallback = make_icon(renderer, "Ab");
+    place("home/.fonts/msjh.ttc", GOTHIC);
+    const Picture gothic = make_icon(renderer, "Ab");
+    place("home/.fonts/msjh.ttc", P_GOTHIC);  // same family of glyphs, other widths
+    const Picture p_gothic = make_icon(renderer, "Ab");
+    EXPECT_NE(gothic, p_gothic);
+    EXPECT_NE(gothic, fallback);
+    place("home/.fonts/msjh.ttc", GOTHIC);
+    EXPECT_EQ(make_icon(renderer, "Ab"), gothic);
+}
+
+TEST_F(FontFolders, FamilyMustMatchExactly) {
+    ASSERT_TRUE(QFontDatabase::families().contains("IPAGothic"));
+    EXPECT_NO_THROW(renderer.load_truetype("IPAGothic", 28));
+    EXPECT_THROW(renderer.load_truetype("ipagothic", 28), FontNotFound);
+    EXPECT_THROW(renderer.load_truetype("IPAGothic Nonexistent", 28), FontNotFound);
+    if (!QFontDatabase::families().contains("Yu Gothic UI")) {
+        EXPECT_THROW(renderer.load_truetype("Yu Gothic UI", 28), FontNotFound);
+    }
+}
+
+// The ink of every label is centred on the canvas, in each font of the chain
+// that this machine can offer.
+class InkCentred : public FontFolders, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InkCentred, WithinOnePixel) {
+    if (GetParam()) place("home/.fonts/msjh.ttc", GOTHIC);
+    for (const std::string label : {"語彙", "—", "", "Ab", "g", "ア"}) {
+        SCOPED_TRACE(label);
+        const Picture p = make_icon(renderer, label);
+        ASSERT_EQ(p.width, 64);
+        ASSERT_EQ(p.height, 64);
+        bool opaque = true, full_ink = false;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                opaque = opaque && p.at(x, y).a == 255;
+                full_ink = full_ink || p.at(x, y) == Rgba{245, 230, 200, 255};
+            }
+        EXPECT_TRUE(opaque);
+        const InkExtent e = ink_of(p, BACKGROUND);
+        ASSERT_TRUE(e.any());
+        EXPECT_NEAR((e.left + e.right) / 2.0, 32.0, 1.0);
+        EXPECT_NEAR((e.top + e.bottom) / 2.0, 32.0, 1.0);
+        if (GetParam()) {
+            EXPECT_TRUE(full_ink);  // 28 px strokes cover whole pixels
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, InkCentred, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Msjh" : "DefaultFont"; });
+
+TEST_F(FontFolders, DrawnWhereMeasured) {
+    place("home/.fonts/msjh.ttc", GOTHIC);
+    for (bool file_font : {true, false}) {
+        SCOPED_TRACE(file_font);
+        const auto font = file_font ? renderer.load_truetype("msjh.ttc", 28) : renderer.default_font();
+        const InkBox box = renderer.measure(*font, "語g");
+        ASSERT_GT(box.right, box.left);
+        ASSERT_LT(box.top, 0);  // the baseline is at the origin: ink rises above it
+        Picture p(64, 64, BACKGROUND);
+        renderer.draw(p, *font, "語g", 10.0, 40.0, Rgba{255, 255, 255, 255});
+        const InkExtent e = ink_of(p, BACKGROUND);
+        EXPECT_NEAR(e.left, box.left + 10, 1);
+        EXPECT_NEAR(e.right, box.right + 10, 1);
+        EXPECT_NEAR(e.top, box.top + 40, 1);
+        EXPECT_NEAR(e.bottom, box.bottom + 40, 1);
+    }
+}
+
+TEST_F(FontFolders, HalfPixelOriginIsKept) {
+    const auto font = renderer.default_font();
+    Picture whole(64, 64, BACKGROUND), half(64, 64, BACKGROUND);
+    renderer.draw(whole, *font, "語", 10.0, 40.0, Rgba{245, 230, 200, 255});
+    renderer.draw(half, *font, "語", 10.5, 40.0, Rgba{245, 230, 200, 255});
+    EXPECT_NE(whole, half);
+}
+
+TEST_F(FontFolders, DefaultFontDrawsJapaneseNotBoxes) {
+    // Missing glyphs all draw the same box; real kanji and kana differ.
+    const Picture a = make_icon(renderer, "語");
+    const Picture b = make_icon(renderer, "彙");
+    const Picture c = make_icon(renderer, "ア");
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_NE(a, c);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
