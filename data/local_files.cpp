@@ -50,16 +50,22 @@ std::optional<Json> read_json_file(const fs::path& p) {
     return parse_strict_json(*text);
 }
 
+#ifndef _WIN32
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
 }
+#endif
 
 // The folder of the per-user files.
 fs::path user_data_dir() {
+#ifdef _WIN32
+    // The UTF-16 environment: its ANSI copy cannot hold every user name.
+    if (const wchar_t* appdata = _wgetenv(L"APPDATA"); appdata && *appdata)
+        return fs::path(appdata) / "Lumivale";
+#else
     const std::string appdata = env("APPDATA");
     if (!appdata.empty()) return fs::path(appdata) / "Lumivale";
-#ifndef _WIN32
     // Beside an installed executable nothing can be written: use the
     // user's configuration folder.
     const std::string xdg = env("XDG_CONFIG_HOME");

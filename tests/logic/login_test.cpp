@@ -42,8 +42,13 @@ TEST(LoginCommand, IsTheRunningExecutableInDoubleQuotesAndNothingElse) {
 
     const fs::path path(std::u8string(inner.begin(), inner.end()));
     EXPECT_TRUE(path.is_absolute()) << inner;
+#ifdef _WIN32
+    EXPECT_EQ(path.filename(), fs::path("logic_tests.exe")) << inner;
+    EXPECT_TRUE(fs::is_regular_file(path)) << inner;
+#else
     std::error_code ec;
     EXPECT_TRUE(fs::equivalent(path, fs::canonical("/proc/self/exe"), ec)) << inner;
+#endif
 }
 
 // ---------------------------------------------------------------- reading

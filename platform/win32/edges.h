@@ -1,0 +1,26 @@
+// The small edges of the Windows edition: HTTP, the taskbar query, the browser.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace lumivale::win32 {
+
+class WinHttpClient final : public HttpClient {
+public:
+    std::optional<HttpResponse> get(const std::string& url, std::chrono::seconds timeout) override;
+};
+
+class ShellTaskbarQuery final : public TaskbarQuery {
+public:
+    AppBarAnswer query() override;
+    // The size the query declares in cbSize.
+    static std::uint32_t appbar_size();
+};
+
+class ShellBrowser final : public Browser {
+public:
+    // Web addresses only; anything else is not handed to the shell.
+    void open(const std::string& url) override;
+};
+
+}  // namespace lumivale::win32

@@ -1,0 +1,110 @@
+// The program folder, whole-file replacement and end requests on Windows.
+#include <windows.h>
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/win32/termination.h"
+
+namespace lumivale {
+
+namespace fs = std::filesystem;
+
+fs::path executable_path() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return fs::path(L"lumivale.exe");
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return fs::path(buffer);
+        }
+        // Cut short: long paths need a larger buffer.
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+void replace_file_contents(const fs::path& target, const std::string& bytes) {
+    fs::path temp = target;
+    temp += L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetCurrentThreadId());
+    HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create temporary file");
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        DWORD written = 0;
+        ok = ::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written > 0;
+        done += written;
+    }
+    ok = ok && ::FlushFileBuffers(file);
+    ok = ::CloseHandle(file) && ok;
+    if (!ok) {
+        ::DeleteFileW(temp.c_str());
+        throw std::runtime_error("cannot write temporary file");
+    }
+    if (!::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileW(temp.c_str());
+        throw std::runtime_error("cannot replace file");
+    }
+}
+
+namespace {
+
+std::mutex& handler_lock() {
+    static std::mutex m;
+    return m;
+}
+std::function<void()>& termination_handler() {
+    static std::function<void()> h;
+    return h;
+}
+
+BOOL WINAPI on_console_event(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+            return win32::request_termination() ? TRUE : FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+void on_termination_request(std::function<void()> handler) {
+    {
+        std::lock_guard lock(handler_lock());
+        termination_handler() = std::move(handler);
+    }
+    // Only a program started from a console gets these; the window's
+    // WM_CLOSE and the end of the session arrive through the root window.
+    ::SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+namespace win32 {
+
+bool request_termination() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(handler_lock());
+        handler = termination_handler();
+    }
+    if (!handler) return false;
+    std::thread([handler = std::move(handler)] {
+        try {
+            handler();
+        } catch (...) {
+        }
+    }).detach();
+    return true;
+}
+
+}  // namespace win32
+}  // namespace lumivale

@@ -1,0 +1,39 @@
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include "app/types.h"
+#include "platform/win32/edges.h"
+#include "platform/win32/utf.h"
+
+namespace lumivale::win32 {
+
+static_assert(sizeof(void*) != 8 || sizeof(APPBARDATA) == 48, "APPBARDATA is 48 bytes in a 64-bit process");
+
+std::uint32_t ShellTaskbarQuery::appbar_size() { return sizeof(APPBARDATA); }
+
+AppBarAnswer ShellTaskbarQuery::query() {
+    APPBARDATA data{};
+    data.cbSize = sizeof(data);
+    // The answer is what the structure holds afterwards, filled or not.
+    ::SHAppBarMessage(ABM_GETTASKBARPOS, &data);
+    AppBarAnswer answer;
+    answer.left = data.rc.left;
+    answer.top = data.rc.top;
+    answer.right = data.rc.right;
+    answer.bottom = data.rc.bottom;
+    answer.edge = data.uEdge;
+    return answer;
+}
+
+void ShellBrowser::open(const std::string& url) {
+    if (!is_web_address(url)) return;
+    // The shell may hand the address to COM-based handlers: each calling
+    // thread joins an apartment once.
+    thread_local const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    (void)com;
+    const std::wstring wide = widen(url);
+    ::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace lumivale::win32

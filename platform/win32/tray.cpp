@@ -1,0 +1,390 @@
+#include "platform/win32/tray.h"
+
+#include <shellapi.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/win32/utf.h"
+
+namespace lumivale::win32 {
+
+namespace {
+
+constexpr wchar_t TRAY_CLASS[] = L"LumivaleTray";
+constexpr UINT WM_APP_NOTIFY = WM_APP + 1;   // from the shell
+constexpr UINT WM_APP_UPDATE = WM_APP + 2;   // title or picture changed
+constexpr UINT WM_APP_STOP = WM_APP + 3;
+constexpr UINT ICON_ID = 1;
+
+// '&' marks a mnemonic in a menu label; the word is shown as it is.
+std::wstring menu_label(const std::string& label) {
+    std::wstring out;
+    for (wchar_t c : widen(label)) {
+        if (c == L'&') out += L'&';
+        out += c;
+    }
+    return out;
+}
+
+void append_items(HMENU menu, const Menu& value, std::vector<std::function<void()>>& actions) {
+    UINT position = 0;
+    for (const MenuItem& item : value.items) {
+        if (item.separator) {
+            ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            ++position;
+            continue;
+        }
+        const UINT state = item.enabled ? MF_ENABLED : MF_GRAYED;
+        const std::wstring label = menu_label(item.label);
+        if (item.submenu) {
+            HMENU sub = ::CreatePopupMenu();
+            append_items(sub, *item.submenu, actions);
+            ::AppendMenuW(menu, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(sub), label.c_str());
+        } else {
+            actions.push_back(item.action);
+            ::AppendMenuW(menu, MF_STRING | state, actions.size(), label.c_str());
+        }
+        // Windows draws the default item in bold.
+        if (item.is_default) ::SetMenuDefaultItem(menu, position, TRUE);
+        ++position;
+    }
+}
+
+}  // namespace
+
+BuiltMenu::~BuiltMenu() {
+    if (menu) ::DestroyMenu(menu);  // submenus go with it
+}
+
+void build_popup_menu(const Menu& menu, BuiltMenu& out) {
+    out.menu = ::CreatePopupMenu();
+    out.actions.clear();
+    append_items(out.menu, menu, out.actions);
+}
+
+std::wstring tooltip_text(const std::string& title) {
+    std::wstring tip = widen(title);
+    constexpr std::size_t room = sizeof(NOTIFYICONDATAW::szTip) / sizeof(wchar_t) - 1;
+    if (tip.size() > room) {
+        tip.resize(room);
+        if (IS_HIGH_SURROGATE(tip.back())) tip.pop_back();
+    }
+    return tip;
+}
+
+HICON make_hicon(const Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0) return nullptr;
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof(header);
+    header.bV5Width = picture.width;
+    header.bV5Height = -picture.height;  // rows top to bottom, like the picture
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00FF0000;
+    header.bV5GreenMask = 0x0000FF00;
+    header.bV5BlueMask = 0x000000FF;
+    header.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP colour = ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
+                                        nullptr, 0);
+    ::ReleaseDC(nullptr, screen);
+    if (!colour) return nullptr;
+    auto* out = static_cast<std::uint8_t*>(bits);
+    const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+    for (std::size_t i = 0; i < pixels && i * 4 + 3 < picture.rgba.size(); ++i) {
+        out[i * 4 + 0] = picture.rgba[i * 4 + 2];
+        out[i * 4 + 1] = picture.rgba[i * 4 + 1];
+        out[i * 4 + 2] = picture.rgba[i * 4 + 0];
+        out[i * 4 + 3] = picture.rgba[i * 4 + 3];
+    }
+    // The alpha channel decides; the mask is only there because the call needs one.
+    HBITMAP mask = ::CreateBitmap(picture.width, picture.height, 1, 1, nullptr);
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmMask = mask;
+    info.hbmColor = colour;
+    HICON icon = ::CreateIconIndirect(&info);
+    ::DeleteObject(colour);
+    if (mask) ::DeleteObject(mask);
+    return icon;
+}
+
+namespace {
+
+class Win32TrayIcon final : public TrayIcon {
+public:
+    Win32TrayIcon(std::string name, const Picture& picture, const std::string& title, const Menu& menu)
+        : name_(widen(name)), tip_(tooltip_text(title)), picture_(picture),
+          menu_(std::make_shared<const Menu>(menu)) {}
+
+    ~Win32TrayIcon() override { stop(); }
+
+    void set_title(const std::string& title) override {
+        {
+            std::lock_guard lock(lock_);
+            tip_ = tooltip_text(title);
+        }
+        wake(WM_APP_UPDATE);
+    }
+    void set_picture(const Picture& picture) override {
+        {
+            std::lock_guard lock(lock_);
+            picture_ = picture;
+            picture_changed_ = true;
+        }
+        wake(WM_APP_UPDATE);
+    }
+    void set_menu(const Menu& menu) override {
+        std::lock_guard lock(lock_);
+        pending_menu_ = std::make_shared<const Menu>(menu);
+    }
+    void update_menu() override {
+        // The next opening builds its popup from this value; an open one stays.
+        std::lock_guard lock(lock_);
+        if (pending_menu_) menu_ = std::move(pending_menu_);
+    }
+
+    void run_detached() override {
+        std::unique_lock lock(lock_);
+        if (thread_.joinable()) return;
+        thread_ = std::thread([this] { thread_main(); });
+        // Returns once the icon is added (or could not be), so that stop()
+        // always finds the window.
+        started_cv_.wait(lock, [this] { return started_; });
+    }
+
+    void stop() override {
+        HWND hwnd;
+        {
+            std::lock_guard lock(lock_);
+            if (!thread_.joinable()) return;
+            hwnd = hwnd_;
+        }
+        if (std::this_thread::get_id() == thread_.get_id()) {
+            // From a menu action: the loop ends once the action returns.
+            if (hwnd) ::PostMessageW(hwnd, WM_APP_STOP, 0, 0);
+            thread_.detach();
+            return;
+        }
+        if (hwnd) ::PostMessageW(hwnd, WM_APP_STOP, 0, 0);
+        std::unique_lock lock(lock_);
+        // A menu action still running (a browser starting) may hold the
+        // thread; the icon is gone by then or soon after, and the process
+        // does not wait longer for it.
+        if (ended_cv_.wait_for(lock, std::chrono::seconds(5), [this] { return ended_; })) {
+            lock.unlock();
+            thread_.join();
+        } else {
+            thread_.detach();
+        }
+    }
+
+private:
+    void wake(UINT msg) {
+        std::lock_guard lock(lock_);
+        if (hwnd_) ::PostMessageW(hwnd_, msg, 0, 0);
+    }
+
+    NOTIFYICONDATAW base_data() const {
+        NOTIFYICONDATAW data{};
+        data.cbSize = sizeof(data);
+        data.hWnd = window_;
+        data.uID = ICON_ID;
+        return data;
+    }
+
+    // Adds the icon; again after the shell has restarted.
+    void add_icon() {
+        NOTIFYICONDATAW data = base_data();
+        data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+        data.uCallbackMessage = WM_APP_NOTIFY;
+        data.hIcon = hicon_;
+        {
+            std::lock_guard lock(lock_);
+            wcsncpy_s(data.szTip, tip_.c_str(), _TRUNCATE);
+        }
+        ::Shell_NotifyIconW(NIM_DELETE, &data);
+        added_ = ::Shell_NotifyIconW(NIM_ADD, &data);
+        data.uVersion = NOTIFYICON_VERSION_4;
+        version4_ = added_ && ::Shell_NotifyIconW(NIM_SETVERSION, &data);
+    }
+
+    void modify_icon() {
+        NOTIFYICONDATAW data = base_data();
+        data.uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+        bool picture_changed;
+        Picture picture;
+        {
+            std::lock_guard lock(lock_);
+            wcsncpy_s(data.szTip, tip_.c_str(), _TRUNCATE);
+            picture_changed = picture_changed_;
+            picture_changed_ = false;
+            if (picture_changed) picture = picture_;
+        }
+        if (picture_changed) {
+            if (HICON fresh = make_hicon(picture)) {
+                if (hicon_) ::DestroyIcon(hicon_);
+                hicon_ = fresh;
+            }
+        }
+        data.hIcon = hicon_;
+        if (!added_) {
+            add_icon();
+            return;
+        }
+        ::Shell_NotifyIconW(NIM_MODIFY, &data);
+    }
+
+    void show_menu(POINT at) {
+        std::shared_ptr<const Menu> value;
+        {
+            std::lock_guard lock(lock_);
+            value = menu_;
+        }
+        if (!value) return;
+        BuiltMenu built;
+        build_popup_menu(*value, built);
+        // Without the foreground the menu would not close on a click elsewhere.
+        ::SetForegroundWindow(window_);
+        const UINT flags = TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY |
+                           (::GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
+        const UINT id = static_cast<UINT>(::TrackPopupMenuEx(built.menu, flags, at.x, at.y, window_, nullptr));
+        ::PostMessageW(window_, WM_NULL, 0, 0);
+        if (id == 0 || id > built.actions.size()) return;
+        const auto& action = built.actions[id - 1];
+        if (!action) return;
+        // The action runs here, on the tray thread; one that fails is abandoned.
+        try {
+            action();
+        } catch (...) {
+        }
+    }
+
+    LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == taskbar_created_ && taskbar_created_) {
+            add_icon();
+            return 0;
+        }
+        switch (msg) {
+            case WM_APP_NOTIFY: {
+                const UINT event = version4_ ? LOWORD(lp) : static_cast<UINT>(lp);
+                // Version 4 reports the right click and the keyboard's menu key
+                // as WM_CONTEXTMENU; older shells send the button itself.
+                if (event == WM_CONTEXTMENU || (!version4_ && event == WM_RBUTTONUP)) {
+                    POINT at;
+                    if (version4_) {
+                        at.x = static_cast<short>(LOWORD(wp));
+                        at.y = static_cast<short>(HIWORD(wp));
+                    } else {
+                        ::GetCursorPos(&at);
+                    }
+                    show_menu(at);
+                }
+                return 0;
+            }
+            case WM_APP_UPDATE:
+                modify_icon();
+                return 0;
+            case WM_APP_STOP: {
+                NOTIFYICONDATAW data = base_data();
+                ::Shell_NotifyIconW(NIM_DELETE, &data);
+                added_ = false;
+                ::DestroyWindow(window_);
+                return 0;
+            }
+            case WM_DESTROY:
+                ::PostQuitMessage(0);
+                return 0;
+            default:
+                return ::DefWindowProcW(window_, msg, wp, lp);
+        }
+    }
+
+    static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_NCCREATE) {
+            auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+            static_cast<Win32TrayIcon*>(cs->lpCreateParams)->window_ = hwnd;
+        }
+        auto* self = reinterpret_cast<Win32TrayIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self) return self->handle_message(msg, wp, lp);
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+
+    void thread_main() {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = window_proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = TRAY_CLASS;
+        ::RegisterClassExW(&wc);
+        taskbar_created_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+        // Top-level, never shown: the shell's TaskbarCreated broadcast does
+        // not reach message-only windows.
+        HWND hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, TRAY_CLASS, name_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
+                                      nullptr, wc.hInstance, this);
+        if (hwnd) {
+            Picture picture;
+            {
+                std::lock_guard lock(lock_);
+                picture = picture_;
+                picture_changed_ = false;
+            }
+            hicon_ = make_hicon(picture);
+            add_icon();
+        }
+        {
+            std::lock_guard lock(lock_);
+            hwnd_ = hwnd;
+            started_ = true;
+        }
+        started_cv_.notify_all();
+        if (hwnd) {
+            MSG msg;
+            while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        }
+        if (hicon_) ::DestroyIcon(hicon_);
+        hicon_ = nullptr;
+        {
+            std::lock_guard lock(lock_);
+            hwnd_ = nullptr;
+            ended_ = true;
+        }
+        ended_cv_.notify_all();
+    }
+
+    const std::wstring name_;
+    std::mutex lock_;
+    std::condition_variable started_cv_, ended_cv_;
+    // Guarded by lock_:
+    std::wstring tip_;
+    Picture picture_;
+    bool picture_changed_ = false;
+    std::shared_ptr<const Menu> menu_, pending_menu_;
+    HWND hwnd_ = nullptr;  // for posting from other threads
+    bool started_ = false, ended_ = false;
+    // Tray thread only:
+    HWND window_ = nullptr;
+    HICON hicon_ = nullptr;
+    UINT taskbar_created_ = 0;
+    bool added_ = false, version4_ = false;
+
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::unique_ptr<TrayIcon> Win32TrayFactory::create(const std::string& name, const Picture& picture,
+                                                   const std::string& title, const Menu& menu) {
+    return std::make_unique<Win32TrayIcon>(name, picture, title, menu);
+}
+
+}  // namespace lumivale::win32

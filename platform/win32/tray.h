@@ -1,0 +1,40 @@
+// The notification icon: its own thread with a hidden window, a message loop
+// and the popup menu.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace lumivale::win32 {
+
+class Win32TrayFactory final : public TrayFactory {
+public:
+    std::unique_ptr<TrayIcon> create(const std::string& name, const Picture& picture, const std::string& title,
+                                     const Menu& menu) override;
+};
+
+// The tooltip as the shell holds it: at most 127 UTF-16 units, never ending
+// in half a surrogate pair.
+std::wstring tooltip_text(const std::string& title);
+
+// A popup menu built from the menu value. Item ids start at 1; actions[id - 1]
+// is the item's action (empty for items without one).
+struct BuiltMenu {
+    HMENU menu = nullptr;
+    std::vector<std::function<void()>> actions;
+    BuiltMenu() = default;
+    BuiltMenu(const BuiltMenu&) = delete;
+    BuiltMenu& operator=(const BuiltMenu&) = delete;
+    ~BuiltMenu();
+};
+void build_popup_menu(const Menu& menu, BuiltMenu& out);
+
+// A 32-bit icon made from the RGBA picture; nullptr on failure.
+HICON make_hicon(const Picture& picture);
+
+}  // namespace lumivale::win32

@@ -1,0 +1,122 @@
+#include "platform/win32/ui_loop.h"
+
+#include "platform/win32/termination.h"
+#include "platform/win32/word_window.h"
+
+namespace lumivale::win32 {
+
+namespace {
+constexpr UINT WM_APP_RUN_QUEUED = WM_APP + 1;
+constexpr wchar_t ROOT_CLASS[] = L"LumivaleRoot";
+}  // namespace
+
+Win32UiLoop::~Win32UiLoop() {
+    if (root_) destroy_root();
+}
+
+bool Win32UiLoop::create_root() {
+    if (root_) return true;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = window_proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = ROOT_CLASS;
+    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    // A top-level window, never shown, rather than a message-only one: a
+    // close request and the end of the session reach top-level windows.
+    root_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, ROOT_CLASS, L"Lumivale", WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
+                              nullptr, wc.hInstance, this);
+    if (!root_) return false;
+    std::lock_guard lock(lock_);
+    target_ = root_;
+    // Work posted before the root existed waits for the loop.
+    if (!queue_.empty()) ::PostMessageW(root_, WM_APP_RUN_QUEUED, 0, 0);
+    return true;
+}
+
+void Win32UiLoop::post(std::function<void()> fn) {
+    std::lock_guard lock(lock_);
+    if (destroyed_) return;
+    queue_.push_back(std::move(fn));
+    // One wake-up per item; a wake-up finding the queue empty does nothing,
+    // and one that cannot be posted is made up for by the next.
+    if (target_) ::PostMessageW(target_, WM_APP_RUN_QUEUED, 0, 0);
+}
+
+void Win32UiLoop::run_queued() {
+    while (true) {
+        std::function<void()> fn;
+        {
+            std::lock_guard lock(lock_);
+            if (destroyed_ || queue_.empty()) return;
+            fn = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        try {
+            fn();
+        } catch (...) {
+        }
+    }
+}
+
+void Win32UiLoop::run() {
+    if (!root_) return;
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+void Win32UiLoop::destroy_root() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(lock_);
+        destroyed_ = true;
+        target_ = nullptr;
+        dropped.swap(queue_);
+    }
+    if (root_) {
+        HWND hwnd = root_;
+        root_ = nullptr;
+        ::DestroyWindow(hwnd);
+    }
+}
+
+Size Win32UiLoop::screen_size() {
+    // The primary monitor, in the process's (per-monitor aware) pixels.
+    return Size{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+std::unique_ptr<WordWindow> Win32UiLoop::create_window() { return make_word_window(root_); }
+
+LRESULT CALLBACK Win32UiLoop::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Win32UiLoop*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+        case WM_APP_RUN_QUEUED:
+            if (self) self->run_queued();
+            return 0;
+        case WM_CLOSE:
+            // A request to end the program is a quit; without a handler the
+            // loop just ends.
+            if (!request_termination() && self) self->destroy_root();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wp) request_termination();
+            return 0;
+        case WM_DESTROY:
+            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            ::PostQuitMessage(0);
+            return 0;
+        default:
+            return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+}  // namespace lumivale::win32

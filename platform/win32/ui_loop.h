@@ -1,0 +1,37 @@
+// The hidden root window on the main thread and its message loop.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <mutex>
+
+#include "platform/platform.h"
+
+namespace lumivale::win32 {
+
+class Win32UiLoop final : public UiLoop {
+public:
+    Win32UiLoop() = default;
+    ~Win32UiLoop() override;
+    bool create_root() override;
+    void post(std::function<void()> fn) override;
+    void run() override;
+    void destroy_root() override;
+    Size screen_size() override;
+    std::unique_ptr<WordWindow> create_window() override;
+
+    HWND root() const { return root_; }
+
+private:
+    static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    void run_queued();
+
+    HWND root_ = nullptr;
+    std::mutex lock_;
+    std::deque<std::function<void()>> queue_;
+    HWND target_ = nullptr;  // the root while it lives; guarded by lock_
+    bool destroyed_ = false;  // guarded by lock_
+};
+
+}  // namespace lumivale::win32

@@ -1,0 +1,223 @@
+#include "platform/win32/word_window.h"
+
+#include <string>
+
+#include "platform/win32/utf.h"
+
+namespace lumivale::win32 {
+
+namespace {
+
+constexpr wchar_t WORD_CLASS[] = L"LumivaleWord";
+
+class Win32Label final : public TextLabel {
+public:
+    explicit Win32Label(HWND hwnd) : hwnd_(hwnd) {}
+    ~Win32Label() override {
+        if (font_) ::DeleteObject(font_);
+        if (background_) ::DeleteObject(background_);
+    }
+
+    void set_text(const std::string& text) override { text_ = widen(text); }
+    void set_font(const std::string& family, int points) override {
+        family_ = widen(family);
+        points_ = points;
+        font_dpi_ = 0;  // made again at the next layout
+    }
+    void set_padding(int pad_x, int pad_y) override {
+        pad_x_ = pad_x;
+        pad_y_ = pad_y;
+    }
+    void on_left_press(std::function<void()> handler) override { left_ = std::move(handler); }
+    void on_right_press(std::function<void()> handler) override { right_ = std::move(handler); }
+
+    void set_colours(const std::string& background, const std::string& foreground) {
+        if (background_) ::DeleteObject(background_);
+        background_colour_ = parse_colour(background);
+        background_ = ::CreateSolidBrush(background_colour_);
+        foreground_ = parse_colour(foreground);
+    }
+
+    // The font for the window's current DPI: points become pixels there.
+    HFONT font() {
+        const UINT dpi = ::GetDpiForWindow(hwnd_) ? ::GetDpiForWindow(hwnd_) : 96;
+        if (!font_ || font_dpi_ != dpi) {
+            if (font_) ::DeleteObject(font_);
+            LOGFONTW lf{};
+            lf.lfHeight = -::MulDiv(points_, static_cast<int>(dpi), 72);
+            lf.lfWeight = FW_NORMAL;
+            lf.lfCharSet = DEFAULT_CHARSET;
+            lf.lfQuality = CLEARTYPE_QUALITY;
+            wcsncpy_s(lf.lfFaceName, LF_FACESIZE, family_.c_str(), _TRUNCATE);
+            font_ = ::CreateFontIndirectW(&lf);
+            font_dpi_ = dpi;
+        }
+        return font_;
+    }
+
+    SIZE measure() {
+        SIZE text{0, 0};
+        HDC dc = ::GetDC(hwnd_);
+        HGDIOBJ old = ::SelectObject(dc, font());
+        RECT r{0, 0, 0, 0};
+        // Measured the way it is painted, so the text fits exactly.
+        ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &r,
+                    DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(hwnd_, dc);
+        text.cx = r.right - r.left;
+        text.cy = r.bottom - r.top;
+        return SIZE{text.cx + 2 * pad_x_, text.cy + 2 * pad_y_};
+    }
+
+    void paint(HDC dc, const RECT& client) {
+        if (background_) ::FillRect(dc, &client, background_);
+        HGDIOBJ old = ::SelectObject(dc, font());
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, foreground_);
+        RECT r{client.left + pad_x_, client.top + pad_y_, client.right - pad_x_, client.bottom - pad_y_};
+        ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &r, DT_SINGLELINE | DT_NOPREFIX);
+        ::SelectObject(dc, old);
+    }
+
+    void left_press() {
+        if (left_) left_();
+    }
+    void right_press() {
+        if (right_) right_();
+    }
+
+private:
+    HWND hwnd_;
+    std::wstring text_, family_;
+    int points_ = 0, pad_x_ = 0, pad_y_ = 0;
+    HFONT font_ = nullptr;
+    UINT font_dpi_ = 0;
+    HBRUSH background_ = nullptr;
+    COLORREF background_colour_ = RGB(0, 0, 0);
+    COLORREF foreground_ = RGB(255, 255, 255);
+    std::function<void()> left_, right_;
+};
+
+class Win32WordWindow final : public WordWindow {
+public:
+    explicit Win32WordWindow(HWND hwnd) : hwnd_(hwnd) {
+        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~Win32WordWindow() override {
+        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        ::DestroyWindow(hwnd_);
+        if (background_) ::DeleteObject(background_);
+    }
+
+    void set_undecorated() override {
+        // WS_POPUP has no caption, frame or border; nothing is added later.
+        ::SetWindowLongPtrW(hwnd_, GWL_STYLE, WS_POPUP);
+    }
+    void set_topmost() override {
+        ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    void set_background(const std::string& colour) override {
+        if (background_) ::DeleteObject(background_);
+        background_ = ::CreateSolidBrush(parse_colour(colour));
+    }
+    TextLabel& create_label(const LabelSpec& spec) override {
+        label_ = std::make_unique<Win32Label>(hwnd_);
+        label_->set_text(spec.text);
+        label_->set_font(spec.family, spec.points);
+        label_->set_padding(spec.pad_x, spec.pad_y);
+        label_->set_colours(spec.background, spec.foreground);
+        return *label_;
+    }
+    void layout_now() override {
+        if (label_) {
+            const SIZE s = label_->measure();
+            ::SetWindowPos(hwnd_, nullptr, 0, 0, s.cx, s.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (!::IsWindowVisible(hwnd_)) ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+        ::InvalidateRect(hwnd_, nullptr, FALSE);
+        ::UpdateWindow(hwnd_);
+    }
+    Size size() override {
+        RECT r{};
+        ::GetWindowRect(hwnd_, &r);
+        return Size{r.right - r.left, r.bottom - r.top};
+    }
+    void move_to(int x, int y) override {
+        ::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    HWND handle() const { return hwnd_; }
+
+    LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) {
+        switch (msg) {
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                HDC dc = ::BeginPaint(hwnd_, &ps);
+                RECT client;
+                ::GetClientRect(hwnd_, &client);
+                if (background_) ::FillRect(dc, &client, background_);
+                if (label_) label_->paint(dc, client);
+                ::EndPaint(hwnd_, &ps);
+                return 0;
+            }
+            case WM_ERASEBKGND:
+                return 1;  // painted whole in WM_PAINT
+            case WM_MOUSEACTIVATE:
+                return MA_NOACTIVATE;  // a click never takes the focus from the user's work
+            // The class has no CS_DBLCLKS, so the second press of a double
+            // click comes as a press; a double-click message counts as one too.
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+                if (label_) label_->left_press();
+                return 0;
+            case WM_RBUTTONDOWN:
+            case WM_RBUTTONDBLCLK:
+                if (label_) label_->right_press();
+                return 0;
+            case WM_DPICHANGED:
+                // Size and position follow at the next layout.
+                return 0;
+            default:
+                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+        }
+    }
+
+private:
+    HWND hwnd_;
+    HBRUSH background_ = nullptr;
+    std::unique_ptr<Win32Label> label_;
+};
+
+LRESULT CALLBACK word_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<Win32WordWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self) {
+        try {
+            return self->handle_message(msg, wp, lp);
+        } catch (...) {
+            // A failing handler is abandoned; the loop goes on.
+            return 0;
+        }
+    }
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+std::unique_ptr<WordWindow> make_word_window(HWND owner) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = word_window_proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_HAND);
+    wc.lpszClassName = WORD_CLASS;
+    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+    HWND hwnd = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WORD_CLASS, L"Lumivale",
+                                  WS_POPUP, 0, 0, 1, 1, owner, nullptr, wc.hInstance, nullptr);
+    if (!hwnd) return nullptr;
+    return std::make_unique<Win32WordWindow>(hwnd);
+}
+
+HWND word_window_handle(WordWindow& window) { return static_cast<Win32WordWindow&>(window).handle(); }
+
+}  // namespace lumivale::win32

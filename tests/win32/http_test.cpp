@@ -1,0 +1,170 @@
+// The WinHTTP client against a small server of the test's own on loopback.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/edges.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        WSADATA wsa;
+        ::WSAStartup(MAKEWORD(2, 2), &wsa);
+        listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        int len = sizeof(addr);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        ::listen(listener_, 16);
+        acceptor_ = std::thread([this] { accept_loop(); });
+    }
+    ~LoopbackServer() {
+        stopping_ = true;
+        ::closesocket(listener_);
+        acceptor_.join();
+        for (auto& t : handlers_) t.join();
+        ::WSACleanup();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    void accept_loop() {
+        while (!stopping_) {
+            SOCKET s = ::accept(listener_, nullptr, nullptr);
+            if (s == INVALID_SOCKET) return;
+            handlers_.emplace_back([this, s] { handle(s); });
+        }
+    }
+    static void send_all(SOCKET s, const std::string& data) {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const int n = ::send(s, data.data() + done, static_cast<int>(data.size() - done), 0);
+            if (n <= 0) return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    static std::string head(int status, const char* reason, std::size_t length, const std::string& extra = "") {
+        return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(length) +
+               "\r\nConnection: close\r\n" + extra + "\r\n";
+    }
+    void handle(SOCKET s) {
+        std::string request;
+        char buffer[2048];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const int n = ::recv(s, buffer, sizeof(buffer), 0);
+            if (n <= 0) break;
+            request.append(buffer, static_cast<std::size_t>(n));
+        }
+        const auto sp1 = request.find(' ');
+        const auto sp2 = request.find(' ', sp1 + 1);
+        const std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+        if (path == "/words") {
+            const std::string body = R"([{"word":"語彙","url":"https://example.org/1"}])";
+            send_all(s, head(200, "OK", body.size(), "Content-Type: application/json\r\n") + body);
+        } else if (path == "/missing") {
+            send_all(s, head(404, "Not Found", 4) + "nope");
+        } else if (path == "/error") {
+            send_all(s, head(500, "Internal Server Error", 0));
+        } else if (path == "/redirect") {
+            send_all(s, head(302, "Found", 0, "Location: " + url("/words") + "\r\n"));
+        } else if (path == "/slow") {
+            // Each wait is well inside the time-out; the whole is not instant.
+            send_all(s, head(200, "OK", 6));
+            for (const char* part : {"ab", "cd", "ef"}) {
+                send_all(s, part);
+                std::this_thread::sleep_for(300ms);
+            }
+        } else if (path == "/stall") {
+            send_all(s, head(200, "OK", 10) + "ab");
+            std::this_thread::sleep_for(2500ms);
+        } else if (path == "/big") {
+            const std::string body(1 << 20, 'z');
+            send_all(s, head(200, "OK", body.size()) + body);
+        } else {
+            send_all(s, head(400, "Bad Request", 0));
+        }
+        ::shutdown(s, SD_SEND);
+        ::closesocket(s);
+    }
+
+    SOCKET listener_ = INVALID_SOCKET;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread acceptor_;
+    std::vector<std::thread> handlers_;
+};
+
+}  // namespace
+
+TEST(WinHttp, GivesTheStatusAndTheWholeBody) {
+    LoopbackServer server;
+    lumivale::win32::WinHttpClient http;
+    auto ok = http.get(server.url("/words"), 15s);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_EQ(ok->body, R"([{"word":"語彙","url":"https://example.org/1"}])");
+
+    struct Case {
+        const char* path;
+        long status;
+        const char* body;
+    };
+    for (const Case& c : {Case{"/missing", 404, "nope"}, Case{"/error", 500, ""}}) {
+        auto r = http.get(server.url(c.path), 15s);
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->status, c.status) << c.path;
+        EXPECT_EQ(r->body, c.body) << c.path;
+    }
+
+    auto big = http.get(server.url("/big"), 15s);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->body.size(), 1u << 20);
+}
+
+TEST(WinHttp, FollowsARedirect) {
+    LoopbackServer server;
+    lumivale::win32::WinHttpClient http;
+    auto r = http.get(server.url("/redirect"), 15s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, R"([{"word":"語彙","url":"https://example.org/1"}])");
+}
+
+TEST(WinHttp, WaitsForASlowBodyButNotForAStalledOne) {
+    LoopbackServer server;
+    lumivale::win32::WinHttpClient http;
+    auto slow = http.get(server.url("/slow"), 2s);
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(slow->body, "abcdef");
+    EXPECT_FALSE(http.get(server.url("/stall"), 1s));
+}
+
+TEST(WinHttp, FailuresOfTheTransferGiveNothing) {
+    lumivale::win32::WinHttpClient http;
+    EXPECT_FALSE(http.get("ftp://127.0.0.1/words", 2s));
+    EXPECT_FALSE(http.get("not a url", 2s));
+    // A port where nothing listens: take one and close it again.
+    int port;
+    {
+        LoopbackServer closed;
+        const std::string u = closed.url("");
+        port = std::stoi(u.substr(u.rfind(':') + 1));
+    }
+    EXPECT_FALSE(http.get("http://127.0.0.1:" + std::to_string(port) + "/words", 2s));
+}

@@ -1,0 +1,154 @@
+// Starts lumivale.exe as a user would and watches it from outside: its word
+// window, its notification icon, and its end when the root window is closed.
+#include <windows.h>
+#include <psapi.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring env(const wchar_t* name) {
+    wchar_t buffer[4096];
+    const DWORD n = ::GetEnvironmentVariableW(name, buffer, 4096);
+    return n && n < 4096 ? std::wstring(buffer, n) : std::wstring();
+}
+
+struct Found {
+    DWORD pid;
+    const wchar_t* cls;
+    HWND hwnd = nullptr;
+};
+
+HWND find_window_of(DWORD pid, const wchar_t* cls) {
+    Found found{pid, cls};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(lp);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(hwnd, &owner);
+            wchar_t name[64] = {};
+            ::GetClassNameW(hwnd, name, 64);
+            if (owner == f->pid && std::wcscmp(name, f->cls) == 0) {
+                f->hwnd = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.hwnd;
+}
+
+int half(int n) { return n >= 0 ? n / 2 : -((-n + 1) / 2); }
+
+// Where the word window stands in "overlay" mode for a taskbar answer.
+POINT overlay_position(const APPBARDATA& bar, int screen_w, int screen_h, int w, int h) {
+    int x, y;
+    switch (bar.uEdge) {
+        case ABE_TOP: x = half(screen_w - w), y = bar.rc.bottom; break;
+        case ABE_LEFT: x = bar.rc.right, y = half(screen_h - h); break;
+        case ABE_RIGHT: x = bar.rc.left - w, y = half(screen_h - h); break;
+        default: x = half(screen_w - w), y = bar.rc.top - h; break;
+    }
+    x = std::max(0, std::min(x, screen_w - w));
+    y = std::max(0, std::min(y, screen_h - h));
+    return POINT{x, y};
+}
+
+}  // namespace
+
+TEST(Smoke, StartsShowsItsWordAndIconAndEndsWhenTheRootIsClosed) {
+    const std::wstring exe = env(L"LUMIVALE_EXE");
+    ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
+    ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+
+    const fs::path root = fs::temp_directory_path() / (L"lumivale-smoke-" + std::to_wstring(::GetCurrentProcessId()));
+    const fs::path program = root / L"program";
+    const fs::path appdata = root / L"appdata";
+    fs::create_directories(program);
+    fs::create_directories(appdata);
+    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
+    {
+        std::ofstream words(program / L"words.json", std::ios::binary);
+        // One word, and an endpoint where nothing listens.
+        words << R"({"words":[{"word":"語彙","url":"https://example.org/goi"}],"gasUrl":"http://127.0.0.1:9/words"})";
+    }
+    ::SetEnvironmentVariableW(L"APPDATA", appdata.c_str());
+
+    std::wstring command = L"\"" + (program / L"lumivale.exe").wstring() + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 program.c_str(), &si, &pi));
+    // Whatever fails below, the program does not outlive the test.
+    struct Guard {
+        PROCESS_INFORMATION& pi;
+        ~Guard() {
+            if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 3);
+            ::CloseHandle(pi.hThread);
+            ::CloseHandle(pi.hProcess);
+        }
+    } guard{pi};
+    // Idle in its message loop means run() has made the icon and the window.
+    ASSERT_EQ(::WaitForInputIdle(pi.hProcess, 60000), 0u);
+
+    const HWND word = find_window_of(pi.dwProcessId, L"LumivaleWord");
+    const HWND tray = find_window_of(pi.dwProcessId, L"LumivaleTray");
+    const HWND root_window = find_window_of(pi.dwProcessId, L"LumivaleRoot");
+    ASSERT_NE(word, nullptr);
+    ASSERT_NE(tray, nullptr);
+    ASSERT_NE(root_window, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(word));
+    EXPECT_FALSE(::IsWindowVisible(root_window));
+    EXPECT_TRUE(::GetWindowLongPtrW(word, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    // The notification icon: the shell answers for it only while it is there.
+    NOTIFYICONDATAW probe{};
+    probe.cbSize = sizeof(probe);
+    probe.hWnd = tray;
+    probe.uID = 1;
+    probe.uFlags = 0;
+    EXPECT_TRUE(::Shell_NotifyIconW(NIM_MODIFY, &probe)) << "the icon is not registered with the shell";
+
+    // Placed where the placement puts it for the shell's answer.
+    APPBARDATA bar{};
+    bar.cbSize = sizeof(bar);
+    ::SHAppBarMessage(ABM_GETTASKBARPOS, &bar);
+    RECT r{};
+    ::GetWindowRect(word, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const POINT expected =
+        overlay_position(bar, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), w, h);
+    std::printf("taskbar %ld,%ld,%ld,%ld edge %u; window %dx%d at %ld,%ld\n", bar.rc.left, bar.rc.top,
+                bar.rc.right, bar.rc.bottom, bar.uEdge, w, h, r.left, r.top);
+    EXPECT_EQ(r.left, expected.x);
+    EXPECT_EQ(r.top, expected.y);
+    EXPECT_GT(w, 0);
+
+    PROCESS_MEMORY_COUNTERS_EX mem{};
+    if (::GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&mem), sizeof(mem)))
+        std::printf("lumivale.exe after start: private %zu KiB, working set %zu KiB\n", mem.PrivateUsage / 1024,
+                    mem.WorkingSetSize / 1024);
+
+    // A close request to the root is a quit: the window and icon go, the
+    // process ends with status 0.
+    ::PostMessageW(root_window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(::WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0) << "lumivale.exe did not end";
+    DWORD code = 99;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(::IsWindow(word));
+    EXPECT_FALSE(::Shell_NotifyIconW(NIM_MODIFY, &probe));
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}

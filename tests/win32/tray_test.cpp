@@ -1,0 +1,150 @@
+// The notification icon: the popup menu built from the menu value, the
+// tooltip limit, the icon picture and the tray thread's life.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/win32/tray.h"
+#include "platform/win32/utf.h"
+
+using namespace lumivale;
+using namespace lumivale::win32;
+
+namespace {
+
+MENUITEMINFOW item_info(HMENU menu, UINT position, std::wstring& text) {
+    wchar_t buffer[256] = {};
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_STATE | MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+    info.dwTypeData = buffer;
+    info.cch = 255;
+    EXPECT_TRUE(::GetMenuItemInfoW(menu, position, TRUE, &info));
+    text = buffer;
+    return info;
+}
+
+}  // namespace
+
+TEST(TrayMenu, BuildsItemsSeparatorsSubmenusGreyingAndDefaults) {
+    int picked = 0;
+    auto sub = std::make_shared<Menu>();
+    sub->items.push_back(MenuItem{"15 秒", [&] { picked = 15; }, nullptr, true, false});
+    sub->items.push_back(MenuItem{"30 秒", [&] { picked = 30; }, nullptr, true, true});
+    Menu menu;
+    menu.items.push_back(MenuItem{"R&D 語", nullptr, nullptr, false, false});
+    menu.items.push_back(MenuItem::make_separator());
+    menu.items.push_back(MenuItem{"表示間隔", nullptr, sub, true, false});
+    menu.items.push_back(MenuItem{"ログイン時に開く", [&] { picked = 1; }, nullptr, true, true});
+
+    BuiltMenu built;
+    build_popup_menu(menu, built);
+    ASSERT_NE(built.menu, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(built.menu), 4);
+
+    std::wstring text;
+    MENUITEMINFOW first = item_info(built.menu, 0, text);
+    EXPECT_EQ(text, L"R&&D 語");  // shown as "R&D 語", no mnemonic
+    EXPECT_TRUE(first.fState & MFS_GRAYED);
+    EXPECT_FALSE(first.fState & MFS_DEFAULT);
+
+    MENUITEMINFOW separator = item_info(built.menu, 1, text);
+    EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
+
+    MENUITEMINFOW interval = item_info(built.menu, 2, text);
+    EXPECT_EQ(text, L"表示間隔");
+    ASSERT_NE(interval.hSubMenu, nullptr);
+    EXPECT_FALSE(interval.fState & MFS_GRAYED);
+    ASSERT_EQ(::GetMenuItemCount(interval.hSubMenu), 2);
+    MENUITEMINFOW fifteen = item_info(interval.hSubMenu, 0, text);
+    EXPECT_EQ(text, L"15 秒");
+    EXPECT_FALSE(fifteen.fState & MFS_DEFAULT);
+    MENUITEMINFOW thirty = item_info(interval.hSubMenu, 1, text);
+    EXPECT_TRUE(thirty.fState & MFS_DEFAULT);
+
+    MENUITEMINFOW login = item_info(built.menu, 3, text);
+    EXPECT_TRUE(login.fState & MFS_DEFAULT);
+    EXPECT_EQ(::GetMenuDefaultItem(built.menu, TRUE, 0), 3u);
+
+    // Each command id leads to its own action.
+    ASSERT_GE(thirty.wID, 1u);
+    ASSERT_LE(thirty.wID, built.actions.size());
+    built.actions[thirty.wID - 1]();
+    EXPECT_EQ(picked, 30);
+    built.actions[login.wID - 1]();
+    EXPECT_EQ(picked, 1);
+    EXPECT_FALSE(built.actions[first.wID - 1]);
+}
+
+TEST(TrayTooltip, IsCutToWhatTheShellHoldsWithoutSplittingACharacter) {
+    EXPECT_EQ(tooltip_text("Lumivale — 語彙"), L"Lumivale — 語彙");
+    const std::string long_word(200, 'a');
+    EXPECT_EQ(tooltip_text(long_word).size(), 127u);
+    // A character outside the BMP straddling the limit is dropped whole.
+    std::string edge(126, 'a');
+    edge += "\xF0\xA0\x80\x8B";  // U+2000B, two UTF-16 units
+    const std::wstring tip = tooltip_text(edge);
+    EXPECT_EQ(tip.size(), 126u);
+    EXPECT_FALSE(IS_HIGH_SURROGATE(tip.back()));
+}
+
+TEST(TrayPicture, BecomesA64By64IconWithItsColours) {
+    Picture picture(64, 64, Rgba{32, 32, 36, 255});
+    picture.set(5, 7, Rgba{245, 230, 200, 255});
+    HICON icon = make_hicon(picture);
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(icon, &info));
+    BITMAP bm{};
+    ::GetObjectW(info.hbmColor, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmWidth, 64);
+    EXPECT_EQ(bm.bmHeight, 64);
+    EXPECT_EQ(bm.bmBitsPixel, 32);
+    // Read the colours back through a top-down 32-bit DIB.
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = 64;
+    bi.bmiHeader.biHeight = -64;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint8_t> bits(64 * 64 * 4);
+    HDC dc = ::GetDC(nullptr);
+    ASSERT_EQ(::GetDIBits(dc, info.hbmColor, 0, 64, bits.data(), &bi, DIB_RGB_COLORS), 64);
+    ::ReleaseDC(nullptr, dc);
+    auto px = [&](int x, int y) { return bits.data() + (y * 64 + x) * 4; };  // B, G, R, A
+    EXPECT_EQ(px(0, 0)[0], 36);
+    EXPECT_EQ(px(0, 0)[2], 32);
+    EXPECT_EQ(px(5, 7)[0], 200);
+    EXPECT_EQ(px(5, 7)[1], 230);
+    EXPECT_EQ(px(5, 7)[2], 245);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    ::DestroyIcon(icon);
+}
+
+TEST(TrayIcon, RunsOnItsOwnThreadTakesUpdatesFromAnotherAndStops) {
+    Win32TrayFactory factory;
+    Menu menu;
+    menu.items.push_back(MenuItem{"語", nullptr, nullptr, false, false});
+    auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{32, 32, 36, 255}), "Lumivale — 語", menu);
+    ASSERT_TRUE(icon);
+    icon->run_detached();
+    HWND tray_window = ::FindWindowW(L"LumivaleTray", L"Lumivale");
+    ASSERT_NE(tray_window, nullptr);
+    EXPECT_NE(::GetWindowThreadProcessId(tray_window, nullptr), ::GetCurrentThreadId());
+    // The UI thread's updates, as the controller makes them.
+    std::thread ui([&] {
+        icon->set_title("Lumivale — " + std::string(300, 'x'));
+        icon->set_picture(Picture(64, 64, Rgba{1, 2, 3, 255}));
+        icon->set_menu(menu);
+        icon->update_menu();
+    });
+    ui.join();
+    icon->stop();
+    EXPECT_FALSE(::IsWindow(tray_window));
+    icon->stop();  // a second stop changes nothing
+}

@@ -1,0 +1,152 @@
+// The UI loop and the word window on a real Win32 message loop.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/ui_loop.h"
+#include "platform/win32/word_window.h"
+
+using lumivale::LabelSpec;
+using lumivale::Size;
+using lumivale::win32::Win32UiLoop;
+
+TEST(UiLoop, RunsPostedWorkInPostingOrderAndDropsWhatComesAfterTheRoot) {
+    Win32UiLoop loop;
+    std::mutex lock;
+    std::vector<int> ran;
+    auto record = [&](int n) {
+        std::lock_guard l(lock);
+        ran.push_back(n);
+    };
+    // Posted before the root exists and before the loop runs.
+    loop.post([&] { record(1); });
+    ASSERT_TRUE(loop.create_root());
+    loop.post([&] { record(2); });
+    std::thread other([&] {
+        for (int i = 3; i <= 50; ++i) loop.post([&, i] { record(i); });
+    });
+    other.join();
+    loop.post([&] {
+        // Never inline: this runs after the current work and what is queued.
+        loop.post([&] {
+            record(53);
+            loop.post([&] { record(98); });  // queued when the root goes: dropped
+            loop.destroy_root();
+            loop.post([&] { record(99); });  // after the root: no effect
+        });
+        record(51);
+    });
+    loop.post([&] { throw std::runtime_error("abandoned"); });
+    loop.post([&] { record(52); });
+    loop.run();
+    loop.post([&] { record(100); });
+
+    std::vector<int> expected;
+    for (int i = 1; i <= 50; ++i) expected.push_back(i);
+    expected.insert(expected.end(), {51, 52, 53});
+    EXPECT_EQ(ran, expected);
+}
+
+TEST(UiLoop, ScreenSizeIsThePrimaryMonitor) {
+    Win32UiLoop loop;
+    const Size s = loop.screen_size();
+    EXPECT_EQ(s.width, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(s.height, ::GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_GT(s.width, 0);
+}
+
+class WordWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(loop.create_root());
+        window = loop.create_window();
+        ASSERT_TRUE(window);
+        hwnd = lumivale::win32::word_window_handle(*window);
+    }
+    void TearDown() override {
+        window.reset();
+        loop.destroy_root();
+    }
+    Win32UiLoop loop;
+    std::unique_ptr<lumivale::WordWindow> window;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(WordWindowTest, IsABorderlessTopmostToolWindowThatTakesNoFocus) {
+    window->set_undecorated();
+    window->set_topmost();
+    window->create_label(LabelSpec{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    window->layout_now();
+    const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
+    const LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER));
+    EXPECT_TRUE(ex & WS_EX_TOPMOST);
+    EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(ex & WS_EX_NOACTIVATE);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_EQ(::GetWindow(hwnd, GW_OWNER), loop.root());
+}
+
+TEST_F(WordWindowTest, SizeFollowsTextFontAndSpacingAndMovingKeepsIt) {
+    auto& label = window->create_label(LabelSpec{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    window->layout_now();
+    const Size overlay = window->size();
+    EXPECT_GT(overlay.width, 28);
+    EXPECT_GT(overlay.height, 12);
+
+    // The taskbar style: smaller font and spacing make a smaller window.
+    label.set_font("Yu Gothic UI", 11);
+    label.set_padding(8, 2);
+    window->layout_now();
+    const Size taskbar = window->size();
+    EXPECT_LT(taskbar.width, overlay.width);
+    EXPECT_LT(taskbar.height, overlay.height);
+
+    // Spacing alone: exactly twice the change in each direction.
+    label.set_padding(18, 12);
+    window->layout_now();
+    EXPECT_EQ(window->size().width, taskbar.width + 20);
+    EXPECT_EQ(window->size().height, taskbar.height + 20);
+
+    label.set_text("語彙語彙語彙");
+    window->layout_now();
+    EXPECT_GT(window->size().width, taskbar.width + 20);
+
+    const Size before = window->size();
+    window->move_to(37, 41);
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, 37);
+    EXPECT_EQ(r.top, 41);
+    EXPECT_EQ(window->size(), before);
+}
+
+TEST_F(WordWindowTest, EveryPressIsReportedOnceIncludingBothPressesOfADoubleClick) {
+    auto& label = window->create_label(LabelSpec{"語", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    int left = 0, right = 0;
+    label.on_left_press([&] { ++left; });
+    label.on_right_press([&] { ++right; });
+    window->layout_now();
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    ::SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    ::SendMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 3));
+    ::SendMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(left, 2);
+    EXPECT_EQ(right, 1);
+    // The class asks for no double-click messages: the second press is a press.
+    EXPECT_FALSE(::GetClassLongPtrW(hwnd, GCL_STYLE) & CS_DBLCLKS);
+}
+
+TEST_F(WordWindowTest, DestroyingTheObjectDestroysTheWindow) {
+    window->create_label(LabelSpec{"語", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    window->layout_now();
+    window.reset();
+    EXPECT_FALSE(::IsWindow(hwnd));
+}
