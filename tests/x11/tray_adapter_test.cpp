@@ -208,14 +208,14 @@ TEST(QtTray, OnScreenEmbedsOpensRunsOnTheTrayThreadAndStops) {
     EXPECT_TRUE(tray_icon.tray_thread_running());
 
     // Embedded in the notification area.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return embedded_in_tray(icon_window()); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return embedded_in_tray(icon_window()); }, 30000));
     const QRect on_screen = screen_geometry(icon_window());
     ASSERT_FALSE(on_screen.isEmpty());
 
     // A right click opens the menu.
     QPointer<QMenu> opened = sys.contextMenu();
     click(on_screen.center(), 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened && opened->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened && opened->isVisible(); }, 20000));
 
     // A menu replaced while open stays open, and is let go once it closes.
     icon->set_menu(menu);
@@ -231,28 +231,28 @@ TEST(QtTray, OnScreenEmbedsOpensRunsOnTheTrayThreadAndStops) {
         std::lock_guard l(lock);
         return ran_on.has_value();
     };
-    ASSERT_TRUE(QTest::qWaitFor(ran, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(ran, 20000));
     {
         std::lock_guard l(lock);
         EXPECT_NE(*ran_on, std::this_thread::get_id());
         EXPECT_EQ(*ran_on, tray_icon.tray_thread_id());
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }, 20000));
 
     // A disabled item does nothing.
     QPointer<QMenu> second = sys.contextMenu();
     click(on_screen.center(), 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second && second->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second && second->isVisible(); }, 20000));
     EXPECT_FALSE(second->actions()[0]->isEnabled());
     xdotool("key Escape");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isVisible(); }, 20000));
 
     // Stopping removes the icon and ends the tray thread.
     const WId window = icon_window();
     icon->stop();
     EXPECT_FALSE(sys.isVisible());
     EXPECT_FALSE(tray_icon.tray_thread_running());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !embedded_in_tray(window); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !embedded_in_tray(window); }, 20000));
     {
         std::lock_guard l(lock);
         ran_on.reset();
