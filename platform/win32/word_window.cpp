@@ -112,7 +112,10 @@ public:
 
     void set_undecorated() override {
         // WS_POPUP has no caption, frame or border; nothing is added later.
-        ::SetWindowLongPtrW(hwnd_, GWL_STYLE, WS_POPUP);
+        const LONG_PTR visible = ::GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE;
+        ::SetWindowLongPtrW(hwnd_, GWL_STYLE, WS_POPUP | visible);
+        ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
     void set_topmost() override {
         ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
