@@ -1,6 +1,7 @@
 #include "platform/curl/curl_http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <memory>
 #include <mutex>
@@ -11,9 +12,40 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-void global_init_once() {
+// libcurl and its TLS stack are loaded at the first request, not at start:
+// linked in, they would add some 5 MB to an idle program that may never
+// fetch anything.
+struct CurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    bool ready = false;
+};
+
+template <typename F>
+bool resolve(void* lib, const char* name, F& out) {
+    out = reinterpret_cast<F>(::dlsym(lib, name));
+    return out != nullptr;
+}
+
+const CurlApi& curl_api() {
+    static CurlApi api;
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return;
+        if (!resolve(lib, "curl_global_init", api.global_init) || !resolve(lib, "curl_easy_init", api.easy_init) ||
+            !resolve(lib, "curl_easy_setopt", api.easy_setopt) ||
+            !resolve(lib, "curl_easy_perform", api.easy_perform) ||
+            !resolve(lib, "curl_easy_getinfo", api.easy_getinfo) ||
+            !resolve(lib, "curl_easy_cleanup", api.easy_cleanup))
+            return;
+        api.ready = api.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    });
+    return api;
 }
 
 struct Transfer {
@@ -50,26 +82,25 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct EasyDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+    void operator()(CURL* h) const { curl_api().easy_cleanup(h); }
 };
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient(std::optional<std::string> ca_bundle) : ca_bundle_(std::move(ca_bundle)) {
-    global_init_once();
-}
+CurlHttpClient::CurlHttpClient(std::optional<std::string> ca_bundle) : ca_bundle_(std::move(ca_bundle)) {}
 
 std::optional<HttpResponse> CurlHttpClient::get(const std::string& url, std::chrono::seconds timeout) {
-    global_init_once();
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    const CurlApi& curl = curl_api();
+    if (!curl.ready) return std::nullopt;
+    std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init());
     if (!easy) return std::nullopt;
     CURL* h = easy.get();
     Transfer transfer;
     transfer.idle_limit = timeout;
 
-    bool ok = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    bool ok = curl.easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
-        if (curl_easy_setopt(h, option, value) != CURLE_OK) ok = false;
+        if (curl.easy_setopt(h, option, value) != CURLE_OK) ok = false;
     };
     set(CURLOPT_HTTPGET, 1L);
     // Worker threads: no signals for name lookup time-outs.
@@ -94,9 +125,9 @@ std::optional<HttpResponse> CurlHttpClient::get(const std::string& url, std::chr
     set(CURLOPT_NOPROGRESS, 0L);
     if (!ok) return std::nullopt;
 
-    if (curl_easy_perform(h) != CURLE_OK) return std::nullopt;
+    if (curl.easy_perform(h) != CURLE_OK) return std::nullopt;
     long status = 0;
-    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return std::nullopt;
+    if (curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return std::nullopt;
     return HttpResponse{status, std::move(transfer.body)};
 }
 
