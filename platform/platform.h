@@ -35,7 +35,7 @@ public:
     virtual void on_right_press(std::function<void()> handler) = 0;
 };
 
-struct LabelSpec {
+struct LabelSetup {
     std::string text;
     std::string family;
     int points = 0;
@@ -54,7 +54,7 @@ public:
     virtual void set_topmost() = 0;
     virtual void set_background(const std::string& colour) = 0;
     // Creates the one label, placed so that the window takes its size.
-    virtual TextLabel& create_label(const LabelSpec& spec) = 0;
+    virtual TextLabel& create_label(const LabelSetup& setup) = 0;
     // Completes pending layout and drawing: afterwards the window is on
     // screen and its size fits the label.
     virtual void layout_now() = 0;

@@ -30,7 +30,7 @@ void LumivaleTray::_show_text_window() {
     window->set_undecorated();
     window->set_topmost();
     window->set_background(BACKGROUND);
-    TextLabel& label = window->create_label(LabelSpec{"", FONT_FAMILY, OVERLAY_STYLE.points, BACKGROUND, FOREGROUND,
+    TextLabel& label = window->create_label(LabelSetup{"", FONT_FAMILY, OVERLAY_STYLE.points, BACKGROUND, FOREGROUND,
                                                       OVERLAY_STYLE.pad_x, OVERLAY_STYLE.pad_y});
     label.on_left_press([this] { open_current(); });
     // No context menu: the right button is bound so that it does nothing.

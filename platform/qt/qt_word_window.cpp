@@ -149,17 +149,17 @@ public:
         if (window_) set_colours(window_, colour, {});
     }
 
-    TextLabel& create_label(const LabelSpec& spec) override {
+    TextLabel& create_label(const LabelSetup& setup) override {
         auto* label = new PressLabel(window_);
         // Words come from outside: never read them as rich text.
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
         label->setFocusPolicy(Qt::NoFocus);
-        set_colours(label, spec.background, spec.foreground);
+        set_colours(label, setup.background, setup.foreground);
         label_ = std::make_unique<QtTextLabel>(label);
-        label_->set_font(spec.family, spec.points);
-        label_->set_padding(spec.pad_x, spec.pad_y);
-        label_->set_text(spec.text);
+        label_->set_font(setup.family, setup.points);
+        label_->set_padding(setup.pad_x, setup.pad_y);
+        label_->set_text(setup.text);
         // No margin and no stretch: the window always takes the label's size.
         auto* layout = new QHBoxLayout(window_);
         layout->setContentsMargins(0, 0, 0, 0);

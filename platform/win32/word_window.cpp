@@ -124,12 +124,12 @@ public:
         if (background_) ::DeleteObject(background_);
         background_ = ::CreateSolidBrush(parse_colour(colour));
     }
-    TextLabel& create_label(const LabelSpec& spec) override {
+    TextLabel& create_label(const LabelSetup& setup) override {
         label_ = std::make_unique<Win32Label>(hwnd_);
-        label_->set_text(spec.text);
-        label_->set_font(spec.family, spec.points);
-        label_->set_padding(spec.pad_x, spec.pad_y);
-        label_->set_colours(spec.background, spec.foreground);
+        label_->set_text(setup.text);
+        label_->set_font(setup.family, setup.points);
+        label_->set_padding(setup.pad_x, setup.pad_y);
+        label_->set_colours(setup.background, setup.foreground);
         return *label_;
     }
     void layout_now() override {

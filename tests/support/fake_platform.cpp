@@ -28,16 +28,16 @@ void FakeLabel::set_padding(int x, int y) {
     log_.add("padding " + std::to_string(x) + "," + std::to_string(y));
 }
 
-TextLabel& FakeWordWindow::create_label(const LabelSpec& spec) {
+TextLabel& FakeWordWindow::create_label(const LabelSetup& setup) {
     label = std::make_unique<FakeLabel>(log_);
-    label->text = spec.text;
-    label->family = spec.family;
-    label->points = spec.points;
-    label->background = spec.background;
-    label->foreground = spec.foreground;
-    label->pad_x = spec.pad_x;
-    label->pad_y = spec.pad_y;
-    log_.add("label " + spec.family + " " + std::to_string(spec.points));
+    label->text = setup.text;
+    label->family = setup.family;
+    label->points = setup.points;
+    label->background = setup.background;
+    label->foreground = setup.foreground;
+    label->pad_x = setup.pad_x;
+    label->pad_y = setup.pad_y;
+    log_.add("label " + setup.family + " " + std::to_string(setup.points));
     return *label;
 }
 

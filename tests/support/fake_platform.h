@@ -65,7 +65,7 @@ public:
         background = c;
         log_.add("background " + c);
     }
-    TextLabel& create_label(const LabelSpec& spec) override;
+    TextLabel& create_label(const LabelSetup& setup) override;
     // A stand-in for the toolkit's layout: the size follows text, font and spacing.
     void layout_now() override;
     Size size() override { return laid_out; }

@@ -10,7 +10,7 @@
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
 
-using lumivale::LabelSpec;
+using lumivale::LabelSetup;
 using lumivale::Size;
 using lumivale::win32::Win32UiLoop;
 
@@ -79,7 +79,7 @@ protected:
 TEST_F(WordWindowTest, IsABorderlessTopmostToolWindowThatTakesNoFocus) {
     window->set_undecorated();
     window->set_topmost();
-    window->create_label(LabelSpec{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    window->create_label(LabelSetup{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
     window->layout_now();
     const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
     const LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
@@ -93,7 +93,7 @@ TEST_F(WordWindowTest, IsABorderlessTopmostToolWindowThatTakesNoFocus) {
 }
 
 TEST_F(WordWindowTest, SizeFollowsTextFontAndSpacingAndMovingKeepsIt) {
-    auto& label = window->create_label(LabelSpec{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    auto& label = window->create_label(LabelSetup{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
     window->layout_now();
     const Size overlay = window->size();
     EXPECT_GT(overlay.width, 28);
@@ -127,7 +127,7 @@ TEST_F(WordWindowTest, SizeFollowsTextFontAndSpacingAndMovingKeepsIt) {
 }
 
 TEST_F(WordWindowTest, EveryPressIsReportedOnceIncludingBothPressesOfADoubleClick) {
-    auto& label = window->create_label(LabelSpec{"語", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    auto& label = window->create_label(LabelSetup{"語", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
     int left = 0, right = 0;
     label.on_left_press([&] { ++left; });
     label.on_right_press([&] { ++right; });
@@ -145,7 +145,7 @@ TEST_F(WordWindowTest, EveryPressIsReportedOnceIncludingBothPressesOfADoubleClic
 }
 
 TEST_F(WordWindowTest, DestroyingTheObjectDestroysTheWindow) {
-    window->create_label(LabelSpec{"語", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    window->create_label(LabelSetup{"語", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
     window->layout_now();
     window.reset();
     EXPECT_FALSE(::IsWindow(hwnd));

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const LabelSpec OVERLAY{"", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6};
+const LabelSetup OVERLAY{"", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6};
 
 struct QtWindowTest : ::testing::Test {
     std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
