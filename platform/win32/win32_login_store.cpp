@@ -6,6 +6,10 @@
 #include <windows.h>
 
 #include <climits>
+#include <optional>
+#include <utility>
+
+#include "platform/win32/utf.h"
 
 namespace lumivale {
 
@@ -40,27 +44,15 @@ private:
 }  // namespace
 
 std::wstring utf8_to_utf16(const std::string& text) {
-    if (text.empty()) return {};
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) throw RegistryError("text too long");
-    const int in = static_cast<int>(text.size());
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), in, nullptr, 0);
-    if (n <= 0) throw RegistryError("text is not UTF-8");
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), in, out.data(), n) != n)
-        throw RegistryError("text is not UTF-8");
-    return out;
+    std::optional<std::wstring> wide = win32::to_utf16(text, true);
+    if (!wide) throw RegistryError("text is not UTF-8");
+    return std::move(*wide);
 }
 
 std::string utf16_to_utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) throw RegistryError("text too long");
-    const int in = static_cast<int>(text.size());
-    const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), in, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) throw RegistryError("text is not UTF-16");
-    std::string out(static_cast<std::size_t>(n), '\0');
-    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), in, out.data(), n, nullptr, nullptr) != n)
-        throw RegistryError("text is not UTF-16");
-    return out;
+    std::optional<std::string> narrow = win32::to_utf8(text, true);
+    if (!narrow) throw RegistryError("text is not UTF-16");
+    return std::move(*narrow);
 }
 
 bool Win32LoginStore::value_exists(const std::string& key, const std::string& name) {

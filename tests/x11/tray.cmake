@@ -8,7 +8,7 @@ add_test(NAME tray.text_renderer COMMAND tray_text_tests)
 set_tests_properties(tray.text_renderer PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS x11 TIMEOUT 120)
 
-add_executable(tray_adapter_tests ${CMAKE_CURRENT_SOURCE_DIR}/tray_adapter_test.cpp)
+add_executable(tray_adapter_tests ${CMAKE_CURRENT_SOURCE_DIR}/tray_adapter_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_test_main.cpp)
 target_link_libraries(tray_adapter_tests PRIVATE lumivale_qt lumivale_fakes Qt6::Test GTest::gtest)
 add_test(NAME tray.qt_adapter
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display $<TARGET_FILE:tray_adapter_tests>)

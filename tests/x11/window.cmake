@@ -2,14 +2,14 @@
 # the browser launcher, then the real program placed, clicked and switched.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
-add_executable(window_adapter_tests ${CMAKE_CURRENT_SOURCE_DIR}/window_adapter_test.cpp)
+add_executable(window_adapter_tests ${CMAKE_CURRENT_SOURCE_DIR}/window_adapter_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_test_main.cpp)
 target_link_libraries(window_adapter_tests PRIVATE lumivale_edition lumivale_qt lumivale_core GTest::gtest)
 add_test(NAME window.qt_adapter
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display $<TARGET_FILE:window_adapter_tests>)
 set_tests_properties(window.qt_adapter PROPERTIES
   ENVIRONMENT "SCREEN=1024x768;QT_QPA_PLATFORM=xcb" LABELS x11 TIMEOUT 120)
 
-add_executable(window_program_tests ${CMAKE_CURRENT_SOURCE_DIR}/window_program_test.cpp)
+add_executable(window_program_tests ${CMAKE_CURRENT_SOURCE_DIR}/window_program_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_test_main.cpp)
 target_link_libraries(window_program_tests PRIVATE lumivale_qt lumivale_core GTest::gtest)
 target_compile_definitions(window_program_tests PRIVATE LUMIVALE_EXE="$<TARGET_FILE:lumivale>")
 add_dependencies(window_program_tests lumivale)
