@@ -33,14 +33,14 @@ public:
 
     void set_colours(const std::string& background, const std::string& foreground) {
         if (background_) ::DeleteObject(background_);
-        background_colour_ = parse_colour(background);
-        background_ = ::CreateSolidBrush(background_colour_);
+        background_ = ::CreateSolidBrush(parse_colour(background));
         foreground_ = parse_colour(foreground);
     }
 
     // The font for the window's current DPI: points become pixels there.
     HFONT font() {
-        const UINT dpi = ::GetDpiForWindow(hwnd_) ? ::GetDpiForWindow(hwnd_) : 96;
+        const UINT window_dpi = ::GetDpiForWindow(hwnd_);
+        const UINT dpi = window_dpi ? window_dpi : 96;
         if (!font_ || font_dpi_ != dpi) {
             if (font_) ::DeleteObject(font_);
             LOGFONTW lf{};
@@ -56,7 +56,6 @@ public:
     }
 
     SIZE measure() {
-        SIZE text{0, 0};
         HDC dc = ::GetDC(hwnd_);
         HGDIOBJ old = ::SelectObject(dc, font());
         RECT r{0, 0, 0, 0};
@@ -65,9 +64,7 @@ public:
                     DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         ::SelectObject(dc, old);
         ::ReleaseDC(hwnd_, dc);
-        text.cx = r.right - r.left;
-        text.cy = r.bottom - r.top;
-        return SIZE{text.cx + 2 * pad_x_, text.cy + 2 * pad_y_};
+        return SIZE{r.right - r.left + 2 * pad_x_, r.bottom - r.top + 2 * pad_y_};
     }
 
     void paint(HDC dc, const RECT& client) {
@@ -94,7 +91,6 @@ private:
     HFONT font_ = nullptr;
     UINT font_dpi_ = 0;
     HBRUSH background_ = nullptr;
-    COLORREF background_colour_ = RGB(0, 0, 0);
     COLORREF foreground_ = RGB(255, 255, 255);
     std::function<void()> left_, right_;
 };
