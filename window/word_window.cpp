@@ -1,5 +1,7 @@
 // The word window: created once at run, restyled and moved in place, destroyed
 // at quit. Everything here that touches the window runs on the UI thread.
+#include <exception>
+
 #include "app/lumivale_tray.h"
 #include "window/placement.h"
 #include "window/taskbar.h"
@@ -72,8 +74,13 @@ void LumivaleTray::_hide_text_window() {
 
 void LumivaleTray::set_display_mode(DisplayMode mode) {
     display_mode = mode;
-    // Saved before anything is posted; a failed save abandons the change here.
-    _persist_settings();
+    // Saved before anything is posted. The file only records the choice: a
+    // failed save must not leave the label in the old style while the menu
+    // and the position follow the new one.
+    try {
+        _persist_settings();
+    } catch (const std::exception&) {
+    }
     post_to_ui([this] { _apply_display_style(); });
     post_to_ui([this] { _update_text_window(); });
     post_to_ui([this] { _sync_menu(); });

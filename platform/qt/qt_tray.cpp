@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -120,10 +122,38 @@ void fill_menu(QMenu& qmenu, const Menu& menu, const std::weak_ptr<TrayThread>& 
     }
 }
 
+// Draws the picture at whatever size it is asked for and keeps nothing else.
+// A plain QIcon puts each scaled copy in the global pixmap cache under the
+// source's key; with a new picture every tick those copies pile up, one a
+// tick, until the cache's limit is reached.
+class PictureIconEngine final : public QIconEngine {
+public:
+    explicit PictureIconEngine(QImage image) : image_(std::move(image)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(rect, image_);
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        if (size == image_.size()) return QPixmap::fromImage(image_);
+        return QPixmap::fromImage(image_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {image_.size()}; }
+    QIconEngine* clone() const override { return new PictureIconEngine(image_); }
+    QString key() const override { return QStringLiteral("LumivalePicture"); }
+    bool isNull() override { return image_.isNull(); }
+
+private:
+    QImage image_;
+};
+
 QIcon to_icon(const Picture& picture) {
     const QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4,
                        QImage::Format_RGBA8888);
-    return QIcon(QPixmap::fromImage(image.copy()));
+    return QIcon(new PictureIconEngine(image.copy()));
 }
 
 // A menu that is open when it is replaced stays until it closes.

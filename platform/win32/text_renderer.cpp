@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/win32/utf.h"
+#include "platform/win32/soak_counts.h"
 
 namespace lumivale::win32 {
 
@@ -29,6 +30,10 @@ void start_gdiplus() {
 
 class GdiplusFont final : public Font {
 public:
+#ifdef LUMIVALE_SOAK_COUNTS
+    GdiplusFont() { ++soak::live[soak::gdiplus_fonts]; }
+    ~GdiplusFont() override { --soak::live[soak::gdiplus_fonts]; }
+#endif
     std::unique_ptr<gp::PrivateFontCollection> collection;  // for a font loaded from a file
     std::unique_ptr<gp::FontFamily> family;
     std::unique_ptr<gp::Font> font;
@@ -69,8 +74,19 @@ std::optional<fs::path> find_font_file(const std::wstring& name) {
     return std::nullopt;
 }
 
-std::unique_ptr<gp::StringFormat> string_format() {
-    auto format = std::unique_ptr<gp::StringFormat>(gp::StringFormat::GenericTypographic()->Clone());
+// Frees a cloned format (counted in the soak build).
+struct FormatFree {
+    void operator()(gp::StringFormat* format) const {
+#ifdef LUMIVALE_SOAK_COUNTS
+        --soak::live[soak::gdiplus_formats];
+#endif
+        delete format;
+    }
+};
+using FormatPtr = std::unique_ptr<gp::StringFormat, FormatFree>;
+
+FormatPtr string_format() {
+    FormatPtr format(LUMIVALE_MADE(gdiplus_formats, gp::StringFormat::GenericTypographic()->Clone()));
     format->SetFormatFlags(gp::StringFormatFlagsNoWrap | gp::StringFormatFlagsNoClip |
                            gp::StringFormatFlagsMeasureTrailingSpaces);
     return format;
@@ -119,20 +135,20 @@ std::unique_ptr<Font> GdiplusTextRenderer::default_font() {
     metrics.cbSize = sizeof(metrics);
     ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
     const LOGFONTW& message = metrics.lfMessageFont;
-    HDC screen = ::GetDC(nullptr);
+    HDC screen = LUMIVALE_MADE(dcs, ::GetDC(nullptr));
     // The face GDI really uses for the message font (its name may be an alias
     // that GDI+ does not know), at the message font's pixel size.
     std::wstring face = message.lfFaceName;
-    if (HFONT gdi_font = ::CreateFontIndirectW(&message)) {
+    if (HFONT gdi_font = LUMIVALE_MADE(fonts, ::CreateFontIndirectW(&message))) {
         HGDIOBJ old = ::SelectObject(screen, gdi_font);
         wchar_t real[LF_FACESIZE] = {};
         if (::GetTextFaceW(screen, LF_FACESIZE, real) > 0) face = real;
         ::SelectObject(screen, old);
-        ::DeleteObject(gdi_font);
+        LUMIVALE_FREED(fonts, ::DeleteObject(gdi_font));
     }
     int pixels = message.lfHeight < 0 ? -message.lfHeight : message.lfHeight;
     if (pixels == 0) pixels = ::MulDiv(9, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ::ReleaseDC(nullptr, screen);
+    LUMIVALE_FREED(dcs, ::ReleaseDC(nullptr, screen));
 
     auto out = std::make_unique<GdiplusFont>();
     out->family = std::make_unique<gp::FontFamily>(face.c_str());

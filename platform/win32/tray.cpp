@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/win32/utf.h"
+#include "platform/win32/soak_counts.h"
 
 namespace lumivale::win32 {
 
@@ -40,7 +41,7 @@ void append_items(HMENU menu, const Menu& value, std::vector<std::function<void(
         const UINT state = item.enabled ? MF_ENABLED : MF_GRAYED;
         const std::wstring label = menu_label(item.label);
         if (item.submenu) {
-            HMENU sub = ::CreatePopupMenu();
+            HMENU sub = LUMIVALE_MADE(menus, ::CreatePopupMenu());
             append_items(sub, *item.submenu, actions);
             ::AppendMenuW(menu, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(sub), label.c_str());
         } else {
@@ -53,14 +54,27 @@ void append_items(HMENU menu, const Menu& value, std::vector<std::function<void(
     }
 }
 
+#ifdef LUMIVALE_SOAK_COUNTS
+long nested_menus(HMENU menu) {
+    long n = 0;
+    for (int i = 0, count = ::GetMenuItemCount(menu); i < count; ++i)
+        if (HMENU sub = ::GetSubMenu(menu, i)) n += 1 + nested_menus(sub);
+    return n;
+}
+#endif
+
 }  // namespace
 
 BuiltMenu::~BuiltMenu() {
-    if (menu) ::DestroyMenu(menu);  // submenus go with it
+    if (!menu) return;
+#ifdef LUMIVALE_SOAK_COUNTS
+    soak::live[soak::menus] -= nested_menus(menu);
+#endif
+    LUMIVALE_FREED(menus, ::DestroyMenu(menu));  // submenus go with it
 }
 
 void build_popup_menu(const Menu& menu, BuiltMenu& out) {
-    out.menu = ::CreatePopupMenu();
+    out.menu = LUMIVALE_MADE(menus, ::CreatePopupMenu());
     out.actions.clear();
     append_items(out.menu, menu, out.actions);
 }
@@ -89,10 +103,10 @@ HICON make_hicon(const Picture& picture) {
     header.bV5BlueMask = 0x000000FF;
     header.bV5AlphaMask = 0xFF000000;
     void* bits = nullptr;
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP colour = ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
-                                        nullptr, 0);
-    ::ReleaseDC(nullptr, screen);
+    HDC screen = LUMIVALE_MADE(dcs, ::GetDC(nullptr));
+    HBITMAP colour = LUMIVALE_MADE(bitmaps, ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
+                                        nullptr, 0));
+    LUMIVALE_FREED(dcs, ::ReleaseDC(nullptr, screen));
     if (!colour) return nullptr;
     auto* out = static_cast<std::uint8_t*>(bits);
     const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
@@ -103,14 +117,14 @@ HICON make_hicon(const Picture& picture) {
         out[i * 4 + 3] = picture.rgba[i * 4 + 3];
     }
     // The alpha channel decides; the mask is only there because the call needs one.
-    HBITMAP mask = ::CreateBitmap(picture.width, picture.height, 1, 1, nullptr);
+    HBITMAP mask = LUMIVALE_MADE(bitmaps, ::CreateBitmap(picture.width, picture.height, 1, 1, nullptr));
     ICONINFO info{};
     info.fIcon = TRUE;
     info.hbmMask = mask;
     info.hbmColor = colour;
-    HICON icon = ::CreateIconIndirect(&info);
-    ::DeleteObject(colour);
-    if (mask) ::DeleteObject(mask);
+    HICON icon = LUMIVALE_MADE(icons, ::CreateIconIndirect(&info));
+    LUMIVALE_FREED(bitmaps, ::DeleteObject(colour));
+    if (mask) LUMIVALE_FREED(bitmaps, ::DeleteObject(mask));
     return icon;
 }
 
@@ -228,7 +242,7 @@ private:
         }
         if (picture_changed) {
             if (HICON fresh = make_hicon(picture)) {
-                if (hicon_) ::DestroyIcon(hicon_);
+                if (hicon_) LUMIVALE_FREED(icons, ::DestroyIcon(hicon_));
                 hicon_ = fresh;
             }
         }
@@ -294,7 +308,7 @@ private:
                 NOTIFYICONDATAW data = base_data();
                 ::Shell_NotifyIconW(NIM_DELETE, &data);
                 added_ = false;
-                ::DestroyWindow(window_);
+                LUMIVALE_FREED(windows, ::DestroyWindow(window_));
                 return 0;
             }
             case WM_DESTROY:
@@ -326,8 +340,8 @@ private:
         taskbar_created_ = ::RegisterWindowMessageW(L"TaskbarCreated");
         // Top-level, never shown: the shell's TaskbarCreated broadcast does
         // not reach message-only windows.
-        HWND hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, TRAY_CLASS, name_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
-                                      nullptr, wc.hInstance, this);
+        HWND hwnd = LUMIVALE_MADE(windows, ::CreateWindowExW(WS_EX_TOOLWINDOW, TRAY_CLASS, name_.c_str(), WS_POPUP, 0, 0,
+                                                              0, 0, nullptr, nullptr, wc.hInstance, this));
         if (hwnd) {
             Picture picture;
             {
@@ -351,7 +365,7 @@ private:
                 ::DispatchMessageW(&msg);
             }
         }
-        if (hicon_) ::DestroyIcon(hicon_);
+        if (hicon_) LUMIVALE_FREED(icons, ::DestroyIcon(hicon_));
         hicon_ = nullptr;
         {
             std::lock_guard lock(lock_);

@@ -1,12 +1,14 @@
 #include "platform/win32/ui_loop.h"
 
 #include "platform/win32/termination.h"
+#include "platform/win32/soak_counts.h"
 #include "platform/win32/word_window.h"
 
 namespace lumivale::win32 {
 
 namespace {
 constexpr UINT WM_APP_RUN_QUEUED = WM_APP + 1;
+constexpr UINT_PTR RUN_QUEUED_TIMER = 1;
 constexpr wchar_t ROOT_CLASS[] = L"LumivaleRoot";
 }  // namespace
 
@@ -24,13 +26,13 @@ bool Win32UiLoop::create_root() {
     if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     // A top-level window, never shown, rather than a message-only one: a
     // close request and the end of the session reach top-level windows.
-    root_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, ROOT_CLASS, L"Lumivale", WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
-                              nullptr, wc.hInstance, this);
+    root_ = LUMIVALE_MADE(windows, ::CreateWindowExW(WS_EX_TOOLWINDOW, ROOT_CLASS, L"Lumivale", WS_OVERLAPPED, 0, 0, 0,
+                                                     0, nullptr, nullptr, wc.hInstance, this));
     if (!root_) return false;
     std::lock_guard lock(lock_);
     target_ = root_;
     // Work posted before the root existed waits for the loop.
-    if (!queue_.empty()) ::PostMessageW(root_, WM_APP_RUN_QUEUED, 0, 0);
+    if (!queue_.empty()) wake_pending_ = ::PostMessageW(root_, WM_APP_RUN_QUEUED, 0, 0) != 0;
     return true;
 }
 
@@ -38,13 +40,20 @@ void Win32UiLoop::post(std::function<void()> fn) {
     std::lock_guard lock(lock_);
     if (destroyed_) return;
     queue_.push_back(std::move(fn));
-    // One wake-up per item; a wake-up finding the queue empty does nothing,
-    // and one that cannot be posted is made up for by the next.
-    if (target_) ::PostMessageW(target_, WM_APP_RUN_QUEUED, 0, 0);
+    // One wake-up at a time: a pass takes everything queued when it begins,
+    // and one that cannot be posted is made up for by the next post.
+    if (target_ && !wake_pending_) wake_pending_ = ::PostMessageW(target_, WM_APP_RUN_QUEUED, 0, 0) != 0;
 }
 
 void Win32UiLoop::run_queued() {
-    while (true) {
+    std::size_t count;
+    {
+        std::lock_guard lock(lock_);
+        // Posts made during the pass wait for the wake-up armed at its end.
+        wake_pending_ = true;
+        count = queue_.size();
+    }
+    for (; count > 0; --count) {
         std::function<void()> fn;
         {
             std::lock_guard lock(lock_);
@@ -57,6 +66,17 @@ void Win32UiLoop::run_queued() {
         } catch (...) {
         }
     }
+    std::lock_guard lock(lock_);
+    wake_pending_ = false;
+    if (destroyed_ || queue_.empty() || !target_) return;
+    // Work posted by this pass runs on a later one. Posted messages come
+    // before input, paint and timers, so while any of those wait the next
+    // pass goes behind them on a timer; otherwise it is posted at once.
+    const bool waiting = HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)) != 0;
+    if (waiting && ::SetTimer(target_, RUN_QUEUED_TIMER, USER_TIMER_MINIMUM, nullptr))
+        wake_pending_ = true;
+    else
+        wake_pending_ = ::PostMessageW(target_, WM_APP_RUN_QUEUED, 0, 0) != 0;
 }
 
 void Win32UiLoop::run() {
@@ -79,7 +99,7 @@ void Win32UiLoop::destroy_root() {
     if (root_) {
         HWND hwnd = root_;
         root_ = nullptr;
-        ::DestroyWindow(hwnd);
+        LUMIVALE_FREED(windows, ::DestroyWindow(hwnd));
     }
 }
 
@@ -98,6 +118,11 @@ LRESULT CALLBACK Win32UiLoop::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     auto* self = reinterpret_cast<Win32UiLoop*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
         case WM_APP_RUN_QUEUED:
+            if (self) self->run_queued();
+            return 0;
+        case WM_TIMER:
+            if (wp != RUN_QUEUED_TIMER) return ::DefWindowProcW(hwnd, msg, wp, lp);
+            ::KillTimer(hwnd, RUN_QUEUED_TIMER);
             if (self) self->run_queued();
             return 0;
         case WM_CLOSE:

@@ -32,6 +32,7 @@ private:
     std::deque<std::function<void()>> queue_;
     HWND target_ = nullptr;  // the root while it lives; guarded by lock_
     bool destroyed_ = false;  // guarded by lock_
+    bool wake_pending_ = false;  // a pass is running or its wake-up is on its way; guarded by lock_
 };
 
 }  // namespace lumivale::win32

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win32/utf.h"
+#include "platform/win32/soak_counts.h"
 
 namespace lumivale::win32 {
 
@@ -14,8 +15,8 @@ class Win32Label final : public TextLabel {
 public:
     explicit Win32Label(HWND hwnd) : hwnd_(hwnd) {}
     ~Win32Label() override {
-        if (font_) ::DeleteObject(font_);
-        if (background_) ::DeleteObject(background_);
+        if (font_) LUMIVALE_FREED(fonts, ::DeleteObject(font_));
+        if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
     }
 
     void set_text(const std::string& text) override { text_ = widen(text); }
@@ -32,8 +33,8 @@ public:
     void on_right_press(std::function<void()> handler) override { right_ = std::move(handler); }
 
     void set_colours(const std::string& background, const std::string& foreground) {
-        if (background_) ::DeleteObject(background_);
-        background_ = ::CreateSolidBrush(parse_colour(background));
+        if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
+        background_ = LUMIVALE_MADE(brushes, ::CreateSolidBrush(parse_colour(background)));
         foreground_ = parse_colour(foreground);
     }
 
@@ -42,28 +43,28 @@ public:
         const UINT window_dpi = ::GetDpiForWindow(hwnd_);
         const UINT dpi = window_dpi ? window_dpi : 96;
         if (!font_ || font_dpi_ != dpi) {
-            if (font_) ::DeleteObject(font_);
+            if (font_) LUMIVALE_FREED(fonts, ::DeleteObject(font_));
             LOGFONTW lf{};
             lf.lfHeight = -::MulDiv(points_, static_cast<int>(dpi), 72);
             lf.lfWeight = FW_NORMAL;
             lf.lfCharSet = DEFAULT_CHARSET;
             lf.lfQuality = CLEARTYPE_QUALITY;
             wcsncpy_s(lf.lfFaceName, LF_FACESIZE, family_.c_str(), _TRUNCATE);
-            font_ = ::CreateFontIndirectW(&lf);
+            font_ = LUMIVALE_MADE(fonts, ::CreateFontIndirectW(&lf));
             font_dpi_ = dpi;
         }
         return font_;
     }
 
     SIZE measure() {
-        HDC dc = ::GetDC(hwnd_);
+        HDC dc = LUMIVALE_MADE(dcs, ::GetDC(hwnd_));
         HGDIOBJ old = ::SelectObject(dc, font());
         RECT r{0, 0, 0, 0};
         // Measured the way it is painted, so the text fits exactly.
         ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &r,
                     DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         ::SelectObject(dc, old);
-        ::ReleaseDC(hwnd_, dc);
+        LUMIVALE_FREED(dcs, ::ReleaseDC(hwnd_, dc));
         return SIZE{r.right - r.left + 2 * pad_x_, r.bottom - r.top + 2 * pad_y_};
     }
 
@@ -102,8 +103,8 @@ public:
     }
     ~Win32WordWindow() override {
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-        ::DestroyWindow(hwnd_);
-        if (background_) ::DeleteObject(background_);
+        LUMIVALE_FREED(windows, ::DestroyWindow(hwnd_));
+        if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
     }
 
     void set_undecorated() override {
@@ -117,8 +118,8 @@ public:
         ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     void set_background(const std::string& colour) override {
-        if (background_) ::DeleteObject(background_);
-        background_ = ::CreateSolidBrush(parse_colour(colour));
+        if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
+        background_ = LUMIVALE_MADE(brushes, ::CreateSolidBrush(parse_colour(colour)));
     }
     TextLabel& create_label(const LabelSetup& setup) override {
         label_ = std::make_unique<Win32Label>(hwnd_);
@@ -211,8 +212,9 @@ std::unique_ptr<WordWindow> make_word_window(HWND owner) {
     wc.hCursor = ::LoadCursorW(nullptr, IDC_HAND);
     wc.lpszClassName = WORD_CLASS;
     if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
-    HWND hwnd = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WORD_CLASS, L"Lumivale",
-                                  WS_POPUP, 0, 0, 1, 1, owner, nullptr, wc.hInstance, nullptr);
+    HWND hwnd = LUMIVALE_MADE(windows, ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WORD_CLASS,
+                                                          L"Lumivale", WS_POPUP, 0, 0, 1, 1, owner, nullptr,
+                                                          wc.hInstance, nullptr));
     if (!hwnd) return nullptr;
     return std::make_unique<Win32WordWindow>(hwnd);
 }

@@ -133,14 +133,22 @@ TEST_F(WindowFixture, ChoosingAModeRebuildsTheMenuWithItsMark) {
     }
 }
 
-TEST_F(WindowFixture, AFailedSaveLeavesTheWindowAsItWas) {
+TEST_F(WindowFixture, AFailedSaveStillSwitchesTheWholeWindow) {
     auto& tray = start_one_word();
+    tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
     tray._show_text_window();
+    const std::size_t before = log().size();
     // A folder where the settings file should be: the write fails.
     std::filesystem::create_directories(settings_path() / "blocked");
-    EXPECT_ANY_THROW(tray.set_display_mode(DisplayMode::taskbar));
-    EXPECT_EQ(h.fake.ui.pending(), 0u);
-    EXPECT_EQ(h.fake.ui.window->moves.back(), OVERLAY_AT);
+    tray.set_display_mode(DisplayMode::taskbar);
+    EXPECT_EQ(h.fake.ui.run_pending(), 3u);
+    // Font, spacing, place and menu all follow the new mode, not just some.
+    EXPECT_EQ(log_after(before),
+              (std::vector<std::string>{"font Yu Gothic UI 11", "padding 8,2", "text w0", "layout 38x26",
+                                        "move " + std::to_string(TASKBAR_AT.first) + "," +
+                                            std::to_string(TASKBAR_AT.second)}));
+    EXPECT_EQ(h.fake.tray.icon->menus_set, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(settings_path()));
 }
 
 TEST(WindowAcrossRuns, TheChosenModeIsInForceAtTheFirstShowingOfTheNextRun) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,64 @@ TEST(UiLoop, RunsPostedWorkInPostingOrderAndDropsWhatComesAfterTheRoot) {
     for (int i = 1; i <= 50; ++i) expected.push_back(i);
     expected.insert(expected.end(), {51, 52, 53});
     EXPECT_EQ(ran, expected);
+}
+
+namespace {
+// A plain visible window that notes the messages it is sent.
+std::vector<std::string>* seen_by_probe = nullptr;
+constexpr UINT WM_APP_PROBE = WM_APP + 7;
+
+LRESULT CALLBACK probe_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_APP_PROBE && seen_by_probe) {
+        seen_by_probe->push_back("message");
+        return 0;
+    }
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        ::BeginPaint(hwnd, &ps);
+        ::EndPaint(hwnd, &ps);
+        if (seen_by_probe) seen_by_probe->push_back("paint");
+        return 0;
+    }
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+}  // namespace
+
+TEST(UiLoop, WorkPostedByPostedWorkWaitsForTheMessagesAndPaintingInBetween) {
+    Win32UiLoop loop;
+    ASSERT_TRUE(loop.create_root());
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = probe_proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LumivaleLoopProbe";
+    ::RegisterClassExW(&wc);
+    HWND probe = ::CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"probe", WS_POPUP, 10, 10, 40, 40, nullptr,
+                                   nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(probe);
+    ::ShowWindow(probe, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(probe);  // the first paint, before anything is noted
+
+    std::vector<std::string> seen;
+    seen_by_probe = &seen;
+    loop.post([&] {
+        seen.push_back("work");
+        loop.post([&] {
+            seen.push_back("follow-up");
+            // A window to repaint and, from here, one more piece of work.
+            ::InvalidateRect(probe, nullptr, FALSE);
+            loop.post([&] {
+                seen.push_back("second follow-up");
+                loop.destroy_root();
+            });
+        });
+        // Posted after the follow-up, handled before it all the same.
+        ::PostMessageW(probe, WM_APP_PROBE, 0, 0);
+    });
+    loop.run();
+    seen_by_probe = nullptr;
+    ::DestroyWindow(probe);
+    EXPECT_EQ(seen, (std::vector<std::string>{"work", "message", "follow-up", "paint", "second follow-up"}));
 }
 
 TEST(UiLoop, ScreenSizeIsThePrimaryMonitor) {
