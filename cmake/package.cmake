@@ -45,12 +45,11 @@ set(CPACK_PACKAGE_NAME lumivale)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${LUMIVALE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "vocabulary word in the notification area, for writers")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Lumivale keeps one Japanese vocabulary word in view at a time: in the tray\n"
   "icon's picture and tooltip, in the tray menu and in a small always-on-top\n"
   "word window at the taskbar. It moves to another random word every 15, 30,\n"
   "60 or 120 seconds; a click opens the word's page of usage examples.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Installed with DESTDIR under the real prefix, so that the desktop entry's
 # Exec names /usr/bin/lumivale and not the staging folder.
 set(CPACK_SET_DESTDIR ON)

@@ -113,7 +113,7 @@ grep -E "openat\(AT_FDCWD, \"$r/usr/share/lumivale/words.json\", [^)]*\) = [0-9]
   fail "the unpacked program did not open its packaged words.json"
 
 # ---- lintian
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 ||
+lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
   { cat "$work/lintian.txt" >&2; fail "lintian reports errors"; }
 echo "lintian on $(basename "$deb"):"
 sed 's/^/  /' "$work/lintian.txt"
