@@ -66,6 +66,15 @@ cat >"$work/inner.sh" <<'INNER'
 # to end, report how it ended.
 set -uo pipefail
 work=$1 program=$2
+# The word window is titled "Lumivale"; the tray icon's window "lumivale",
+# which xdotool's name match does not tell apart.
+word_window_up() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$1" --name '^Lumivale$' 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | head -n 2 | grep -qF '"Lumivale"' && return 0
+  done
+  return 1
+}
 strace -f -e trace=openat -o "$work/trace" "$program" 2>"$work/stderr.log" &
 tracer=$!
 pid=""
@@ -73,7 +82,7 @@ deadline=$((SECONDS + 60))
 up=0
 while [ "$SECONDS" -lt "$deadline" ]; do
   [ -z "$pid" ] && pid=$(pgrep -P "$tracer" -x lumivale | head -n 1)
-  if [ -n "$pid" ] && xdotool search --onlyvisible --pid "$pid" --name '^Lumivale$' >/dev/null 2>&1; then
+  if [ -n "$pid" ] && word_window_up "$pid"; then
     up=1; break
   fi
   kill -0 "$tracer" 2>/dev/null || break
