@@ -62,4 +62,5 @@ install(FILES ${CMAKE_SOURCE_DIR}/share/icons/hicolor/scalable/apps/lumivale.svg
 # The desktop entry names the installed program by its full path, taken at
 # install time so that --prefix is honoured.
 install(CODE "set(LUMIVALE_DESKTOP_SOURCE \"${CMAKE_SOURCE_DIR}/share/applications/lumivale.desktop\")")
+install(CODE "set(LUMIVALE_VERSION \"${PROJECT_VERSION}\")")
 install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_desktop.cmake)

@@ -32,6 +32,13 @@ foreach(key Exec TryExec)
   endif()
 endforeach()
 
+# The entry's own Version key is the version of the entry format; the
+# program's version goes in a key of its own.
+if(NOT entry MATCHES "\n$")
+  string(APPEND entry "\n")
+endif()
+string(APPEND entry "X-Lumivale-Version=${LUMIVALE_VERSION}\n")
+
 set(target "$ENV{DESTDIR}${prefix}/share/applications/lumivale.desktop")
 message(STATUS "Installing: ${target}")
 file(WRITE "${target}" "${entry}")

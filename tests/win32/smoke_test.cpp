@@ -64,32 +64,19 @@ POINT overlay_position(const APPBARDATA& bar, int screen_w, int screen_h, int w,
     return POINT{x, y};
 }
 
-}  // namespace
-
-TEST(Smoke, StartsShowsItsWordAndIconAndEndsWhenTheRootIsClosed) {
-    const std::wstring exe = env(L"LUMIVALE_EXE");
-    ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
+// Starts program_dir\lumivale.exe there with APPDATA set to appdata and
+// checks what a user sees: the word window where it belongs, the icon, and
+// a clean end with status 0 when the root window is closed.
+void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata) {
     ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-
-    const fs::path root = fs::temp_directory_path() / (L"lumivale-smoke-" + std::to_wstring(::GetCurrentProcessId()));
-    const fs::path program = root / L"program";
-    const fs::path appdata = root / L"appdata";
-    fs::create_directories(program);
-    fs::create_directories(appdata);
-    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
-    {
-        std::ofstream words(program / L"words.json", std::ios::binary);
-        // One word, and an endpoint where nothing listens.
-        words << R"({"words":[{"word":"語彙","url":"https://example.org/goi"}],"gasUrl":"http://127.0.0.1:9/words"})";
-    }
     ::SetEnvironmentVariableW(L"APPDATA", appdata.c_str());
 
-    std::wstring command = L"\"" + (program / L"lumivale.exe").wstring() + L"\"";
+    std::wstring command = L"\"" + (program_dir / L"lumivale.exe").wstring() + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 program.c_str(), &si, &pi));
+                                 program_dir.c_str(), &si, &pi));
     // Whatever fails below, the program does not outlive the test.
     struct Guard {
         PROCESS_INFORMATION& pi;
@@ -149,6 +136,42 @@ TEST(Smoke, StartsShowsItsWordAndIconAndEndsWhenTheRootIsClosed) {
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(::IsWindow(word));
     EXPECT_FALSE(::Shell_NotifyIconW(NIM_MODIFY, &probe));
+}
+
+fs::path scratch(const wchar_t* name) {
+    return fs::temp_directory_path() / (name + std::to_wstring(::GetCurrentProcessId()));
+}
+
+}  // namespace
+
+TEST(Smoke, StartsShowsItsWordAndIconAndEndsWhenTheRootIsClosed) {
+    const std::wstring exe = env(L"LUMIVALE_EXE");
+    ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
+    const fs::path root = scratch(L"lumivale-smoke-");
+    const fs::path program = root / L"program";
+    const fs::path appdata = root / L"appdata";
+    fs::create_directories(program);
+    fs::create_directories(appdata);
+    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
+    {
+        std::ofstream words(program / L"words.json", std::ios::binary);
+        // One word, and an endpoint where nothing listens.
+        words << R"({"words":[{"word":"語彙","url":"https://example.org/goi"}],"gasUrl":"http://127.0.0.1:9/words"})";
+    }
+    start_watch_and_close(program, appdata);
     std::error_code ec;
     fs::remove_all(root, ec);
+}
+
+// The folder a user unzips, run as it is, with the list it ships.
+TEST(Unpacked, TheUnzippedFolderStartsShowsItsWordAndIconAndEnds) {
+    const std::wstring folder = env(L"LUMIVALE_UNPACKED");
+    ASSERT_FALSE(folder.empty()) << "set LUMIVALE_UNPACKED to the unzipped Lumivale folder";
+    ASSERT_TRUE(fs::is_regular_file(fs::path(folder) / L"lumivale.exe"));
+    ASSERT_TRUE(fs::is_regular_file(fs::path(folder) / L"words.json"));
+    const fs::path appdata = scratch(L"lumivale-unpacked-appdata-");
+    fs::create_directories(appdata);
+    start_watch_and_close(folder, appdata);
+    std::error_code ec;
+    fs::remove_all(appdata, ec);
 }
