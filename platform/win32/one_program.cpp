@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cwchar>
 
 #include "platform/platform.h"
 
@@ -28,9 +27,9 @@ std::wstring one_program_mutex_name(const std::filesystem::path& folder) {
         hash ^= static_cast<std::uint16_t>(c);
         hash *= 1099511628211ull;
     }
-    wchar_t hex[17];
-    std::swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(hash));
-    return std::wstring(L"Local\\Lumivale-") + hex;
+    std::wstring name = L"Local\\Lumivale-";
+    for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xf];
+    return name;
 }
 
 OneProgram claim_one_program(const std::filesystem::path& folder) {

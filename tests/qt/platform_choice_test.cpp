@@ -1,6 +1,8 @@
 // Which Qt platform the program asks for in each kind of session.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/qt/qt_platform_choice.h"
 
 using lumivale::wants_x11_platform;
