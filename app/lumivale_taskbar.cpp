@@ -4,8 +4,13 @@
 #include <exception>
 
 #include "app/lumivale_tray.h"
+#include "data/local_files.h"
 
 int main() {
+    // One program per user: a second start leaves the first alone and ends
+    // before it shows or writes anything.
+    if (lumivale::claim_one_program(lumivale::settings_path().parent_path()) == lumivale::OneProgram::another_runs)
+        std::_Exit(0);
     int status = 1;
     try {
         lumivale::Platform& platform = lumivale::edition_platform();

@@ -279,6 +279,18 @@ void replace_file_contents(const std::filesystem::path& target, const std::strin
 // (SIGINT, SIGTERM); nothing where the system sends no such request.
 void on_termination_request(std::function<void()> handler);
 
+// Where a start stands towards the one program allowed per per-user folder.
+enum class OneProgram {
+    first,         // this process holds the claim until it ends
+    another_runs,  // a running process holds it
+    unknown,       // the claim could not be asked for
+};
+
+// Claims the per-user folder `folder` for this process. The system drops
+// the claim when the process ends, however it ends. Asking again from the
+// same process answers another_runs.
+OneProgram claim_one_program(const std::filesystem::path& folder);
+
 // The edition's adapters, built once in main and never destroyed.
 Platform& edition_platform();
 

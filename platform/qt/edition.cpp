@@ -2,6 +2,7 @@
 #include "platform/curl/curl_http.h"
 #include "platform/posix/browser.h"
 #include "platform/posix/login_store.h"
+#include "platform/qt/qt_platform_choice.h"
 #include "platform/qt/qt_text_renderer.h"
 #include "platform/qt/qt_tray.h"
 #include "platform/qt/qt_ui_loop.h"
@@ -12,7 +13,10 @@ namespace lumivale {
 Platform& edition_platform() {
     // Never destroyed: detached threads may use them until the process ends.
     static Platform* platform = [] {
-        auto* ui = new QtUiLoop();
+        auto* ui = [] {
+            const X11PlatformChoice choice;
+            return new QtUiLoop();
+        }();
         return new Platform{*ui,
                             *new QtTrayFactory(),
                             *new QtTextRenderer(),

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPoint>
 #include <QSystemTrayIcon>
 
 namespace lumivale {
@@ -156,6 +157,9 @@ QIcon to_icon(const Picture& picture) {
     return QIcon(new PictureIconEngine(image.copy()));
 }
 
+// The icon between run_detached() and stop(); GUI thread only.
+QtTrayIcon* running_icon = nullptr;
+
 // A menu that is open when it is replaced stays until it closes.
 void retire(QMenu* menu) {
     if (!menu) return;
@@ -170,6 +174,9 @@ void retire(QMenu* menu) {
 QtTrayIcon::QtTrayIcon(const std::string& name, const Picture& picture, const std::string& title, const Menu& menu)
     : icon_(std::make_unique<QSystemTrayIcon>()), thread_(std::make_shared<TrayThread>()) {
     icon_->setObjectName(QString::fromStdString(name));
+    // A D-Bus tray shows the application's name as the item's title. Set
+    // before the program's first window, which takes its X class from it.
+    QCoreApplication::setApplicationName(QString::fromStdString(name));
     set_picture(picture);
     set_title(title);
     set_menu(menu);
@@ -206,14 +213,23 @@ void QtTrayIcon::run_detached() {
     if (stopped_) return;
     thread_->start();
     icon_->show();
+    running_icon = this;
 }
 
 void QtTrayIcon::stop() {
     if (stopped_) return;
     stopped_ = true;
+    if (running_icon == this) running_icon = nullptr;
     if (shown_) shown_->hide();
     icon_->hide();
     thread_->end();
+}
+
+bool open_tray_menu_without_area(const QPoint& where) {
+    // Asked at each press: a panel may come or go while the program runs.
+    if (!running_icon || !running_icon->shown_ || QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    running_icon->shown_->popup(where);
+    return true;
 }
 
 std::thread::id QtTrayIcon::tray_thread_id() const { return thread_->id(); }

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 class QMenu;
+class QPoint;
 class QSystemTrayIcon;
 
 namespace lumivale {
@@ -41,7 +42,14 @@ private:
     QMenu* pending_ = nullptr;  // set, not yet taken up
     std::shared_ptr<TrayThread> thread_;
     bool stopped_ = false;
+
+    friend bool open_tray_menu_without_area(const QPoint& where);
 };
+
+// While the desktop has no notification area, opens the menu of the icon
+// that runs at `where` (global coordinates) and returns true; otherwise does
+// nothing. GUI thread.
+bool open_tray_menu_without_area(const QPoint& where);
 
 // Create on the GUI thread, with the QApplication in place.
 class QtTrayFactory final : public TrayFactory {

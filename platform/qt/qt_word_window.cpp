@@ -1,5 +1,7 @@
 #include "platform/qt/qt_word_window.h"
 
+#include "platform/qt/qt_tray.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -39,12 +41,16 @@ private:
         event->accept();
         const std::function<void()>& handler =
             event->button() == Qt::LeftButton ? left : event->button() == Qt::RightButton ? right : none_;
-        if (!handler) return;
-        // Nothing may escape into Qt's event dispatch.
-        try {
-            handler();
-        } catch (...) {
+        if (handler) {
+            // Nothing may escape into Qt's event dispatch.
+            try {
+                handler();
+            } catch (...) {
+            }
         }
+        // Without a notification area the tray menu is reached from here,
+        // or the program could not be driven or ended at all.
+        if (event->button() == Qt::RightButton) open_tray_menu_without_area(event->globalPosition().toPoint());
     }
     std::function<void()> none_;
 };

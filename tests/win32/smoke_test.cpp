@@ -175,3 +175,112 @@ TEST(Unpacked, TheUnzippedFolderStartsShowsItsWordAndIconAndEnds) {
     std::error_code ec;
     fs::remove_all(appdata, ec);
 }
+
+namespace {
+
+// A started lumivale.exe, ended by force if the test leaves it running.
+struct Started {
+    PROCESS_INFORMATION pi{};
+    Started() = default;
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    ~Started() {
+        if (!pi.hProcess) return;
+        if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 3);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+    }
+    bool running() const { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
+    // The exit status, or ~0u when it does not end within the time.
+    DWORD ended_with(DWORD ms) const {
+        if (::WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0) return ~0u;
+        DWORD code = 99;
+        ::GetExitCodeProcess(pi.hProcess, &code);
+        return code;
+    }
+};
+
+void start(Started& s, const fs::path& program) {
+    std::wstring command = L"\"" + (program / L"lumivale.exe").wstring() + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &si,
+                                 &s.pi));
+}
+
+// Started and showing its word window.
+void expect_runs(Started& s) {
+    ASSERT_EQ(::WaitForInputIdle(s.pi.hProcess, 60000), 0u);
+    EXPECT_NE(find_window_of(s.pi.dwProcessId, L"LumivaleWord"), nullptr);
+    EXPECT_TRUE(s.running());
+}
+
+// Every file below `dir` with its size and last write.
+std::string folder_state(const fs::path& dir) {
+    std::string out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        out += e.path().string() + " ";
+        if (e.is_regular_file())
+            out += std::to_string(e.file_size()) + " " +
+                   std::to_string(e.last_write_time().time_since_epoch().count());
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+// One program per user folder: a start while one runs ends at once with
+// status 0 and leaves the folder alone; after the first has ended by its
+// quit or by being killed, a new start runs.
+TEST(Smoke, OneProgramPerUserFolder) {
+    const std::wstring exe = env(L"LUMIVALE_EXE");
+    ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
+    const fs::path root = fs::temp_directory_path() / (L"lumivale-one-" + std::to_wstring(::GetCurrentProcessId()));
+    const fs::path program = root / L"program";
+    const fs::path appdata = root / L"appdata";
+    fs::create_directories(program);
+    fs::create_directories(appdata / L"Lumivale");
+    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
+    std::ofstream(program / L"words.json", std::ios::binary)
+        << R"({"words":[{"word":"一度","url":"https://example.org/ichido"}]})";
+    std::ofstream(appdata / L"Lumivale" / L"settings.json", std::ios::binary) << R"({"intervalSeconds": 120})";
+    ::SetEnvironmentVariableW(L"APPDATA", appdata.c_str());
+
+    const auto second_start_ends = [&](const Started& first, const char* when) {
+        const std::string before = folder_state(appdata);
+        Started second;
+        start(second, program);
+        EXPECT_EQ(second.ended_with(30000), 0u) << when;
+        EXPECT_TRUE(first.running()) << when;
+        EXPECT_EQ(folder_state(appdata), before) << when;
+    };
+
+    {
+        Started first;
+        start(first, program);
+        expect_runs(first);
+        second_start_ends(first, "while the first start runs");
+        // A close request to the root: the quit that "終了" makes.
+        const HWND root_window = find_window_of(first.pi.dwProcessId, L"LumivaleRoot");
+        ASSERT_NE(root_window, nullptr);
+        ::PostMessageW(root_window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(first.ended_with(30000), 0u);
+    }
+    {
+        Started after_quit;
+        start(after_quit, program);
+        expect_runs(after_quit);
+        second_start_ends(after_quit, "after a quit");
+        ::TerminateProcess(after_quit.pi.hProcess, 9);
+        EXPECT_EQ(after_quit.ended_with(30000), 9u);
+    }
+    {
+        Started after_kill;
+        start(after_kill, program);
+        expect_runs(after_kill);
+        second_start_ends(after_kill, "after a kill");
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}

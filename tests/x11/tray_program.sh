@@ -16,7 +16,7 @@ tray_icons() {
   xwininfo -root -tree | awk '
     /\("panel" "trayer"\)/ { match($0, /^ */); panel = RLENGTH; inside = 1; next }
     inside { match($0, /^ */); if (RLENGTH <= panel && $0 !~ /child/) inside = 0 }
-    inside && /\("lumivale" "lumivale"\)/ {
+    inside && /\("lumivale" "Lumivale"\)/ {
       n = split($0, f, " "); split(f[n], abs, "+"); split(f[n-1], size, "+")
       print size[1], abs[2], abs[3] }'
 }

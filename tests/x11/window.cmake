@@ -20,3 +20,11 @@ foreach(screen 1920x1080 1024x768)
   set_tests_properties(window.program_${screen} PROPERTIES
     ENVIRONMENT "SCREEN=${screen};QT_QPA_PLATFORM=xcb" LABELS x11 TIMEOUT 240)
 endforeach()
+
+# A Wayland session (weston's headless compositor) beside the virtual X
+# display: the word window still stands on X at its placement.
+add_test(NAME window.wayland_session
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display ${CMAKE_CURRENT_SOURCE_DIR}/wayland_session.sh
+          $<TARGET_FILE:lumivale>)
+set_tests_properties(window.wayland_session PROPERTIES
+  ENVIRONMENT "SCREEN=1920x1080" LABELS x11 TIMEOUT 180)

@@ -1,0 +1,46 @@
+// One program per per-user folder: a named mutex in the session's own
+// namespace. The system closes the handle when the process ends, however it
+// ends, and the name is free again.
+#include "platform/win32/one_program.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace lumivale {
+
+std::wstring one_program_mutex_name(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(folder, ec);
+    if (ec) full = folder;
+    std::wstring text = full.lexically_normal().wstring();
+    while (text.size() > 3 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
+    for (wchar_t& c : text)
+        if (c == L'/') c = L'\\';
+    // File names compare without case; the name is made in one case too.
+    if (!text.empty()) ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    // A mutex name cannot hold a backslash: the path goes in as a hash.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (wchar_t c : text) {
+        hash ^= static_cast<std::uint16_t>(c);
+        hash *= 1099511628211ull;
+    }
+    std::wstring name = L"Local\\Lumivale-";
+    for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xf];
+    return name;
+}
+
+OneProgram claim_one_program(const std::filesystem::path& folder) {
+    const std::wstring name = one_program_mutex_name(folder);
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!mutex) return ::GetLastError() == ERROR_ACCESS_DENIED ? OneProgram::another_runs : OneProgram::unknown;
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(mutex);
+        return OneProgram::another_runs;
+    }
+    return OneProgram::first;  // the handle stays open until the process ends
+}
+
+}  // namespace lumivale

@@ -1,0 +1,47 @@
+// Which Qt platform the program asks for in each kind of session.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/qt/qt_platform_choice.h"
+
+using lumivale::wants_x11_platform;
+
+TEST(PlatformChoice, X11WhereReachableUnlessTheUserChose) {
+    struct Case {
+        const char* qt_qpa_platform;
+        const char* display;
+        bool x11;
+    } const cases[] = {
+        {nullptr, ":0", true},        // Wayland session with XWayland, or plain X11
+        {"", ":1", true},             // an empty choice is no choice
+        {"wayland", ":0", false},     // the user's choice stands
+        {"offscreen", ":0", false},
+        {nullptr, nullptr, false},    // Wayland alone: Qt chooses
+        {nullptr, "", false},
+        {"xcb", nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wants_x11_platform(c.qt_qpa_platform, c.display), c.x11)
+            << (c.qt_qpa_platform ? c.qt_qpa_platform : "(unset)") << " / " << (c.display ? c.display : "(unset)");
+}
+
+// The request is in place while the application is built and gone after,
+// so that programs started later choose for themselves.
+TEST(PlatformChoice, TheRequestLastsAsLongAsTheChoice) {
+    ::setenv("DISPLAY", ":5", 1);
+    ::unsetenv("QT_QPA_PLATFORM");
+    {
+        const lumivale::X11PlatformChoice choice;
+        ASSERT_NE(std::getenv("QT_QPA_PLATFORM"), nullptr);
+        EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "xcb");
+    }
+    EXPECT_EQ(std::getenv("QT_QPA_PLATFORM"), nullptr);
+
+    ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+    {
+        const lumivale::X11PlatformChoice choice;
+        EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "wayland");
+    }
+    EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "wayland");
+}

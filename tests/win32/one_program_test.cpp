@@ -1,0 +1,39 @@
+// The mutex name that stands for a per-user folder, and the claim itself.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "platform/platform.h"
+#include "platform/win32/one_program.h"
+
+using namespace lumivale;
+
+TEST(OneProgramName, OneNamePerFolderHoweverItIsWritten) {
+    const std::wstring name = one_program_mutex_name(L"C:\\Users\\Ann\\AppData\\Roaming\\Lumivale");
+    for (const wchar_t* same : {L"c:\\users\\ann\\appdata\\roaming\\LUMIVALE", L"C:\\Users\\Ann\\AppData\\Roaming\\Lumivale\\",
+                                L"C:/Users/Ann/AppData/Roaming/Lumivale", L"C:\\Users\\Ann\\AppData\\Roaming\\.\\Lumivale"})
+        EXPECT_EQ(one_program_mutex_name(same), name) << std::wstring(same);
+    for (const wchar_t* other : {L"C:\\Users\\Bob\\AppData\\Roaming\\Lumivale", L"C:\\Users\\Ann\\AppData\\Roaming\\Lumivale2",
+                                 L"D:\\Users\\Ann\\AppData\\Roaming\\Lumivale"})
+        EXPECT_NE(one_program_mutex_name(other), name) << std::wstring(other);
+
+    // In the session's own namespace; a name holds no further backslash.
+    ASSERT_EQ(name.rfind(L"Local\\", 0), 0u);
+    EXPECT_EQ(name.find(L'\\', 6), std::wstring::npos);
+    EXPECT_LT(name.size(), static_cast<std::size_t>(MAX_PATH));
+    // A folder name with non-ASCII letters still makes a plain name.
+    const std::wstring japanese = one_program_mutex_name(L"C:\\Users\\\u5c71\u7530\\AppData\\Roaming\\Lumivale");
+    EXPECT_NE(japanese, name);
+    EXPECT_EQ(japanese.find(L'\\', 6), std::wstring::npos);
+}
+
+TEST(OneProgramName, TheClaimTakesTheNamedMutex) {
+    const std::wstring folder = L"C:\\lumivale-one-program-test-" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring name = one_program_mutex_name(folder);
+    ASSERT_EQ(claim_one_program(folder), OneProgram::first);
+    // The name is taken: another opener finds it.
+    const HANDLE seen = ::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+    EXPECT_NE(seen, nullptr);
+    if (seen) ::CloseHandle(seen);
+    EXPECT_EQ(claim_one_program(folder), OneProgram::another_runs);
+}

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# One program per user folder: a second start while the first runs ends at
+# once with status 0, writes nothing and shows nothing; once the first has
+# ended, by "終了" or by a kill, a new start runs.
+# Usage (on a display with a notification area): one_program.sh PROGRAM
+set -euo pipefail
+program="$1"
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+export APPDATA="$work/appdata" HOME="$work/home"
+mkdir -p "$work/program" "$APPDATA" "$HOME"
+cp "$program" "$work/program/lumivale"
+echo '{"words": [{"word": "一度", "url": "https://example.org/ichido"}]}' >"$work/program/words.json"
+
+wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
+  local end=$((SECONDS + $1)); shift
+  until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
+}
+fail() { echo "FAIL: $*"; exit 1; }
+# Icons in the panel and word windows on screen, of any process.
+icons() {
+  xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {p=1; next} p && /\("lumivale" "Lumivale"\)/ {n++} END {print n+0}'
+}
+word_windows() { xdotool search --onlyvisible --name '^Lumivale$' 2>/dev/null | wc -l; }
+shown_once() { [ "$(icons)" -eq 1 ] && [ "$(word_windows)" -eq 1 ]; }
+folder_state() { (cd "$work" && find appdata home -printf '%p %s %T@\n' | sort); }
+
+start() {
+  "$work/program/lumivale" &
+  started=$!
+  pids+=("$started")
+}
+# A start while one runs: status 0, at once, nothing shown or written.
+second_start_ends() {
+  local state_before; state_before=$(folder_state)
+  start
+  local second=$started
+  ended() { ! kill -0 "$second" 2>/dev/null; }
+  wait_for 20 ended || fail "$1: the second start is still running"
+  local status=0
+  wait "$second" || status=$?
+  [ "$status" -eq 0 ] || fail "$1: the second start ended with status $status"
+  [ "$(folder_state)" = "$state_before" ] || fail "$1: the second start changed the user folder"
+  shown_once || fail "$1: $(icons) icons and $(word_windows) word windows after the second start"
+  kill -0 "$first" 2>/dev/null || fail "$1: the first program ended"
+  echo "ok: $1: a second start ended with 0 and left the first alone"
+}
+
+start
+first=$started
+wait_for 30 shown_once || fail "the first start shows $(icons) icons and $(word_windows) word windows"
+second_start_ends "first start"
+
+# "終了" from the tray menu: the menu is the window the right click brings up,
+# its last item "終了".
+read -r ix iy < <(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {p=1; next}
+  p && /\("lumivale" "Lumivale"\)/ {n=split($0,f," "); split(f[n],a,"+"); split(f[n-1],s,"x"); print a[2]+s[1]/2, a[3]+8; exit}')
+before=$(xdotool search --onlyvisible --classname lumivale | sort)
+new_windows() { comm -13 <(echo "$before") <(xdotool search --onlyvisible --classname lumivale 2>/dev/null | sort); }
+menu_open() { [ -n "$(new_windows)" ]; }
+xdotool mousemove --sync "$ix" "$iy" click 3
+wait_for 10 menu_open || fail "the tray menu did not open"
+eval "$(xdotool getwindowgeometry --shell "$(new_windows | head -1)")"
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 12)) click 1
+first_ended() { ! kill -0 "$first" 2>/dev/null; }
+wait_for 10 first_ended || fail "the first program did not end at 終了"
+wait "$first" || fail "the first program ended with status $?"
+nothing_shown() { [ "$(icons)" -eq 0 ] && [ "$(word_windows)" -eq 0 ]; }
+wait_for 10 nothing_shown || fail "the first program's windows stayed"
+
+start
+first=$started
+wait_for 30 shown_once || fail "no start after 終了"
+echo "ok: a start after 終了 runs"
+second_start_ends "after 終了"
+
+# Killed outright: the claim goes with the process.
+kill -9 "$first"
+wait "$first" 2>/dev/null || true
+wait_for 10 nothing_shown || fail "the killed program's windows stayed"
+start
+first=$started
+wait_for 30 shown_once || fail "no start after a kill"
+echo "ok: a start after a kill runs"
+second_start_ends "after a kill"
+kill "$first"
+wait "$first" || fail "the last program ended with status $? on SIGTERM"

@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+# The real program on a desktop whose session bus has a StatusNotifierWatcher
+# and a host (both here, made for the test): the item registers, its title,
+# tooltip, picture and menu reach the host, and the host's "clicked" events
+# drive the program.
+# Usage, on a display without a notification area and on a private session
+# bus (dbus-run-session): sni_host.py PROGRAM
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import dbus
+import dbus.mainloop.glib
+import dbus.service
+from gi.repository import GLib
+
+WATCHER = "org.kde.StatusNotifierWatcher"
+ITEM = "org.kde.StatusNotifierItem"
+MENU = "com.canonical.dbusmenu"
+
+# Qt takes the D-Bus tray only when the watcher's introspection data declares
+# its properties, so the data is written out in full.
+WATCHER_XML = """<node>
+ <interface name="org.kde.StatusNotifierWatcher">
+  <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+  <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+  <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+  <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+  <property name="ProtocolVersion" type="i" access="read"/>
+  <signal name="StatusNotifierItemRegistered"><arg name="service" type="s"/></signal>
+  <signal name="StatusNotifierItemUnregistered"><arg name="service" type="s"/></signal>
+  <signal name="StatusNotifierHostRegistered"/>
+ </interface>
+ <interface name="org.freedesktop.DBus.Properties">
+  <method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
+  <method name="GetAll"><arg type="s" direction="in"/><arg type="a{sv}" direction="out"/></method>
+ </interface>
+ <interface name="org.freedesktop.DBus.Introspectable">
+  <method name="Introspect"><arg type="s" direction="out"/></method>
+ </interface>
+</node>"""
+
+
+class Watcher(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, "/StatusNotifierWatcher")
+        self.items = []
+        self.host = False
+
+    @dbus.service.method(WATCHER, in_signature="s", sender_keyword="sender")
+    def RegisterStatusNotifierItem(self, service, sender=None):
+        # A bus name, or an object path on the sender's own connection.
+        name, path = (sender, service) if service.startswith("/") else (service, "/StatusNotifierItem")
+        self.items.append((str(name), str(path)))
+        self.StatusNotifierItemRegistered(service)
+
+    @dbus.service.method(WATCHER, in_signature="s")
+    def RegisterStatusNotifierHost(self, service):
+        self.host = True
+        self.StatusNotifierHostRegistered()
+
+    @dbus.service.signal(WATCHER, signature="s")
+    def StatusNotifierItemRegistered(self, service):
+        pass
+
+    @dbus.service.signal(WATCHER, signature="s")
+    def StatusNotifierItemUnregistered(self, service):
+        pass
+
+    @dbus.service.signal(WATCHER)
+    def StatusNotifierHostRegistered(self):
+        pass
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        return self.GetAll(interface)[name]
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        return {
+            "RegisteredStatusNotifierItems": dbus.Array([n for n, _ in self.items], signature="s"),
+            "IsStatusNotifierHostRegistered": dbus.Boolean(self.host),
+            "ProtocolVersion": dbus.Int32(0),
+        }
+
+    @dbus.service.method(dbus.INTROSPECTABLE_IFACE, out_signature="s")
+    def Introspect(self):
+        return WATCHER_XML
+
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok: " if ok else "FAIL: ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def wait_until(condition, seconds=20):
+    """Runs the bus's loop until condition() holds; False at the deadline."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > end:
+            return False
+        context.iteration(False) or time.sleep(0.02)
+    return True
+
+
+def call(method, *args, **kw):
+    """An asynchronous call answered while the loop runs: the program may be
+    asking the watcher something at the same moment."""
+    box = {}
+    method(*args, reply_handler=lambda *r: box.setdefault("reply", r),
+           error_handler=lambda e: box.setdefault("error", e), **kw)
+    if not wait_until(lambda: box, 30):
+        raise RuntimeError("no answer from the program")
+    if "error" in box:
+        raise box["error"]
+    reply = box["reply"]
+    return reply[0] if len(reply) == 1 else reply
+
+
+def main():
+    program = sys.argv[1]
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    watcher = Watcher(bus)
+    name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
+    # The host lives on the same connection.
+    watcher.RegisterStatusNotifierHost(bus.get_unique_name())
+
+    work = tempfile.mkdtemp()
+    proc = None
+    try:
+        os.makedirs(os.path.join(work, "program"))
+        os.makedirs(os.path.join(work, "appdata"))
+        shutil.copy(program, os.path.join(work, "program", "lumivale"))
+        words = ["言葉", "潮騒"]
+        with open(os.path.join(work, "program", "words.json"), "w", encoding="utf-8") as f:
+            f.write('{"words": [{"word": "言葉", "url": "https://example.org/1"},'
+                    ' {"word": "潮騒", "url": "https://example.org/2"}]}')
+        env = dict(os.environ, APPDATA=os.path.join(work, "appdata"), HOME=work)
+        proc = subprocess.Popen([os.path.join(work, "program", "lumivale")], env=env)
+
+        if not check(wait_until(lambda: watcher.items, 30), "the item registers with the watcher"):
+            return
+        service, path = watcher.items[0]
+        item = bus.get_object(service, path, introspect=False)
+        props = dbus.Interface(item, dbus.PROPERTIES_IFACE)
+
+        def prop(name):
+            return call(props.Get, ITEM, name)
+
+        check(str(prop("Title")) == "Lumivale", "title is \"Lumivale\" (%s)" % prop("Title"))
+
+        def tooltip():
+            return str(prop("ToolTip")[2])
+
+        first = tooltip()
+        check(first in ["Lumivale — " + w for w in words], "tooltip is \"Lumivale — \" and the word (%s)" % first)
+
+        pixmaps = prop("IconPixmap")
+        big = [(int(w), int(h), bytes(data)) for w, h, data in pixmaps if int(w) == 64 and int(h) == 64]
+        check(len(big) == 1 and len(big[0][2]) == 64 * 64 * 4 and any(big[0][2][0::4]),
+              "a 64 x 64 picture with something drawn (sizes %s)" % [(int(w), int(h)) for w, h, _ in pixmaps])
+
+        menu_path = str(prop("Menu"))
+        menu = dbus.Interface(bus.get_object(service, menu_path, introspect=False), MENU)
+
+        def layout():
+            _, root = call(menu.GetLayout, 0, -1, dbus.Array([], signature="s"))
+            return root
+
+        def entries(node):
+            return list(node[2])
+
+        def label(entry):
+            return str(entry[1].get("label", "")).replace("_", "")
+
+        def find(text):
+            # Ids change whenever the menu is rebuilt: look the entry up each time.
+            for entry in entries(layout()):
+                if label(entry) == text:
+                    return int(entry[0])
+            raise RuntimeError("no menu entry " + text)
+
+        top = entries(layout())
+        check(len(top) == 15, "the menu holds fifteen entries (%d)" % len(top))
+        disabled = [i for i, e in enumerate(top) if not bool(e[1].get("enabled", True))]
+        check(disabled == [0, 1], "the first two entries, and only they, are disabled (%s)" % disabled)
+        check(label(top[0]) == first[len("Lumivale — "):], "the first entry is the word (%s)" % label(top[0]))
+        subs = {label(e): [label(c) for c in e[2]] for e in top if e[1].get("children-display") == "submenu"}
+        check(sorted(subs) == sorted(["表示位置", "表示間隔"]) and len(subs.get("表示位置", [])) == 2
+              and len(subs.get("表示間隔", [])) == 4, "two submenus with their entries (%s)" % subs)
+        separators = [i for i, e in enumerate(top) if e[1].get("type") == "separator"]
+        check(len(separators) == 4, "four separators (%s)" % separators)
+
+        def click(text):
+            call(menu.Event, find(text), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
+
+        click("次の語")
+        other = [w for w in words if "Lumivale — " + w != first][0]
+        check(wait_until(lambda: tooltip() == "Lumivale — " + other, 20),
+              "\"次の語\" changes the word and the tooltip follows (%s)" % tooltip())
+        check(wait_until(lambda: label(entries(layout())[0]) == other, 20), "the menu's first entry follows")
+
+        click("終了")
+        try:
+            status = proc.wait(20)
+        except subprocess.TimeoutExpired:
+            status = None
+        check(status == 0, "\"終了\" ends the program with status 0 (%s)" % status)
+    finally:
+        if proc and proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        shutil.rmtree(work, ignore_errors=True)
+        del name
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Exception as e:  # a broken step is a failure with its reason
+        check(False, "%s: %s" % (type(e).__name__, e))
+    sys.exit(1 if failures else 0)
