@@ -26,10 +26,7 @@ protected:
     XdgAutostartStore store{entry};
 
     void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
 
     static void write(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
@@ -77,13 +74,13 @@ TEST_F(AutostartStore, OnWritesAValidEntryCreatingTheFolderAndOffDeletesIt) {
     ASSERT_TRUE(on());
     const std::string text = read(entry);
     std::istringstream in(text);
-    const auto keys = testing::desktop_entry_keys(in);
+    const auto keys = lumivale::testing::desktop_entry_keys(in);
     EXPECT_EQ(keys.at("Type"), "Application");
     EXPECT_EQ(keys.at("Name"), "Lumivale");
     EXPECT_EQ(keys.at("Icon"), "lumivale");
     EXPECT_EQ(keys.at("X-GNOME-Autostart-enabled"), "true");
     EXPECT_EQ(keys.count("Hidden"), 0u);
-    EXPECT_EQ(testing::exec_arguments(keys.at("Exec")), std::vector<std::string>{path});
+    EXPECT_EQ(lumivale::testing::exec_arguments(keys.at("Exec")), std::vector<std::string>{path});
     EXPECT_EQ(std::system(("desktop-file-validate '" + entry.string() + "'").c_str()), 0) << text;
     // Nothing else is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()), 1);
@@ -108,15 +105,17 @@ TEST_F(AutostartStore, AFailedWriteThrowsAndLeavesTheOldState) {
     EXPECT_THROW(store.set_string("k", "n", "\"/usr/bin/lumivale\""), RegistryError);
     EXPECT_FALSE(on());
 
-    // A folder that cannot be written keeps the old entry as it was.
+    // A replacement that cannot be written keeps the old entry as it was:
+    // here its temporary file cannot be made, whoever runs the test.
     fs::remove(dir / "config");
-    const std::string old = "[Desktop Entry]\nType=Application\nExec=old\n";
+    const std::string old = "[Desktop Entry]\nType=Application\nExec=old\nHidden=true\n";
     write(entry, old);
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    fs::permissions(entry.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::path temp = entry;
+    temp += ".tmp-" + std::to_string(::getpid());
+    fs::create_directories(temp);
     EXPECT_THROW(store.set_string("k", "n", "\"/usr/bin/lumivale\""), RegistryError);
-    fs::permissions(entry.parent_path(), fs::perms::owner_all);
     EXPECT_EQ(read(entry), old);
+    EXPECT_FALSE(on());
 }
 
 TEST_F(AutostartStore, AValueOfSeveralLinesIsRefused) {
