@@ -173,29 +173,66 @@ protected:
         return {};
     }
 
+    // The tray menu as drawn: opened with a right click on the icon, grabbed
+    // once it has been painted, and closed again. Null when it never showed.
+    QImage menu_picture() {
+        const auto visible = [] {
+            std::istringstream ids(capture("xdotool search --onlyvisible --classname lumivale 2>/dev/null"));
+            std::vector<std::string> out;
+            for (std::string id; ids >> id;) out.push_back(id);
+            return out;
+        };
+        const std::vector<std::string> before = visible();
+        if (!click_icon(3)) return {};
+        QImage picture;
+        wait_until([&] {
+            for (const std::string& id : visible()) {
+                if (std::find(before.begin(), before.end(), id) != before.end()) continue;
+                const QImage a = QGuiApplication::primaryScreen()->grabWindow(std::stoul(id)).toImage();
+                if (a.isNull() || a.height() < 100) continue;
+                // Painted and settled: two grabs in a row agree.
+                const QImage b = QGuiApplication::primaryScreen()->grabWindow(std::stoul(id)).toImage();
+                if (a == b && a.pixelColor(a.width() / 2, a.height() / 2) != QColor(Qt::black)) {
+                    picture = a;
+                    return true;
+                }
+            }
+            return false;
+        });
+        run("xdotool key Escape");
+        wait_until([&] { return visible().size() <= before.size(); }, std::chrono::seconds(3));
+        return picture;
+    }
+
+    // A press of `button` on the program's tray icon.
+    bool click_icon(int button) {
+        std::string icon;
+        if (!wait_until([&] {
+                icon = capture(
+                    "xwininfo -root -tree | awk '/\\(\"panel\" \"trayer\"\\)/ {p=1; next} "
+                    "p && /\\(\"lumivale\" \"lumivale\"\\)/ {n=split($0,f,\" \"); split(f[n],a,\"+\"); "
+                    "print a[2], a[3]; exit}'");
+                return !icon.empty();
+            }))
+            return false;
+        std::istringstream in(icon);
+        int x = 0, y = 0;
+        in >> x >> y;
+        move_pointer(x + 8, y + 8);
+        run("xdotool click " + std::to_string(button));
+        return true;
+    }
+
     // Opens the tray menu with a right click on the icon, types `keys`, and
     // waits for `done`; a try whose keys were lost is closed and made again.
     bool tray_menu(const std::string& keys, const std::function<bool()>& done) {
+        const auto visible = [] {
+            const std::string ids = capture("xdotool search --onlyvisible --classname lumivale 2>/dev/null");
+            return std::count(ids.begin(), ids.end(), '\n');
+        };
         for (int attempt = 0; attempt < 3; ++attempt) {
-            std::string icon;
-            if (!wait_until([&] {
-                    icon = capture(
-                        "xwininfo -root -tree | awk '/\\(\"panel\" \"trayer\"\\)/ {p=1; next} "
-                        "p && /\\(\"lumivale\" \"lumivale\"\\)/ {n=split($0,f,\" \"); split(f[n],a,\"+\"); "
-                        "print a[2], a[3]; exit}'");
-                    return !icon.empty();
-                }))
-                return false;
-            std::istringstream in(icon);
-            int x = 0, y = 0;
-            in >> x >> y;
-            const auto visible = [] {
-                const std::string ids = capture("xdotool search --onlyvisible --classname lumivale 2>/dev/null");
-                return std::count(ids.begin(), ids.end(), '\n');
-            };
             const auto before = visible();
-            move_pointer(x + 8, y + 8);
-            run("xdotool click 3");
+            if (!click_icon(3)) return false;
             if (wait_until([&] { return visible() > before; }, std::chrono::seconds(5))) {
                 run("xdotool key --delay 80 " + keys);
                 if (wait_until(done, std::chrono::seconds(5))) return true;
@@ -259,7 +296,14 @@ TEST_F(Program, OpensAtLoginThroughTheTrayMenu) {
                std::string::npos;
     };
 
+    const QImage unmarked = menu_picture();
+    ASSERT_FALSE(unmarked.isNull()) << "the tray menu did not show";
+
     ASSERT_TRUE(tray_menu(TOGGLE, [&] { return fs::exists(autostart_entry()) && saved_on(true); }));
+    // The mark is the only change in the menu.
+    QImage marked;
+    EXPECT_TRUE(wait_until([&] { return !(marked = menu_picture()).isNull() && marked != unmarked; }))
+        << "the menu looks the same with the entry on";
     EXPECT_EQ(run("desktop-file-validate '" + autostart_entry().string() + "'"), 0) << read_file(autostart_entry());
     std::istringstream entry(read_file(autostart_entry()));
     const auto keys = lumivale::testing::desktop_entry_keys(entry);
@@ -269,6 +313,7 @@ TEST_F(Program, OpensAtLoginThroughTheTrayMenu) {
     EXPECT_EQ(lumivale::testing::exec_arguments(keys.at("Exec")), std::vector<std::string>{program.string()});
 
     ASSERT_TRUE(tray_menu(TOGGLE, [&] { return !fs::exists(autostart_entry()) && saved_on(false); }));
+    EXPECT_TRUE(wait_until([&] { return menu_picture() == unmarked; })) << "the mark stayed";
 }
 
 }  // namespace
