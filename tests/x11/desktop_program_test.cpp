@@ -316,4 +316,31 @@ TEST_F(Program, OpensAtLoginThroughTheTrayMenu) {
     EXPECT_TRUE(wait_until([&] { return menu_picture() == unmarked; })) << "the mark stayed";
 }
 
+// A panel that comes after the start is followed at the next placement.
+TEST_F(Program, FollowsAPanelThatComesLater) {
+    if (panel_edge() != "none") GTEST_SKIP() << "needs a desktop without a panel at the start";
+    start(R"({"intervalSeconds": 3600, "displayMode": "overlay"})");
+    XWindow w;
+    ASSERT_TRUE(wait_until([&] {
+        w = word_window();
+        return w.id != 0 && std::make_pair(long(w.x), long(w.y)) == expected_place("none", false, w.width, w.height);
+    }));
+
+    pid_t panel = spawn({"trayer", "--edge", "left", "--align", "left", "--widthtype", "percent", "--width", "100",
+                         "--heighttype", "pixel", "--height", std::to_string(PANEL), "--SetDockType", "true",
+                         "--SetPartialStrut", "true", "--transparent", "false", "--tint", "0x505050"});
+    ASSERT_GT(panel, 0);
+    const QRect s = QGuiApplication::primaryScreen()->geometry();
+    const std::string work = "= " + std::to_string(PANEL) + ", 0, " + std::to_string(s.width() - PANEL) + ", " +
+                             std::to_string(s.height());
+    EXPECT_TRUE(wait_until([&] { return capture("xprop -root _NET_WORKAREA").find(work) != std::string::npos; }));
+
+    // Choosing "タスクバー上" places the window again.
+    EXPECT_TRUE(tray_menu("Down Down Down Right Return", [&] {
+        w = word_window();
+        return w.id != 0 && std::make_pair(long(w.x), long(w.y)) == expected_place("left", true, w.width, w.height);
+    })) << "saw " << w.width << "x" << w.height << "+" << w.x << "+" << w.y;
+    stop(panel);
+}
+
 }  // namespace
