@@ -180,13 +180,20 @@ struct RegistryError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How a login entry names the program: a command line with the path in
+// double quotes and nothing escaped (the registry), or the Exec value of a
+// freedesktop desktop entry, quoted and escaped as those entries require.
+enum class LoginCommandForm { quoted_path, desktop_exec };
+
 // Values below HKEY_CURRENT_USER. Every call opens the key for its one
-// operation and closes it again; the key is never created.
+// operation and closes it again; the key is never created. A store of
+// freedesktop autostart entries holds one entry, the program's own.
 class LoginStore {
 public:
     virtual ~LoginStore() = default;
-    // False where there is no registry (systems other than Windows).
+    // False where there is no store at all.
     virtual bool supported() const = 0;
+    virtual LoginCommandForm command_form() const { return LoginCommandForm::quoted_path; }
     // Opened with KEY_READ; any error means false.
     virtual bool value_exists(const std::string& key, const std::string& name) = 0;
     // Opened with KEY_SET_VALUE; REG_SZ. Throws RegistryError on failure.
@@ -206,6 +213,27 @@ class TaskbarQuery {
 public:
     virtual ~TaskbarQuery() = default;
     virtual AppBarAnswer query() = 0;
+};
+
+// A rectangle in screen pixels; "right" and "bottom" exclusive.
+struct ScreenRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+// The primary screen and the part of it the window manager leaves free of
+// panels.
+struct ScreenAreas {
+    ScreenRect screen;
+    ScreenRect work_area;
+};
+
+// Where the desktop's panels leave room, asked afresh at every call.
+class DesktopQuery {
+public:
+    virtual ~DesktopQuery() = default;
+    // nullopt when no screen can be asked.
+    virtual std::optional<ScreenAreas> primary_screen() = 0;
 };
 
 class Browser {
@@ -250,7 +278,8 @@ public:
 };
 
 // Everything the controller is given. `taskbar` is null where the system has
-// no taskbar query (systems other than Windows).
+// no taskbar query (systems other than Windows); `desktop` is null where the
+// desktop cannot be asked where its panels are.
 struct Platform {
     UiLoop& ui;
     TrayFactory& tray;
@@ -262,6 +291,7 @@ struct Platform {
     Clock& clock;
     Random& random;
     Threads& threads;
+    DesktopQuery* desktop = nullptr;
 };
 
 // ---------------------------------------------------------------- process

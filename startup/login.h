@@ -13,6 +13,14 @@ inline constexpr const char* RUN_NAME = "Lumivale";
 // The program always runs as its own executable: its full path in double
 // quotes, nothing else.
 std::string login_item_command();
+// The Exec value of a desktop entry that runs `program` (UTF-8) with no
+// arguments: the path in double quotes with `"`, backquote, `$` and `\`
+// escaped by a backslash, `%` doubled, and then the escapes of a string value
+// applied. Throws RegistryError for a path no desktop entry can hold (not
+// UTF-8, "=", control characters other than tab, line feed and return).
+std::string desktop_exec_command(const std::string& program);
+// The login command in the form `store` keeps.
+std::string login_item_command(const LoginStore& store);
 // True when the value exists, whatever its type and data; false on any error
 // and where there is no registry.
 bool read_login_at_startup(LoginStore& store);

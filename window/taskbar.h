@@ -33,9 +33,16 @@ struct TaskbarInfo {
     bool operator==(const TaskbarInfo&) const = default;
 };
 
-// With no query (systems other than Windows) the fixed geometry of a 48-pixel
-// taskbar along the bottom of a 1920-wide screen; otherwise the shell is asked
-// afresh and its answer passed on unchecked.
-TaskbarInfo get_taskbar_info(TaskbarQuery* query);
+// The shell's query when there is one, its answer passed on unchecked;
+// otherwise the desktop's panels when it can be asked; otherwise the fixed
+// geometry of a 48-pixel taskbar along the bottom of a 1920-wide screen. Asked
+// afresh at every call.
+TaskbarInfo get_taskbar_info(TaskbarQuery* query, DesktopQuery* desktop = nullptr);
+
+// The taskbar as the strip of `screen` that lies outside `work_area` along
+// one side: the thickest such strip, the bottom one on a tie. With no strip
+// (or a work area with no room in it) a zero-thickness strip along the bottom
+// edge, so that every mode places at the bottom centre.
+TaskbarInfo taskbar_from_work_area(const ScreenRect& screen, const ScreenRect& work_area);
 
 }  // namespace lumivale

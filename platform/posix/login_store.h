@@ -1,16 +1,40 @@
-// Systems without a registry: open at login is always off.
+// Open at login on freedesktop desktops: the program's own autostart entry.
 #pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/platform.h"
 
 namespace lumivale {
 
-class NoLoginStore final : public LoginStore {
+// `$XDG_CONFIG_HOME/autostart/lumivale.desktop`, with `~/.config` standing
+// in for an unset or empty (or relative) XDG_CONFIG_HOME; nullopt when not
+// even HOME is set.
+std::optional<std::filesystem::path> autostart_entry_path();
+
+// The whole text of the entry that runs `exec`, an Exec value as a desktop
+// entry holds it.
+std::string autostart_entry_text(const std::string& exec);
+
+// Holds the one entry at `entry`; the registry's key and value name select
+// nothing here. Present and not hidden means on.
+class XdgAutostartStore final : public LoginStore {
 public:
-    bool supported() const override { return false; }
-    bool value_exists(const std::string&, const std::string&) override { return false; }
-    void set_string(const std::string&, const std::string&, const std::string&) override {}
-    void delete_value(const std::string&, const std::string&) override {}
+    explicit XdgAutostartStore(std::optional<std::filesystem::path> entry) : entry_(std::move(entry)) {}
+    bool supported() const override { return entry_.has_value(); }
+    LoginCommandForm command_form() const override { return LoginCommandForm::desktop_exec; }
+    // Any error reading the entry means false.
+    bool value_exists(const std::string& key, const std::string& name) override;
+    // Writes the whole entry in one replacement, creating its folder; throws
+    // RegistryError when that fails, leaving the old entry as it was.
+    void set_string(const std::string& key, const std::string& name, const std::string& exec) override;
+    // Deletes the entry; a failure is left to the read-back.
+    void delete_value(const std::string& key, const std::string& name) override;
+
+private:
+    std::optional<std::filesystem::path> entry_;
 };
 
 }  // namespace lumivale

@@ -2,6 +2,7 @@
 #include "platform/curl/curl_http.h"
 #include "platform/posix/browser.h"
 #include "platform/posix/login_store.h"
+#include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_platform_choice.h"
 #include "platform/qt/qt_text_renderer.h"
 #include "platform/qt/qt_tray.h"
@@ -20,13 +21,14 @@ Platform& edition_platform() {
         return new Platform{*ui,
                             *new QtTrayFactory(),
                             *new QtTextRenderer(),
-                            *new NoLoginStore(),
+                            *new XdgAutostartStore(autostart_entry_path()),
                             nullptr,
                             *new XdgBrowser(),
                             *new CurlHttpClient(),
                             *new SystemClock(),
                             *new SystemRandom(),
-                            *new DetachedThreads()};
+                            *new DetachedThreads(),
+                            new QtDesktopQuery()};
     }();
     return *platform;
 }

@@ -91,6 +91,32 @@ void skip_task_lists(QWidget* window) {
     xcb_flush(c);
 }
 
+// Asks to be treated as a dock, ahead of the types Qt gave: window managers
+// keep an ordinary window's own moves out of the strips that panels reserve,
+// and the word window belongs on or beside the panel. Done before mapping.
+void prefer_dock_type(QWidget* window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* c = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t type = intern(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dock = intern(c, "_NET_WM_WINDOW_TYPE_DOCK");
+    if (type == XCB_ATOM_NONE || dock == XCB_ATOM_NONE) return;
+    std::vector<xcb_atom_t> atoms{dock};
+    if (xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, id, type, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
+        if (reply->format == 32) {
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                if (values[i] != dock) atoms.push_back(values[i]);
+        }
+        std::free(reply);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()),
+                        atoms.data());
+    xcb_flush(c);
+}
+
 void set_colours(QWidget* widget, const std::string& background, const std::string& foreground) {
     QPalette palette = widget->palette();
     if (!background.empty()) {
@@ -181,6 +207,7 @@ public:
         window_->adjustSize();
         if (!window_->isVisible()) {
             skip_task_lists(window_);
+            prefer_dock_type(window_);
             window_->show();
         }
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "startup/login.h"
+#include "tests/support/desktop_entry.h"
 #include "tests/support/fake_platform.h"
 
 using namespace lumivale;
@@ -373,4 +374,46 @@ TEST_F(LoginToggle, AFailedSettingsWriteStillRefreshesTheViews) {
     EXPECT_TRUE(h.fake.login.values.count("Lumivale"));
     EXPECT_FALSE(fs::exists(settings_file()));
     EXPECT_LOGIN_MARK(true);
+}
+
+// ---------------------------------------------------------------- desktop entries
+
+TEST(DesktopExec, QuotesEscapesAndReadsBackAsThePath) {
+    struct Row {
+        std::string path, exec;
+    };
+    const Row rows[] = {
+        {"/usr/bin/lumivale", R"("/usr/bin/lumivale")"},
+        {"/home/user/My Apps/語彙 ツール/lumivale", R"("/home/user/My Apps/語彙 ツール/lumivale")"},
+        // Exec quoting escapes these four; the backslash is then escaped
+        // again as a string value, so one in the path becomes four.
+        {"/opt/a\"b`c$d\\e/lumivale", R"("/opt/a\\"b\\`c\\$d\\\\e/lumivale")"},
+        {"/opt/100%/%f/lumivale", R"("/opt/100%%/%%f/lumivale")"},
+        {"/opt/it's (new); ~ & | * ? # < >/lumivale", R"("/opt/it's (new); ~ & | * ? # < >/lumivale")"},
+        {"/opt/tab\there/line\nbreak/lumivale", R"("/opt/tab\there/line\nbreak/lumivale")"},
+    };
+    for (const Row& row : rows) {
+        const std::string exec = desktop_exec_command(row.path);
+        EXPECT_EQ(exec, row.exec) << row.path;
+        EXPECT_EQ(exec_arguments(exec), std::vector<std::string>{row.path}) << exec;
+    }
+}
+
+TEST(DesktopExec, RefusesPathsNoEntryCanHold) {
+    for (const std::string& path : {std::string("/opt/a=b/lumivale"), std::string("/opt/bell\a/lumivale"),
+                                    std::string("/opt/\x7f/x"),
+                                   std::string("/opt/\xff\xfe/lumivale"), std::string("/opt/\xe8\xaa/x"),
+                                   std::string("/opt/\xed\xa0\x80/x")})
+        EXPECT_THROW(desktop_exec_command(path), RegistryError) << path;
+}
+
+TEST(DesktopExec, TheStoresFormDecidesTheCommand) {
+    FakeLoginStore store;
+    EXPECT_EQ(login_item_command(store), login_item_command());
+    store.form = LoginCommandForm::desktop_exec;
+    const std::u8string exe = executable_path().u8string();
+    EXPECT_EQ(login_item_command(store), desktop_exec_command(std::string(exe.begin(), exe.end())));
+
+    set_login_at_startup(store, true);
+    EXPECT_EQ(store.values.at("Lumivale"), login_item_command(store));
 }

@@ -57,3 +57,68 @@ TEST(TaskbarInfo, AsksTheShellAfreshEachTime) {
     EXPECT_EQ(get_taskbar_info(&shell).edge, ABE_TOP);
     EXPECT_EQ(shell.queries, 2);
 }
+
+// ---------------------------------------------------------------- the desktop's panels
+
+TEST(TaskbarFromWorkArea, TheThickestStripOutsideTheWorkAreaIsTheTaskbar) {
+    struct Row {
+        const char* name;
+        ScreenRect screen, work;
+        TaskbarInfo expected;
+    };
+    const ScreenRect big{0, 0, 2560, 1440};
+    const Row rows[] = {
+        {"bottom", big, {0, 0, 2560, 1408}, {0, 1408, 2560, 1440, ABE_BOTTOM, 2560, 32}},
+        {"top", big, {0, 32, 2560, 1440}, {0, 0, 2560, 32, ABE_TOP, 2560, 32}},
+        {"left", big, {32, 0, 2560, 1440}, {0, 0, 32, 1440, ABE_LEFT, 32, 1440}},
+        {"right", big, {0, 0, 2512, 1440}, {2512, 0, 2560, 1440, ABE_RIGHT, 48, 1440}},
+        {"thicker left panel beside a top one", big, {64, 24, 2560, 1440}, {0, 0, 64, 1440, ABE_LEFT, 64, 1440}},
+        {"equal top and bottom: bottom", big, {0, 32, 2560, 1408}, {0, 1408, 2560, 1440, ABE_BOTTOM, 2560, 32}},
+        {"equal left and bottom: bottom", big, {40, 0, 2560, 1400}, {0, 1400, 2560, 1440, ABE_BOTTOM, 2560, 40}},
+        {"no panel", {0, 0, 1024, 768}, {0, 0, 1024, 768}, {0, 768, 1024, 768, ABE_BOTTOM, 1024, 0}},
+        {"a work area with no room", {0, 0, 1024, 768}, {0, 0, 0, 0}, {0, 768, 1024, 768, ABE_BOTTOM, 1024, 0}},
+        {"screen right of another, panel at its bottom",
+         {1920, 0, 3200, 1024},
+         {1920, 0, 3200, 984},
+         {1920, 984, 3200, 1024, ABE_BOTTOM, 1280, 40}},
+        {"screen right of another, panel at its left",
+         {1920, 200, 3200, 1224},
+         {1968, 200, 3200, 1224},
+         {1920, 200, 1968, 1224, ABE_LEFT, 48, 1024}},
+        {"screen right of another, no panel",
+         {1920, 200, 3200, 1224},
+         {1920, 200, 3200, 1224},
+         {1920, 1224, 3200, 1224, ABE_BOTTOM, 1280, 0}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(taskbar_from_work_area(row.screen, row.work), row.expected) << row.name;
+}
+
+namespace {
+struct FakeDesktop final : DesktopQuery {
+    std::optional<ScreenAreas> answer;
+    int queries = 0;
+    std::optional<ScreenAreas> primary_screen() override {
+        ++queries;
+        return answer;
+    }
+};
+}  // namespace
+
+TEST(TaskbarInfo, AsksTheDesktopAfreshWhenThereIsNoShell) {
+    FakeDesktop desktop;
+    desktop.answer = ScreenAreas{{0, 0, 2560, 1440}, {0, 32, 2560, 1440}};
+    EXPECT_EQ(get_taskbar_info(nullptr, &desktop), (TaskbarInfo{0, 0, 2560, 32, ABE_TOP, 2560, 32}));
+    desktop.answer = ScreenAreas{{0, 0, 1024, 768}, {0, 0, 1024, 740}};
+    EXPECT_EQ(get_taskbar_info(nullptr, &desktop), (TaskbarInfo{0, 740, 1024, 768, ABE_BOTTOM, 1024, 28}));
+    EXPECT_EQ(desktop.queries, 2);
+
+    // No screen to ask: the fixed geometry.
+    desktop.answer.reset();
+    EXPECT_EQ(get_taskbar_info(nullptr, &desktop), (TaskbarInfo{0, 872, 1920, 920, ABE_BOTTOM, 1920, 48}));
+
+    // The shell, where there is one, is what counts.
+    FakeTaskbar shell;
+    shell.answer = {0, 728, 1024, 768, 3};
+    EXPECT_EQ(get_taskbar_info(&shell, &desktop).top, 728);
+    EXPECT_EQ(desktop.queries, 3);
+}

@@ -180,7 +180,10 @@ public:
     void set_string(const std::string& key, const std::string& name, const std::string& data) override;
     void delete_value(const std::string& key, const std::string& name) override;
 
+    LoginCommandForm command_form() const override { return form; }
+
     std::mutex lock;
+    LoginCommandForm form = LoginCommandForm::quoted_path;
     bool is_supported = true;
     bool key_exists = true;
     bool refuse_write = false;

@@ -13,7 +13,7 @@ add_executable(window_program_tests ${CMAKE_CURRENT_SOURCE_DIR}/window_program_t
 target_link_libraries(window_program_tests PRIVATE lumivale_qt lumivale_core GTest::gtest)
 target_compile_definitions(window_program_tests PRIVATE LUMIVALE_EXE="$<TARGET_FILE:lumivale>")
 add_dependencies(window_program_tests lumivale)
-# The fixed taskbar fits the first screen; on the second the clamp takes over.
+# Without a window manager nothing is reserved: bottom centre on either screen.
 foreach(screen 1920x1080 1024x768)
   add_test(NAME window.program_${screen}
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display $<TARGET_FILE:window_program_tests>)

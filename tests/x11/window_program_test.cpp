@@ -41,19 +41,12 @@ Size screen() {
     return {r.width(), r.height()};
 }
 
-// Where the window belongs with the fixed taskbar of systems other than
-// Windows (0, 872, 1920, 920 at the bottom), written out for this test.
-std::pair<int, int> expected_place(Mode mode, Size window) {
+// Where the window belongs on a display whose window manager, if any,
+// reserves no panel: the taskbar is a zero-thickness strip along the bottom,
+// so both modes put the window at the bottom centre.
+std::pair<int, int> expected_place(Mode, Size window) {
     const Size s = screen();
-    int x = 0, y = 0;
-    if (mode == Mode::taskbar) {
-        x = std::max(0, (1920 - window.width) / 2);
-        y = 872 + std::max(0, (48 - window.height) / 2);
-    } else {
-        x = (s.width - window.width) / 2;
-        y = 872 - window.height;
-    }
-    return {std::max(0, std::min(x, s.width - window.width)), std::max(0, std::min(y, s.height - window.height))};
+    return {std::max(0, (s.width - window.width) / 2), std::max(0, s.height - window.height)};
 }
 
 QImage grab(unsigned long id) {

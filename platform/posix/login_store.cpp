@@ -1,0 +1,93 @@
+#include "platform/posix/login_store.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace lumivale {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// True when the entry's main group says Hidden=true: the user's way of
+// switching an autostart entry off without deleting it.
+bool hidden(std::istream& in) {
+    bool in_main_group = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string t = trimmed(line);
+        if (t.empty() || t.front() == '#') continue;
+        if (t.front() == '[') {
+            in_main_group = t == "[Desktop Entry]";
+            continue;
+        }
+        const auto eq = t.find('=');
+        if (in_main_group && eq != std::string::npos && trimmed(t.substr(0, eq)) == "Hidden")
+            return trimmed(t.substr(eq + 1)) == "true";
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<fs::path> autostart_entry_path() {
+    // Only an absolute XDG_CONFIG_HOME counts; a relative one is ignored.
+    const std::string xdg = env("XDG_CONFIG_HOME");
+    if (!xdg.empty() && fs::path(xdg).is_absolute()) return fs::path(xdg) / "autostart" / "lumivale.desktop";
+    const std::string home = env("HOME");
+    if (!home.empty()) return fs::path(home) / ".config" / "autostart" / "lumivale.desktop";
+    return std::nullopt;
+}
+
+std::string autostart_entry_text(const std::string& exec) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Lumivale\n"
+           "Exec=" + exec + "\n"
+           "Icon=lumivale\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+bool XdgAutostartStore::value_exists(const std::string&, const std::string&) {
+    if (!entry_) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(*entry_, ec)) return false;
+    std::ifstream in(*entry_, std::ios::binary);
+    if (!in) return false;
+    return !hidden(in);
+}
+
+void XdgAutostartStore::set_string(const std::string&, const std::string&, const std::string& exec) {
+    if (!entry_) throw RegistryError("no folder for autostart entries");
+    // One line: anything else would add keys of its own to the entry.
+    if (exec.find_first_of("\r\n") != std::string::npos) throw RegistryError("Exec value spans lines");
+    std::error_code ec;
+    fs::create_directories(entry_->parent_path(), ec);
+    if (ec) throw RegistryError("cannot create " + entry_->parent_path().string() + ": " + ec.message());
+    try {
+        replace_file_contents(*entry_, autostart_entry_text(exec));
+    } catch (const std::runtime_error& e) {
+        throw RegistryError(e.what());
+    }
+}
+
+void XdgAutostartStore::delete_value(const std::string&, const std::string&) {
+    if (!entry_) return;
+    std::error_code ec;
+    fs::remove(*entry_, ec);
+}
+
+}  // namespace lumivale
