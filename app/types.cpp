@@ -154,6 +154,9 @@ std::optional<Json> parse_strict_json(std::string_view text) {
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
         static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
         return std::nullopt;
+    // The parser takes a zero byte for the end of the input, so "[1]\0x"
+    // would pass; inside a string one is invalid anyway.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     Json value;
     BoundedBuilder builder(value);
     if (!Json::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;

@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::optional<Json> value = parse_strict_json(text);
     const bool bom = text.substr(0, 3) == "\xEF\xBB\xBF";
-    const bool accepted = Json::accept(text.begin(), text.end());
+    // The library stops at a zero byte as at the end of the input; the text
+    // must hold none.
+    const bool accepted = Json::accept(text.begin(), text.end()) && text.find('\0') == std::string_view::npos;
     FUZZ_CHECK(value.has_value() == (accepted && !bom && nesting(text) <= JSON_MAX_DEPTH));
     if (value) {
         FUZZ_CHECK(value->dump() == Json::parse(text.begin(), text.end()).dump());
