@@ -38,8 +38,13 @@ std::string_view trim_white_space_view(std::string_view text);
 // that starts no valid sequence counts as one character.
 std::vector<std::string> utf8_characters(std::string_view text);
 
+// Containers nested deeper than this make a text invalid; no real list or
+// settings file comes near it.
+inline constexpr std::size_t JSON_MAX_DEPTH = 64;
+
 // A JSON text that is exactly one value with only JSON white space around
-// it, valid UTF-8 and with no byte-order mark; nothing otherwise.
+// it, valid UTF-8, with no byte-order mark and nested at most JSON_MAX_DEPTH
+// deep; nothing otherwise.
 std::optional<Json> parse_strict_json(std::string_view text);
 
 // Keeps the elements of an array that are objects; anything that is not an

@@ -110,6 +110,7 @@ std::optional<WordList> fetch_words(HttpClient& http, const std::string& url, st
     if (!is_web_address(url)) return std::nullopt;
     std::optional<HttpResponse> response = http.get(url, timeout);
     if (!response || response->status != 200) return std::nullopt;
+    if (response->body.size() > HTTP_BODY_LIMIT) return std::nullopt;
     // Rejects a byte-order mark, invalid UTF-8 and anything around the one value.
     std::optional<Json> value = parse_strict_json(response->body);
     if (!value || !value->is_array()) return std::nullopt;

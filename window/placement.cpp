@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace lumivale {
 
@@ -42,9 +43,11 @@ std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskb
                 break;
         }
     }
-    x = std::max<i64>(0, std::min(x, screen_w - w));
-    y = std::max<i64>(0, std::min(y, screen_h - h));
-    // Now 0 <= x <= max(0, screen_w - w), which fits in an int.
+    // A window size below zero (never a real one) would let screen_w - w
+    // pass the int range: the last bound keeps the corner an int.
+    constexpr i64 int_max = std::numeric_limits<int>::max();
+    x = std::min(int_max, std::max<i64>(0, std::min(x, screen_w - w)));
+    y = std::min(int_max, std::max<i64>(0, std::min(y, screen_h - h)));
     return {static_cast<int>(x), static_cast<int>(y)};
 }
 

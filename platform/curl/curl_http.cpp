@@ -57,6 +57,9 @@ struct Transfer {
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    // A short count makes libcurl end the transfer with an error. Chunked
+    // bodies declare no length, so the running size is what counts.
+    if (size * count > HTTP_BODY_LIMIT - t->body.size()) return 0;
     t->body.append(data, size * count);
     t->touch();
     return size * count;
@@ -123,6 +126,8 @@ std::optional<HttpResponse> CurlHttpClient::get(const std::string& url, std::chr
     set(CURLOPT_XFERINFOFUNCTION, &on_progress);
     set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
     set(CURLOPT_NOPROGRESS, 0L);
+    // A declared length past the bound is refused before any of the body comes.
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HTTP_BODY_LIMIT));
     if (!ok) return std::nullopt;
 
     if (curl.easy_perform(h) != CURLE_OK) return std::nullopt;

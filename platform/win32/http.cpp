@@ -24,10 +24,11 @@ struct InternetHandle {
 
 HINTERNET open_session() {
     // The system's proxy settings where the system offers them, else WinHTTP's own.
-    HINTERNET session = ::WinHttpOpen(L"Lumivale/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+    // No agent name: the request carries nothing of the program's own.
+    HINTERNET session = ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                                       WINHTTP_NO_PROXY_BYPASS, 0);
     if (!session)
-        session = ::WinHttpOpen(L"Lumivale/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+        session = ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                 WINHTTP_NO_PROXY_BYPASS, 0);
     return session;
 }
@@ -48,6 +49,8 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
     path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    // The fragment belongs to the client; it is never sent.
+    if (const auto hash = path.find(L'#'); hash != std::wstring::npos) path.erase(hash);
     if (path.empty()) path = L"/";
 
     InternetHandle session(open_session());
@@ -67,6 +70,10 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     // does by default, and the body comes as sent (no compression asked for).
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
     ::WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy));
+    // Cookies a redirect sets are neither kept nor sent on.
+    DWORD disabled = WINHTTP_DISABLE_COOKIES;
+    if (!::WinHttpSetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled)))
+        return std::nullopt;
     if (!::WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
         return std::nullopt;
     if (!::WinHttpReceiveResponse(request.h, nullptr)) return std::nullopt;
@@ -82,6 +89,8 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
         DWORD available = 0;
         if (!::WinHttpQueryDataAvailable(request.h, &available)) return std::nullopt;
         if (available == 0) break;
+        // The running size is what counts: chunked bodies declare no length.
+        if (available > HTTP_BODY_LIMIT - response.body.size()) return std::nullopt;
         const std::size_t old = response.body.size();
         response.body.resize(old + available);
         DWORD read = 0;

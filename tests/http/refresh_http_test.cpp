@@ -150,6 +150,18 @@ protected:
                                          return false;
                                      });
         });
+        // A list whose one entry carries a member nested 50,000 arrays deep.
+        fixed("/deep", 200, R"([{"word":"深い","url":"https://u/deep","extra":)" + std::string(50'000, '[') +
+                                std::string(50'000, ']') + "}]");
+        // A list that would do, padded one byte past the bound.
+        fixed("/oversize", 200, BODY + std::string(HTTP_BODY_LIMIT + 1 - BODY.size(), ' '));
+        // Chunked, so no length is declared, and never ending.
+        s->Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/json", [](std::size_t offset, httplib::DataSink& sink) {
+                static const std::string spaces(1 << 16, ' ');
+                return offset == 0 ? sink.write("[", 1) : sink.write(spaces.data(), spaces.size());
+            });
+        });
         s->Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard l(seen.lock);
@@ -194,14 +206,15 @@ TEST_F(Http, AnswersThatGiveNoList) {
 }
 
 TEST_F(Http, SendsAPlainGetOfTheAddressAsWritten) {
-    auto response = client.get(plain->url("/echo?id=A%20b&x=1"), FETCH_TIMEOUT);
+    auto response = client.get(plain->url("/echo?id=A%20b&x=1#part"), FETCH_TIMEOUT);
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, 200);
     std::lock_guard l(seen.lock);
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.target, "/echo?id=A%20b&x=1");
     EXPECT_EQ(seen.body, "");
-    for (const char* absent : {"Accept-Encoding", "Cookie", "Authorization", "Range", "If-Modified-Since"})
+    for (const char* absent : {"User-Agent", "Accept-Encoding", "Cookie", "Authorization", "Range",
+                               "If-Modified-Since"})
         EXPECT_EQ(seen.headers.count(absent), 0u) << absent;
 }
 
@@ -264,6 +277,20 @@ TEST_F(Http, AChangedListIsAppliedCachedAndReadAtTheNextStart) {
     EXPECT_EQ(next.words(), LIST);
     std::lock_guard l(served.lock);
     EXPECT_EQ(served.requests, 2);
+}
+
+TEST_F(Http, DeepOrOverSizeAnswersLeaveTheCacheAlone) {
+    for (const char* path : {"/oversize", "/endless"}) EXPECT_FALSE(client.get(plain->url(path), FETCH_TIMEOUT)) << path;
+    for (const char* path : {"/deep", "/oversize", "/endless"}) {
+        ScratchDirs dirs;
+        dirs.write(dirs.program / "words.json", shipped(WordList::array(), plain->url(path)));
+        dirs.write(dirs.user() / "words-cache.json", cache_text(IN_USE));
+        Program program(&client);
+        program.settle();
+        EXPECT_EQ(program.words(), IN_USE) << path;
+        EXPECT_EQ(program.fake.ui.pending(), 0u) << path;
+        EXPECT_EQ(ScratchDirs::read(dirs.user() / "words-cache.json"), cache_text(IN_USE)) << path;
+    }
 }
 
 TEST_F(Http, AnEqualListChangesNothing) {

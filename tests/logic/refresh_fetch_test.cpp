@@ -52,6 +52,8 @@ TEST(FetchWords, BodiesThatAreNoListGiveNone) {
         {"two values", R"([{"word":"a"}] [{"word":"b"}])"},
         {"trailing comma", R"([{"word":"a"},])"},
         {"cut short", R"([{"word":"a"})"},
+        {"zero byte after the value", std::string(R"([{"word":"a"}])") + '\0' + "x"},
+        {"zero byte alone after the value", std::string(R"([{"word":"a"}])") + '\0'},
     };
     for (const auto& [name, body] : bodies) EXPECT_FALSE(fetch_answer(200, body)) << name;
 }

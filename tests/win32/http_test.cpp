@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +45,11 @@ public:
         ::WSACleanup();
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    // The request line and headers of every request so far, in order.
+    std::vector<std::string> requests() {
+        std::lock_guard l(seen_lock_);
+        return requests_;
+    }
 
 private:
     void accept_loop() {
@@ -51,13 +59,14 @@ private:
             handlers_.emplace_back([this, s] { handle(s); });
         }
     }
-    static void send_all(SOCKET s, const std::string& data) {
+    static bool send_all(SOCKET s, const std::string& data) {
         std::size_t done = 0;
         while (done < data.size()) {
             const int n = ::send(s, data.data() + done, static_cast<int>(data.size() - done), 0);
-            if (n <= 0) return;
+            if (n <= 0) return false;
             done += static_cast<std::size_t>(n);
         }
+        return true;
     }
     static std::string head(int status, const char* reason, std::size_t length, const std::string& extra = "") {
         return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(length) +
@@ -70,6 +79,10 @@ private:
             const int n = ::recv(s, buffer, sizeof(buffer), 0);
             if (n <= 0) break;
             request.append(buffer, static_cast<std::size_t>(n));
+        }
+        {
+            std::lock_guard l(seen_lock_);
+            requests_.push_back(request.substr(0, request.find("\r\n\r\n")));
         }
         const auto sp1 = request.find(' ');
         const auto sp2 = request.find(' ', sp1 + 1);
@@ -93,6 +106,19 @@ private:
         } else if (path == "/stall") {
             send_all(s, head(200, "OK", 10) + "ab");
             std::this_thread::sleep_for(2500ms);
+        } else if (path == "/cookie") {
+            send_all(s, head(302, "Found", 0, "Set-Cookie: session=abc; Path=/\r\nLocation: " + url("/echo") + "\r\n"));
+        } else if (path == "/echo") {
+            send_all(s, head(200, "OK", 2) + "ok");
+        } else if (path == "/oversize") {
+            const std::string body(lumivale::HTTP_BODY_LIMIT + 1, ' ');
+            send_all(s, head(200, "OK", body.size()) + body);
+        } else if (path == "/endless") {
+            // Chunked, so no length is declared; it ends only when the client goes.
+            const std::string chunk = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
+            if (send_all(s, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"))
+                while (!stopping_ && send_all(s, chunk)) {
+                }
         } else if (path == "/big") {
             const std::string body(1 << 20, 'z');
             send_all(s, head(200, "OK", body.size()) + body);
@@ -108,7 +134,15 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread acceptor_;
     std::vector<std::thread> handlers_;
+    std::mutex seen_lock_;
+    std::vector<std::string> requests_;
 };
+
+bool has_header(std::string request, const std::string& lower_name) {
+    std::transform(request.begin(), request.end(), request.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return request.find("\r\n" + lower_name + ":") != std::string::npos;
+}
 
 }  // namespace
 
@@ -167,4 +201,33 @@ TEST(WinHttp, FailuresOfTheTransferGiveNothing) {
         port = std::stoi(u.substr(u.rfind(':') + 1));
     }
     EXPECT_FALSE(http.get("http://127.0.0.1:" + std::to_string(port) + "/words", 2s));
+}
+
+TEST(WinHttp, SendsNothingOfItsOwn) {
+    LoopbackServer server;
+    lumivale::win32::WinHttpClient http;
+    // The first answer sets a cookie and redirects.
+    auto r = http.get(server.url("/cookie"), 15s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, "ok");
+    auto fragment = http.get(server.url("/echo#part"), 15s);
+    ASSERT_TRUE(fragment);
+    EXPECT_EQ(fragment->status, 200);
+
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    const char* lines[] = {"GET /cookie HTTP/1.1", "GET /echo HTTP/1.1", "GET /echo HTTP/1.1"};
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].substr(0, requests[i].find("\r\n")), lines[i]);
+        EXPECT_FALSE(has_header(requests[i], "user-agent")) << requests[i];
+        EXPECT_FALSE(has_header(requests[i], "cookie")) << requests[i];
+    }
+}
+
+TEST(WinHttp, ABodyPastTheBoundIsRefused) {
+    LoopbackServer server;
+    lumivale::win32::WinHttpClient http;
+    EXPECT_FALSE(http.get(server.url("/oversize"), 15s));
+    EXPECT_FALSE(http.get(server.url("/endless"), 15s));
 }

@@ -1,0 +1,39 @@
+// Two lists decoded from the input (split at its first zero byte): the
+// comparison agrees with the fingerprints, and neither the order of the
+// entries nor the side a list is on changes the verdict.
+#include <algorithm>
+
+#include "data/refresh.h"
+#include "tests/fuzz/fuzz_check.h"
+
+using namespace lumivale;
+
+namespace {
+
+WordList decode(std::string_view text) {
+    std::optional<Json> value = parse_strict_json(text);
+    return value && value->is_array() ? std::move(*value) : WordList::array();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::size_t zero = text.find('\0');
+    const WordList a = decode(text.substr(0, zero));
+    const WordList b = zero == std::string_view::npos ? a : decode(text.substr(zero + 1));
+
+    const std::string fa = words_fingerprint(a), fb = words_fingerprint(b);
+    FUZZ_CHECK(words_equal(a, b) == (fa == fb));
+    FUZZ_CHECK(words_equal(b, a) == (fa == fb));
+    FUZZ_CHECK(words_equal(a, a));
+
+    WordList reversed = WordList::array();
+    for (auto it = a.rbegin(); it != a.rend(); ++it) reversed.push_back(*it);
+    FUZZ_CHECK(words_fingerprint(reversed) == fa);
+    FUZZ_CHECK(words_equal(reversed, b) == (fa == fb));
+    // One line per entry.
+    FUZZ_CHECK(a.empty() ? fa.empty()
+                         : static_cast<std::size_t>(std::count(fa.begin(), fa.end(), '\t')) >= a.size());
+    return 0;
+}
