@@ -3,6 +3,15 @@
 # It sets an EXIT trap of its own: register clean-ups with at_exit instead
 # of writing another trap.
 
+lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# build_program: installs what is missing and builds the Linux program,
+# build/lumivale.
+build_program() {
+  "$lib_root/scripts/setup-deps"
+  (cd "$lib_root" && cmake --preset linux >/dev/null && cmake --build --preset linux --target lumivale)
+}
+
 # at_exit COMMAND: evaluates COMMAND when the shell ends, the latest first.
 # COMMAND is expanded then, so it may name variables that are not set yet.
 lib_at_exit=()
