@@ -18,8 +18,11 @@ lib_at_exit=()
 at_exit() { lib_at_exit+=("$1"); }
 lib_run_at_exit() {
   local i
+  # The shell is ending: a clean-up that names a variable never set, or
+  # fails, must not keep the others from running.
+  set +eu
   for ((i = ${#lib_at_exit[@]} - 1; i >= 0; i--)); do
-    eval "${lib_at_exit[i]}" || true
+    eval "${lib_at_exit[i]}"
   done
 }
 trap lib_run_at_exit EXIT
