@@ -4,32 +4,20 @@
 # ends it with status 0 and takes the icon away.
 # Usage (on a display): tray_program.sh PROGRAM
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib.sh"
 program="$1"
-work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+scratch_dir work
+pid=
+at_exit 'stop_process "$pid"'
 export APPDATA="$work/appdata"  # the per-user files stay in the scratch folder
 mkdir -p "$APPDATA/Lumivale"
 echo '[{"word": "語彙", "url": "https://example.org/1"}]' >"$APPDATA/Lumivale/words-cache.json"
 
-# The program's windows inside trayer's panel, as "WxH X Y" (absolute).
-tray_icons() {
-  xwininfo -root -tree | awk '
-    /\("panel" "trayer"\)/ { match($0, /^ */); panel = RLENGTH; inside = 1; next }
-    inside { match($0, /^ */); if (RLENGTH <= panel && $0 !~ /child/) inside = 0 }
-    inside && /\("lumivale" "Lumivale"\)/ {
-      n = split($0, f, " "); split(f[n], abs, "+"); split(f[n-1], size, "+")
-      print size[1], abs[2], abs[3] }'
-}
 visible_windows() { xdotool search --onlyvisible --classname lumivale 2>/dev/null | sort || true; }
-wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
-  local end=$((SECONDS + $1)); shift
-  until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
-}
 
 "$program" &
 pid=$!
-icon_shown() { [ -n "$(tray_icons)" ]; }
-wait_for 20 icon_shown || { echo "FAIL: icon not embedded in the notification area"; exit 1; }
+wait_for 20 tray_icon_shown || { echo "FAIL: icon not embedded in the notification area"; exit 1; }
 read -r size x y < <(tray_icons | head -1)
 w=${size%x*}; h=${size#*x}
 echo "icon ${w}x${h} at $x,$y"

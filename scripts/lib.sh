@@ -1,0 +1,70 @@
+# Shell helpers shared by the scripts and the X tests. Source it:
+#   . "$(dirname "$0")/lib.sh"
+# It sets an EXIT trap of its own: register clean-ups with at_exit instead
+# of writing another trap.
+
+lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# build_program: installs what is missing and builds the Linux program,
+# build/lumivale.
+build_program() {
+  "$lib_root/scripts/setup-deps"
+  (cd "$lib_root" && cmake --preset linux >/dev/null && cmake --build --preset linux --target lumivale)
+}
+
+# at_exit COMMAND: evaluates COMMAND when the shell ends, the latest first.
+# COMMAND is expanded then, so it may name variables that are not set yet.
+lib_at_exit=()
+at_exit() { lib_at_exit+=("$1"); }
+lib_run_at_exit() {
+  local i
+  # The shell is ending: a clean-up that names a variable never set, or
+  # fails, must not keep the others from running.
+  set +eu
+  for ((i = ${#lib_at_exit[@]} - 1; i >= 0; i--)); do
+    eval "${lib_at_exit[i]}"
+  done
+}
+trap lib_run_at_exit EXIT
+
+# scratch_dir VAR: a new temporary folder in VAR, removed when the shell
+# ends. (Not VAR=$(...): the clean-up must be registered in this shell.)
+scratch_dir() {
+  local dir
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/lumivale.XXXXXX")
+  at_exit "rm -rf $(printf %q "$dir")"
+  printf -v "$1" %s "$dir"
+}
+
+# stop_process PID: asks PID to end and reaps it; nothing when PID is empty
+# or already gone.
+stop_process() {
+  [ -n "${1:-}" ] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds; fails once SECONDS have passed without success.
+wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# tray_icons: the program's windows (instance "lumivale", class "Lumivale")
+# docked in trayer's panel, one "WxH X Y" (absolute position) a line.
+tray_icons() {
+  xwininfo -root -tree 2>/dev/null | awk -v class='("lumivale" "Lumivale")' '
+    /\("panel" "trayer"\)/ { match($0, /^ */); panel = RLENGTH; inside = 1; next }
+    inside { match($0, /^ */); if (RLENGTH <= panel && $0 !~ /child/) inside = 0 }
+    inside && index($0, class) {
+      n = split($0, f, " "); split(f[n], abs, "+"); split(f[n-1], size, "+")
+      print size[1], abs[2], abs[3] }'
+}
+
+# tray_icon_shown: succeeds once such a window is docked.
+tray_icon_shown() { [ -n "$(tray_icons)" ]; }
