@@ -7,30 +7,21 @@
 # Usage (on a display without a notification area):
 #   no_tray_program.sh PROGRAM [SCREENSHOT.png]
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib.sh"
 program="$1"
 shot="${2:-}"
-work=$(mktemp -d)
+scratch_dir work
 pid=
 trayer_pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+at_exit 'stop_process "$trayer_pid"'
+at_exit 'stop_process "$pid"'
 mkdir -p "$work/program" "$work/appdata" "$work/home"
 cp "$program" "$work/program/lumivale"
 echo '{"words": [{"word": "言葉", "url": "https://example.org/kotoba"}]}' >"$work/program/words.json"
 
-wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
-  local end=$((SECONDS + $1)); shift
-  until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
-}
 fail() { echo "FAIL: $*"; exit 1; }
 panel_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
-icon_embedded() {
-  xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {p=1; next} p && /\("lumivale" "Lumivale"\)/ {f=1} END {exit !f}'
-}
+icon_embedded() { tray_icon_shown; }
 start_panel() {
   trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
     --transparent false --tint 0x303030 >/dev/null 2>&1 &

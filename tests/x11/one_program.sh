@@ -4,24 +4,19 @@
 # ended, by "終了" or by a kill, a new start runs.
 # Usage (on a display with a notification area): one_program.sh PROGRAM
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib.sh"
 program="$1"
-work=$(mktemp -d)
+scratch_dir work
 pids=()
-trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+at_exit 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done'
 export APPDATA="$work/appdata" HOME="$work/home"
 mkdir -p "$work/program" "$APPDATA" "$HOME"
 cp "$program" "$work/program/lumivale"
 echo '{"words": [{"word": "一度", "url": "https://example.org/ichido"}]}' >"$work/program/words.json"
 
-wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
-  local end=$((SECONDS + $1)); shift
-  until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
-}
 fail() { echo "FAIL: $*"; exit 1; }
 # Icons in the panel and word windows on screen, of any process.
-icons() {
-  xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {p=1; next} p && /\("lumivale" "Lumivale"\)/ {n++} END {print n+0}'
-}
+icons() { tray_icons | wc -l; }
 word_windows() { xdotool search --onlyvisible --name '^Lumivale$' 2>/dev/null | wc -l; }
 shown_once() { [ "$(icons)" -eq 1 ] && [ "$(word_windows)" -eq 1 ]; }
 folder_state() { (cd "$work" && find appdata home -printf '%p %s %T@\n' | sort); }

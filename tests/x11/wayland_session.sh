@@ -6,21 +6,13 @@
 # kept: then the window goes to the compositor instead.
 # Usage (on a display with a notification area, 1920x1080): wayland_session.sh PROGRAM
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib.sh"
 program="$1"
-work=$(mktemp -d)
+scratch_dir work
 pid=
 weston_pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
-  local end=$((SECONDS + $1)); shift
-  until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.1; done
-}
+at_exit 'stop_process "$weston_pid"'
+at_exit 'stop_process "$pid"'
 fail() { echo "FAIL: $*"; exit 1; }
 
 mkdir -p "$work/program" "$work/appdata" "$work/home" "$work/runtime"
@@ -40,9 +32,7 @@ session() {  # session VAR=VALUE...: the program in the Wayland session
 }
 word_window() { xdotool search --onlyvisible --name '^Lumivale$' 2>/dev/null | head -1; }
 window_shown() { [ -n "$(word_window)" ]; }
-icon_embedded() {
-  xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {p=1; next} p && /\("lumivale" "Lumivale"\)/ {f=1} END {exit !f}'
-}
+icon_embedded() { tray_icon_shown; }
 
 session
 wait_for 30 window_shown || fail "no word window on the X display"
