@@ -96,5 +96,8 @@ case "$outcome" in
   no-window) fail "the installed program showed no window within 60 s" ;;
   *) fail "the installed program did not end with status 0 when asked to ($outcome)" ;;
 esac
-[ -z "$(ls -A "$work/appdata")" ] || fail "it wrote per-user files at start or at quit: $(ls -AR "$work/appdata")"
+# Only the lock that keeps a second start out; no settings, no cache.
+written=$(cd "$work/appdata" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$written" = "./Lumivale ./Lumivale/lumivale.lock " ] || [ -z "$written" ] ||
+  fail "it wrote per-user files at start or at quit: $written"
 echo "installed program read $installed ($size bytes), came up and ended with status 0"

@@ -210,7 +210,7 @@ protected:
         if (!wait_until([&] {
                 icon = capture(
                     "xwininfo -root -tree | awk '/\\(\"panel\" \"trayer\"\\)/ {p=1; next} "
-                    "p && /\\(\"lumivale\" \"lumivale\"\\)/ {n=split($0,f,\" \"); split(f[n],a,\"+\"); "
+                    "p && /\\(\"lumivale\" \"Lumivale\"\\)/ {n=split($0,f,\" \"); split(f[n],a,\"+\"); "
                     "print a[2], a[3]; exit}'");
                 return !icon.empty();
             }))

@@ -39,8 +39,9 @@ wait_for 30 window_shown || fail "no word window on the X display"
 wait_for 20 icon_embedded || fail "no icon in the X notification area"
 read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
 expected_place() {
-  # Overlay mode above the fixed taskbar (0, 872, 1920, 920), kept on screen.
-  local x=$(((sw - WIDTH) / 2)) y=$((872 - HEIGHT))
+  # No window manager reserves a strip here, so the taskbar is the screen's
+  # bottom edge: overlay mode puts the window at the bottom centre.
+  local x=$(((sw - WIDTH) / 2)) y=$((sh - HEIGHT))
   x=$((x < 0 ? 0 : x > sw - WIDTH ? sw - WIDTH : x))
   y=$((y < 0 ? 0 : y > sh - HEIGHT ? sh - HEIGHT : y))
   echo "$x $y"
