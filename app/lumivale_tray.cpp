@@ -15,11 +15,11 @@ std::shared_ptr<const IndexedWords> IndexedWords::make(WordList list) {
     if (!list.is_array()) list = WordList::array();
     out->list = std::move(list);
     out->ids.reserve(out->list.size());
-    out->id_number.reserve(out->list.size());
+    out->number_of_entry.reserve(out->list.size());
     for (const auto& entry : out->list) {
         std::string id = LumivaleTray::word_id(entry);
-        auto [it, inserted] = out->numbers.try_emplace(id, static_cast<std::uint32_t>(out->numbers.size()));
-        out->id_number.push_back(it->second);
+        auto [it, inserted] = out->number_of_id.try_emplace(id, static_cast<std::uint32_t>(out->number_of_id.size()));
+        out->number_of_entry.push_back(it->second);
         out->ids.push_back(std::move(id));
     }
     out->fingerprint = words_fingerprint(out->list);
@@ -27,25 +27,31 @@ std::shared_ptr<const IndexedWords> IndexedWords::make(WordList list) {
 }
 
 LumivaleTray::LumivaleTray(Platform& p) : platform(p) {
-    Config config = load_config();                                   // 1
-    const Json settings = load_settings();                           // 2
-    words = IndexedWords::make(std::move(config.words));             // 3
-    gas_url = config.gas_url;                                        // 4
-    interval_seconds = interval_from_settings(settings);             // 5
-    open_at_login = read_login_at_startup(platform.login);           // 6
-    display_mode = display_mode_from_settings(settings);             // 7
-    current.reset();                                                 // 8
+    // The saved state: the list (the cache, else the shipped one), the
+    // endpoint and the settings. The login entry, not the settings file,
+    // says whether the program opens at login.
+    Config config = load_config();
+    const Json settings = load_settings();
+    words = IndexedWords::make(std::move(config.words));
+    gas_url = config.gas_url;
+    interval_seconds = interval_from_settings(settings);
+    open_at_login = read_login_at_startup(platform.login);
+    display_mode = display_mode_from_settings(settings);
+    // No word yet, none recent, nothing shown.
+    current.reset();
     recent_ids.clear();
     stopped = false;
     icon.reset();
-    // 9: the two locks are members.
-    root = &platform.ui;                                             // 10
+    // The root comes before the first word and the threads: both post to it.
+    root = &platform.ui;
     if (!root->create_root()) throw std::runtime_error("no root window");
-    text_window.reset();                                             // 11
+    text_window.reset();
     text_label = nullptr;
-    pick_next(true);                                                 // 12
-    platform.threads.start_detached([this] { _check_for_updates_on_startup(); });  // 13
-    platform.threads.start_detached([this] { _timer_loop(); });                     // 14
+    // The first word is chosen here, so that the icon starts with it.
+    pick_next(true);
+    // Then the background work: one refresh of the list, and the timer.
+    platform.threads.start_detached([this] { _check_for_updates_on_startup(); });
+    platform.threads.start_detached([this] { _timer_loop(); });
 }
 
 int LumivaleTray::run() {

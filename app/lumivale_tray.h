@@ -14,19 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/types.h"
+#include "common/types.h"
 #include "platform/platform.h"
 
 namespace lumivale {
 
 inline constexpr std::array<int, 4> INTERVALS{15, 30, 60, 120};
 
-#ifndef LUMIVALE_WEB_EDITION_URL
-#define LUMIVALE_WEB_EDITION_URL "https://example.org/lumivale/"
-#endif
-#ifndef LUMIVALE_NORVIK_URL
-#define LUMIVALE_NORVIK_URL "https://example.org/norvik-tools/"
-#endif
+// Set by the build (CMake cache variables of the same names).
 inline constexpr const char* WEB_EDITION_URL = LUMIVALE_WEB_EDITION_URL;
 inline constexpr const char* NORVIK_URL = LUMIVALE_NORVIK_URL;
 
@@ -34,10 +29,12 @@ inline constexpr const char* NORVIK_URL = LUMIVALE_NORVIK_URL;
 // is set: a list in use is never edited, only replaced whole.
 struct IndexedWords {
     WordList list = WordList::array();
-    std::vector<std::string> ids;                           // ids[i] is word_id(list[i])
-    std::vector<std::uint32_t> id_number;                   // equal ids share a number
-    std::unordered_map<std::string, std::uint32_t> numbers;  // id -> its number
-    std::string fingerprint;                                // words_fingerprint(list)
+    std::vector<std::string> ids;  // ids[i] is word_id(list[i])
+    // Each distinct id has a small number, so that the rotation compares
+    // numbers rather than texts.
+    std::vector<std::uint32_t> number_of_entry;                   // the number of ids[i]
+    std::unordered_map<std::string, std::uint32_t> number_of_id;  // id -> its number
+    std::string fingerprint;  // words_fingerprint(list): a new list replaces this one only when it differs
 
     static std::shared_ptr<const IndexedWords> make(WordList list);
 };
@@ -60,7 +57,7 @@ public:
     std::unique_ptr<WordWindow> text_window; // UI thread only
     TextLabel* text_label = nullptr;         // owned by text_window
 
-    // ---- operations, in the order of the controller's table
+    // ---- operations
     explicit LumivaleTray(Platform& platform);
     LumivaleTray(const LumivaleTray&) = delete;
     LumivaleTray& operator=(const LumivaleTray&) = delete;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/lumivale_tray.h"
+#include "platform/web_address.h"
 
 namespace lumivale {
 
@@ -32,9 +33,9 @@ void LumivaleTray::pick_next(bool initial) {
             std::vector<std::uint32_t> excluded;
             excluded.reserve(recent_ids.size());
             for (const auto& id : recent_ids)
-                if (auto it = w.numbers.find(id); it != w.numbers.end()) excluded.push_back(it->second);
+                if (auto it = w.number_of_id.find(id); it != w.number_of_id.end()) excluded.push_back(it->second);
             auto in_pool = [&](std::size_t i) {
-                return std::find(excluded.begin(), excluded.end(), w.id_number[i]) == excluded.end();
+                return std::find(excluded.begin(), excluded.end(), w.number_of_entry[i]) == excluded.end();
             };
             std::size_t pool = 0;
             for (std::size_t i = 0; i < n; ++i)

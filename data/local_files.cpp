@@ -1,7 +1,6 @@
 #include "data/local_files.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -50,45 +49,25 @@ std::optional<Json> read_json_file(const fs::path& p) {
     return parse_strict_json(*text);
 }
 
-#ifndef _WIN32
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-#endif
-
 // The folder of the per-user files.
 fs::path user_data_dir() {
-#ifdef _WIN32
-    // The UTF-16 environment: its ANSI copy cannot hold every user name.
-    if (const wchar_t* appdata = _wgetenv(L"APPDATA"); appdata && *appdata)
-        return fs::path(appdata) / "Lumivale";
-#else
-    const std::string appdata = env("APPDATA");
-    if (!appdata.empty()) return fs::path(appdata) / "Lumivale";
-    // Beside an installed executable nothing can be written: use the
-    // user's configuration folder.
-    const std::string xdg = env("XDG_CONFIG_HOME");
-    if (!xdg.empty()) return fs::path(xdg) / "Lumivale";
-    const std::string home = env("HOME");
-    if (!home.empty()) return fs::path(home) / ".config" / "Lumivale";
-#endif
+    if (auto root = user_settings_root()) return *root / "Lumivale";
     return app_dir();
 }
 
 std::string with_platform_line_endings(std::string text) {
-#ifdef _WIN32
+    const std::string_view end = text_line_end();
+    if (end == "\n") return text;
     // Strings in JSON text hold no raw line feed, so every one is a line end.
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
+        if (c == '\n')
+            out += end;
+        else
+            out += c;
     }
     return out;
-#else
-    return text;
-#endif
 }
 
 void write_file(const fs::path& target, const std::string& bytes) {
@@ -116,13 +95,8 @@ fs::path app_dir() {
 std::optional<fs::path> bundled_words_path() {
     const fs::path dir = app_dir();
     if (regular_file(dir / "words.json")) return dir / "words.json";
-#ifndef _WIN32
-    // Installed as <prefix>/bin/lumivale with <prefix>/share/lumivale/words.json.
-    if (dir.filename() == "bin") {
-        const fs::path shared = dir.parent_path() / "share" / "lumivale" / "words.json";
-        if (regular_file(shared)) return shared;
-    }
-#endif
+    if (auto shared = installed_data_dir(dir); shared && regular_file(*shared / "words.json"))
+        return *shared / "words.json";
     return std::nullopt;
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/types.h"
+#include "common/types.h"
 
 namespace lumivale {
 

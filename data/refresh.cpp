@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/lumivale_tray.h"
-#include "data/local_files.h"
+#include "platform/web_address.h"
 
 namespace lumivale {
 
@@ -84,12 +83,6 @@ std::vector<Line> sorted_lines(const WordList& words) {
     return lines;
 }
 
-bool holds_line_feed(const std::vector<Line>& lines) {
-    return std::any_of(lines.begin(), lines.end(), [](const Line& line) {
-        return line.word.find('\n') != std::string_view::npos || line.url.find('\n') != std::string_view::npos;
-    });
-}
-
 std::string joined(const std::vector<Line>& lines) {
     std::size_t size = lines.empty() ? 0 : lines.size() - 1;
     for (const auto& line : lines) size += line.word.size() + 1 + line.url.size();
@@ -120,50 +113,5 @@ std::optional<WordList> fetch_words(HttpClient& http, const std::string& url, st
 }
 
 std::string words_fingerprint(const WordList& words) { return joined(sorted_lines(words)); }
-
-bool words_equal(const WordList& a, const WordList& b) {
-    const std::vector<Line> lines_a = sorted_lines(a);
-    const std::vector<Line> lines_b = sorted_lines(b);
-    // Without a line feed inside any line, the joined texts are equal exactly
-    // when the sorted lines are; otherwise compare the joined texts.
-    if (holds_line_feed(lines_a) || holds_line_feed(lines_b)) return joined(lines_a) == joined(lines_b);
-    return std::equal(lines_a.begin(), lines_a.end(), lines_b.begin(), lines_b.end(),
-                      [](const Line& x, const Line& y) { return x.key == y.key && compare_text(x, y) == 0; });
-}
-
-bool LumivaleTray::apply_words_if_changed(WordList fresh) {
-    // Only a list with entries may replace the one in use: the cache never
-    // holds an empty list.
-    if (!fresh.is_array()) return false;
-    if (!std::all_of(fresh.begin(), fresh.end(), [](const Json& e) { return e.is_object(); }))
-        fresh = entries_only(fresh);
-    if (fresh.empty()) return false;
-    // Ids and fingerprint are worked out before the lock is taken.
-    std::shared_ptr<const IndexedWords> incoming = IndexedWords::make(std::move(fresh));
-    std::shared_ptr<const IndexedWords> replaced;  // freed after the lock is released
-    {
-        std::lock_guard lock(_rotation_lock);
-        if (words->fingerprint == incoming->fingerprint) return false;
-        replaced = std::exchange(words, incoming);
-        recent_ids.clear();
-    }
-    try {
-        save_words_cache(incoming->list);
-    } catch (const std::exception&) {
-        // The list is in use already; the next start falls back to the old
-        // cache or the shipped list. The word still comes from the new list.
-    }
-    post_to_ui([this] { pick_next(); });
-    return true;
-}
-
-void LumivaleTray::_check_for_updates_on_startup() {
-    if (!gas_url || gas_url->empty()) return;
-    std::optional<WordList> fresh = fetch_words(platform.http, *gas_url);
-    if (!fresh) return;
-    apply_words_if_changed(std::move(*fresh));
-}
-
-void LumivaleTray::refresh_words() { _check_for_updates_on_startup(); }
 
 }  // namespace lumivale

@@ -1,11 +1,12 @@
-// The word list from the remote endpoint: fetch, compare, apply.
+// The word list from the remote endpoint: fetch, and the fingerprint that
+// tells two lists apart.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
 
-#include "app/types.h"
+#include "common/types.h"
 #include "platform/platform.h"
 
 namespace lumivale {
@@ -21,6 +22,5 @@ std::optional<WordList> fetch_words(HttpClient& http, const std::string& url,
 // One line per entry: the trimmed "word", a tab, the "url" as it is; lines
 // sorted by code point and joined by line feeds, none at the end.
 std::string words_fingerprint(const WordList& words);
-bool words_equal(const WordList& a, const WordList& b);
 
 }  // namespace lumivale

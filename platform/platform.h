@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumivale {
@@ -191,8 +192,6 @@ enum class LoginCommandForm { quoted_path, desktop_exec };
 class LoginStore {
 public:
     virtual ~LoginStore() = default;
-    // False where there is no store at all.
-    virtual bool supported() const = 0;
     virtual LoginCommandForm command_form() const { return LoginCommandForm::quoted_path; }
     // Opened with KEY_READ; any error means false.
     virtual bool value_exists(const std::string& key, const std::string& name) = 0;
@@ -281,14 +280,18 @@ public:
     virtual void start_detached(std::function<void()> body) = 0;
 };
 
-// Everything the controller is given. `taskbar` is null where the system has
-// no taskbar query (systems other than Windows); `desktop` is null where the
-// desktop cannot be asked where its panels are.
+// Everything the controller is given.
+//
+// "Not on this system" is said one way: a seam the system may lack is a
+// pointer here, null where the system has none (`login`: no place for login
+// entries; `taskbar`: no shell taskbar query, systems other than Windows;
+// `desktop`: no way to ask where the panels are). A seam that is there
+// answers every call; where one call finds nothing it says so with nullopt.
 struct Platform {
     UiLoop& ui;
     TrayFactory& tray;
     TextRenderer& text;
-    LoginStore& login;
+    LoginStore* login;
     TaskbarQuery* taskbar;
     Browser& browser;
     HttpClient& http;
@@ -308,6 +311,17 @@ std::filesystem::path executable_path();
 // renames it over `target`, so `target` is always either the old or the new
 // whole file. Throws std::runtime_error on failure.
 void replace_file_contents(const std::filesystem::path& target, const std::string& bytes);
+
+// The system's folder for per-user settings, the one that holds a folder
+// of the program's own; nothing when the environment names none.
+std::optional<std::filesystem::path> user_settings_root();
+
+// How a line ends in the text files the program writes.
+std::string_view text_line_end();
+
+// Where an installed program finds its shared data, given the folder of its
+// executable; nothing where shared data lives beside the executable only.
+std::optional<std::filesystem::path> installed_data_dir(const std::filesystem::path& program_dir);
 
 // Calls `handler` on a thread of its own when the process is asked to end
 // (SIGINT, SIGTERM); nothing where the system sends no such request.

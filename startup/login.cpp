@@ -1,8 +1,5 @@
 #include "startup/login.h"
 
-#include <exception>
-
-#include "app/lumivale_tray.h"
 
 namespace lumivale {
 
@@ -89,38 +86,21 @@ std::string login_item_command(const LoginStore& store) {
     return login_item_command();
 }
 
-bool read_login_at_startup(LoginStore& store) {
-    if (!store.supported()) return false;
+bool read_login_at_startup(LoginStore* store) {
+    if (!store) return false;
     try {
-        return store.value_exists(RUN_KEY, RUN_NAME);
+        return store->value_exists(RUN_KEY, RUN_NAME);
     } catch (const RegistryError&) {
         return false;
     }
 }
 
-void set_login_at_startup(LoginStore& store, bool enabled) {
-    if (!store.supported()) return;
+void set_login_at_startup(LoginStore* store, bool enabled) {
+    if (!store) return;
     if (enabled)
-        store.set_string(RUN_KEY, RUN_NAME, login_item_command(store));
+        store->set_string(RUN_KEY, RUN_NAME, login_item_command(*store));
     else
-        store.delete_value(RUN_KEY, RUN_NAME);
-}
-
-void LumivaleTray::toggle_open_at_login() {
-    post_to_ui([this] {
-        // The opposite of what the menu showed; a refused write throws and
-        // ends the step here, with nothing changed.
-        set_login_at_startup(platform.login, !open_at_login.load());
-        // The registry decides, whatever the write did.
-        open_at_login = read_login_at_startup(platform.login);
-        try {
-            _persist_settings();
-        } catch (const std::exception&) {
-            // The file only records the state and is never read back; the
-            // mark must still follow the registry.
-        }
-        _sync_ui();
-    });
+        store->delete_value(RUN_KEY, RUN_NAME);
 }
 
 }  // namespace lumivale

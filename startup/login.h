@@ -22,11 +22,11 @@ std::string desktop_exec_command(const std::string& program);
 // The login command in the form `store` keeps.
 std::string login_item_command(const LoginStore& store);
 // True when the value exists, whatever its type and data; false on any error
-// and where there is no registry.
-bool read_login_at_startup(LoginStore& store);
+// and where there is no store (null).
+bool read_login_at_startup(LoginStore* store);
 // Writes the value when `enabled`, deletes it otherwise. Throws RegistryError
 // when the key cannot be opened for writing or the value cannot be written;
-// a failing deletion is ignored. Writes nothing where there is no registry.
-void set_login_at_startup(LoginStore& store, bool enabled);
+// a failing deletion is ignored. Writes nothing where there is no store (null).
+void set_login_at_startup(LoginStore* store, bool enabled);
 
 }  // namespace lumivale

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/types.h"
+#include "common/types.h"
 
 namespace lumivale {
 

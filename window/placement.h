@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "app/types.h"
+#include "common/types.h"
 #include "platform/platform.h"
 #include "window/taskbar.h"
 

@@ -1,19 +1,15 @@
 #include "platform/posix/login_store.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
+
+#include "platform/posix/env.h"
 
 namespace lumivale {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
 
 std::string trimmed(const std::string& s) {
     const auto first = s.find_first_not_of(" \t");
@@ -44,9 +40,9 @@ bool hidden(std::istream& in) {
 
 std::optional<fs::path> autostart_entry_path() {
     // Only an absolute XDG_CONFIG_HOME counts; a relative one is ignored.
-    const std::string xdg = env("XDG_CONFIG_HOME");
+    const std::string xdg = env_text("XDG_CONFIG_HOME");
     if (!xdg.empty() && fs::path(xdg).is_absolute()) return fs::path(xdg) / "autostart" / "lumivale.desktop";
-    const std::string home = env("HOME");
+    const std::string home = env_text("HOME");
     if (!home.empty()) return fs::path(home) / ".config" / "autostart" / "lumivale.desktop";
     return std::nullopt;
 }
@@ -62,32 +58,34 @@ std::string autostart_entry_text(const std::string& exec) {
 }
 
 bool XdgAutostartStore::value_exists(const std::string&, const std::string&) {
-    if (!entry_) return false;
     std::error_code ec;
-    if (!fs::is_regular_file(*entry_, ec)) return false;
-    std::ifstream in(*entry_, std::ios::binary);
+    if (!fs::is_regular_file(entry_, ec)) return false;
+    std::ifstream in(entry_, std::ios::binary);
     if (!in) return false;
     return !hidden(in);
 }
 
 void XdgAutostartStore::set_string(const std::string&, const std::string&, const std::string& exec) {
-    if (!entry_) throw RegistryError("no folder for autostart entries");
     // One line: anything else would add keys of its own to the entry.
     if (exec.find_first_of("\r\n") != std::string::npos) throw RegistryError("Exec value spans lines");
     std::error_code ec;
-    fs::create_directories(entry_->parent_path(), ec);
-    if (ec) throw RegistryError("cannot create " + entry_->parent_path().string() + ": " + ec.message());
+    fs::create_directories(entry_.parent_path(), ec);
+    if (ec) throw RegistryError("cannot create " + entry_.parent_path().string() + ": " + ec.message());
     try {
-        replace_file_contents(*entry_, autostart_entry_text(exec));
+        replace_file_contents(entry_, autostart_entry_text(exec));
     } catch (const std::runtime_error& e) {
         throw RegistryError(e.what());
     }
 }
 
 void XdgAutostartStore::delete_value(const std::string&, const std::string&) {
-    if (!entry_) return;
     std::error_code ec;
-    fs::remove(*entry_, ec);
+    fs::remove(entry_, ec);
+}
+
+std::unique_ptr<LoginStore> autostart_store(std::optional<fs::path> entry) {
+    if (!entry) return nullptr;
+    return std::make_unique<XdgAutostartStore>(std::move(*entry));
 }
 
 }  // namespace lumivale

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,8 +23,7 @@ std::string autostart_entry_text(const std::string& exec);
 // nothing here. Present and not hidden means on.
 class XdgAutostartStore final : public LoginStore {
 public:
-    explicit XdgAutostartStore(std::optional<std::filesystem::path> entry) : entry_(std::move(entry)) {}
-    bool supported() const override { return entry_.has_value(); }
+    explicit XdgAutostartStore(std::filesystem::path entry) : entry_(std::move(entry)) {}
     LoginCommandForm command_form() const override { return LoginCommandForm::desktop_exec; }
     // Any error reading the entry means false.
     bool value_exists(const std::string& key, const std::string& name) override;
@@ -34,7 +34,11 @@ public:
     void delete_value(const std::string& key, const std::string& name) override;
 
 private:
-    std::optional<std::filesystem::path> entry_;
+    std::filesystem::path entry_;
 };
+
+// The store for `entry`; null without one, where no autostart entry can be
+// kept at all.
+std::unique_ptr<LoginStore> autostart_store(std::optional<std::filesystem::path> entry);
 
 }  // namespace lumivale

@@ -18,17 +18,17 @@ Platform& edition_platform() {
             const X11PlatformChoice choice;
             return new QtUiLoop();
         }();
-        return new Platform{*ui,
-                            *new QtTrayFactory(),
-                            *new QtTextRenderer(),
-                            *new XdgAutostartStore(autostart_entry_path()),
-                            nullptr,
-                            *new XdgBrowser(),
-                            *new CurlHttpClient(),
-                            *new SystemClock(),
-                            *new SystemRandom(),
-                            *new DetachedThreads(),
-                            new QtDesktopQuery()};
+        return new Platform{.ui = *ui,
+                            .tray = *new QtTrayFactory(),
+                            .text = *new QtTextRenderer(),
+                            .login = autostart_store(autostart_entry_path()).release(),
+                            .taskbar = nullptr,  // the panels are asked through `desktop`
+                            .browser = *new XdgBrowser(),
+                            .http = *new CurlHttpClient(),
+                            .clock = *new SystemClock(),
+                            .random = *new SystemRandom(),
+                            .threads = *new DetachedThreads(),
+                            .desktop = new QtDesktopQuery()};
     }();
     return *platform;
 }

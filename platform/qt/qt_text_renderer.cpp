@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+
+#include "platform/posix/env.h"
 
 namespace lumivale {
 
@@ -71,23 +72,18 @@ bool is_font_file_name(const std::string& name) {
     return ext == "ttf" || ext == "ttc" || ext == "otf" || ext == "otc";
 }
 
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
 std::vector<fs::path> font_folders() {
     std::vector<fs::path> out;
-    const std::string home = env("HOME");
+    const std::string home = env_text("HOME");
     // Relative entries are invalid in these variables and are skipped.
-    const std::string data_home = env("XDG_DATA_HOME");
+    const std::string data_home = env_text("XDG_DATA_HOME");
     if (!data_home.empty() && fs::path(data_home).is_absolute())
         out.push_back(fs::path(data_home) / "fonts");
     if (!home.empty()) {
         out.push_back(fs::path(home) / ".local/share/fonts");
         out.push_back(fs::path(home) / ".fonts");
     }
-    std::string data_dirs = env("XDG_DATA_DIRS");
+    std::string data_dirs = env_text("XDG_DATA_DIRS");
     if (data_dirs.empty()) data_dirs = "/usr/local/share:/usr/share";
     std::size_t start = 0;
     while (start <= data_dirs.size()) {

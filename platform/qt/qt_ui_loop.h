@@ -25,8 +25,6 @@ public:
     Size screen_size() override;
     std::unique_ptr<WordWindow> create_window() override;
 
-    QWidget* root_widget() const { return root_; }
-
 private:
     std::unique_ptr<QApplication> app_;
     QObject* context_ = nullptr;

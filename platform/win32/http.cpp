@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "app/types.h"
-#include "platform/win32/edges.h"
+#include "platform/web_address.h"
+#include "platform/win32/http.h"
 #include "platform/win32/utf.h"
 
 namespace lumivale::win32 {

@@ -2,8 +2,8 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include "app/types.h"
-#include "platform/win32/edges.h"
+#include "platform/web_address.h"
+#include "platform/win32/shell.h"
 #include "platform/win32/utf.h"
 
 namespace lumivale::win32 {

@@ -38,7 +38,6 @@ inline std::optional<std::string> to_utf8(std::wstring_view text, bool strict) {
 }
 
 inline std::wstring widen(std::string_view text) { return to_utf16(text, false).value_or(std::wstring()); }
-inline std::string narrow(std::wstring_view text) { return to_utf8(text, false).value_or(std::string()); }
 
 // "#rrggbb" as a COLORREF; black for anything else.
 inline COLORREF parse_colour(std::string_view hex) {

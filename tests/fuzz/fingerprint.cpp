@@ -1,6 +1,7 @@
 // Two lists decoded from the input (split at its first zero byte): the
-// comparison agrees with the fingerprints, and neither the order of the
-// entries nor the side a list is on changes the verdict.
+// fingerprint, which is how the program tells lists apart, does not depend
+// on the order of the entries, holds one line per entry, and two lists that
+// differ only in order share it.
 #include <algorithm>
 
 #include "data/refresh.h"
@@ -24,16 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WordList b = zero == std::string_view::npos ? a : decode(text.substr(zero + 1));
 
     const std::string fa = words_fingerprint(a), fb = words_fingerprint(b);
-    FUZZ_CHECK(words_equal(a, b) == (fa == fb));
-    FUZZ_CHECK(words_equal(b, a) == (fa == fb));
-    FUZZ_CHECK(words_equal(a, a));
 
     WordList reversed = WordList::array();
     for (auto it = a.rbegin(); it != a.rend(); ++it) reversed.push_back(*it);
     FUZZ_CHECK(words_fingerprint(reversed) == fa);
-    FUZZ_CHECK(words_equal(reversed, b) == (fa == fb));
+    // The two lists together, in either order.
+    WordList ab = a, ba = b;
+    for (const auto& e : b) ab.push_back(e);
+    for (const auto& e : a) ba.push_back(e);
+    FUZZ_CHECK(words_fingerprint(ab) == words_fingerprint(ba));
     // One line per entry.
     FUZZ_CHECK(a.empty() ? fa.empty()
                          : static_cast<std::size_t>(std::count(fa.begin(), fa.end(), '\t')) >= a.size());
+    FUZZ_CHECK(b.empty() ? fb.empty()
+                         : static_cast<std::size_t>(std::count(fb.begin(), fb.end(), '\t')) >= b.size());
     return 0;
 }

@@ -71,9 +71,8 @@ TEST_P(ReadLogin, PresenceOfTheValueIsWhatCounts) {
     FakeLoginStore store;
     store.values = c.values;
     store.key_exists = c.key_exists;
-    store.is_supported = c.supported;
 
-    EXPECT_EQ(read_login_at_startup(store), c.expected);
+    EXPECT_EQ(read_login_at_startup(c.supported ? &store : nullptr), c.expected);
     // Reading never writes.
     for (const auto& call : login_calls(store)) EXPECT_EQ(call.rfind("query ", 0), 0u) << call;
     if (!c.supported) {
@@ -96,12 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A store whose read fails loudly still reads as off.
 TEST(ReadLoginErrors, ARegistryErrorReadsOff) {
     struct ThrowingStore final : LoginStore {
-        bool supported() const override { return true; }
         bool value_exists(const std::string&, const std::string&) override { throw RegistryError("denied"); }
         void set_string(const std::string&, const std::string&, const std::string&) override {}
         void delete_value(const std::string&, const std::string&) override {}
     } store;
-    EXPECT_FALSE(read_login_at_startup(store));
+    EXPECT_FALSE(read_login_at_startup(&store));
 }
 
 // ---------------------------------------------------------------- writing
@@ -109,7 +107,7 @@ TEST(ReadLoginErrors, ARegistryErrorReadsOff) {
 TEST(SetLogin, OnWritesTheCommandOverWhateverWasThere) {
     FakeLoginStore store;
     store.values["Lumivale"] = "\"D:\\old install\\lumivale.exe\"";
-    set_login_at_startup(store, true);
+    set_login_at_startup(&store, true);
     EXPECT_EQ(store.values.at("Lumivale"), login_item_command());
     EXPECT_EQ(login_calls(store), std::vector<std::string>{run_key_call("set") + " " + login_item_command()});
 }
@@ -117,29 +115,25 @@ TEST(SetLogin, OnWritesTheCommandOverWhateverWasThere) {
 TEST(SetLogin, OffDeletesAndAMissingValueIsNoError) {
     FakeLoginStore store;
     store.values = {{"Lumivale", "x"}, {"Other", "y"}};
-    set_login_at_startup(store, false);
+    set_login_at_startup(&store, false);
     EXPECT_EQ(store.values, (std::map<std::string, std::string>{{"Other", "y"}}));
 
-    EXPECT_NO_THROW(set_login_at_startup(store, false));
-    EXPECT_FALSE(read_login_at_startup(store));
+    EXPECT_NO_THROW(set_login_at_startup(&store, false));
+    EXPECT_FALSE(read_login_at_startup(&store));
 }
 
 TEST(SetLogin, AMissingRunKeyRefusesBothWritesAndIsNotCreated) {
     FakeLoginStore store;
     store.key_exists = false;
-    EXPECT_THROW(set_login_at_startup(store, true), RegistryError);
-    EXPECT_THROW(set_login_at_startup(store, false), RegistryError);
+    EXPECT_THROW(set_login_at_startup(&store, true), RegistryError);
+    EXPECT_THROW(set_login_at_startup(&store, false), RegistryError);
     EXPECT_TRUE(store.values.empty());
     EXPECT_FALSE(store.key_exists);
 }
 
-TEST(SetLogin, WithoutARegistryNothingIsWritten) {
-    FakeLoginStore store;
-    store.is_supported = false;
-    set_login_at_startup(store, true);
-    set_login_at_startup(store, false);
-    EXPECT_TRUE(login_calls(store).empty());
-    EXPECT_TRUE(store.values.empty());
+TEST(SetLogin, WithoutAStoreNothingIsWrittenAndNothingFails) {
+    EXPECT_NO_THROW(set_login_at_startup(nullptr, true));
+    EXPECT_NO_THROW(set_login_at_startup(nullptr, false));
 }
 
 // ---------------------------------------------------------------- the toggle
@@ -278,14 +272,13 @@ TEST_F(LoginToggle, TwoQuickTogglesUndoEachOther) {
 // What the registry holds after the write is the state, not what was asked.
 TEST_F(LoginToggle, TheReadBackDecidesWhenADeletionFailsSilently) {
     struct UndeletableStore final : LoginStore {
-        bool supported() const override { return true; }
         bool value_exists(const std::string&, const std::string& name) override { return name == RUN_NAME; }
         void set_string(const std::string&, const std::string&, const std::string&) override {}
         void delete_value(const std::string&, const std::string&) override {}  // refused, and ignored
     } store;
     Platform p = h.fake.platform();
-    h.bundle.emplace(Platform{p.ui, p.tray, p.text, store, p.taskbar, p.browser, p.http, p.clock, p.random,
-                              p.threads});
+    p.login = &store;
+    h.bundle.emplace(p);
     h.tray = std::make_unique<LumivaleTray>(*h.bundle);
     auto& tray = *h.tray;
     show_icon(tray);
@@ -348,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoginToggleRefused,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginToggle, WithoutARegistryAPickWritesNothingAndStaysOff) {
-    h.fake.login.is_supported = false;
+    h.fake.login_store = false;
     auto& tray = start();
     show_icon(tray);
 
@@ -414,6 +407,6 @@ TEST(DesktopExec, TheStoresFormDecidesTheCommand) {
     const std::u8string exe = executable_path().u8string();
     EXPECT_EQ(login_item_command(store), desktop_exec_command(std::string(exe.begin(), exe.end())));
 
-    set_login_at_startup(store, true);
+    set_login_at_startup(&store, true);
     EXPECT_EQ(store.values.at("Lumivale"), login_item_command(store));
 }

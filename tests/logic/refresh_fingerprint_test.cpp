@@ -35,16 +35,16 @@ struct EqualCase {
     bool equal;
 };
 
-class WordsEqualCases : public ::testing::TestWithParam<EqualCase> {};
+// Which lists the program takes for the same one.
+class SameFingerprintCases : public ::testing::TestWithParam<EqualCase> {};
 
-TEST_P(WordsEqualCases, ComparesByFingerprint) {
+TEST_P(SameFingerprintCases, TellsListsApartByWordAndUrlOnly) {
     const EqualCase& c = GetParam();
-    EXPECT_EQ(words_equal(parse(c.a), parse(c.b)), c.equal) << c.name;
-    EXPECT_EQ(words_equal(parse(c.b), parse(c.a)), c.equal) << c.name;
+    EXPECT_EQ(words_fingerprint(parse(c.a)) == words_fingerprint(parse(c.b)), c.equal) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WordsEqualCases,
+    Cases, SameFingerprintCases,
     ::testing::Values(
         EqualCase{"other order", R"([{"word":"a","url":"1"},{"word":"b","url":"2"}])",
                   R"([{"word":"b","url":"2"},{"word":"a","url":"1"}])", true},
@@ -109,13 +109,8 @@ TEST(WordsFingerprint, AgreesWithItsDefinitionOnRandomLists) {
         }
         return l;
     };
-    int equal_pairs = 0;
-    for (int round = 0; round < 3000; ++round) {
-        const WordList a = list(), b = list();
+    for (int round = 0; round < 6000; ++round) {
+        const WordList a = list();
         ASSERT_EQ(words_fingerprint(a), plain_fingerprint(a)) << a.dump();
-        const bool same = plain_fingerprint(a) == plain_fingerprint(b);
-        equal_pairs += same;
-        ASSERT_EQ(words_equal(a, b), same) << a.dump() << " " << b.dump();
     }
-    EXPECT_GT(equal_pairs, 0);  // the equal branch was taken too
 }

@@ -30,8 +30,18 @@ struct Program {
 private:
     static Platform with_http(FakePlatform& fake, HttpClient* http) {
         Platform p = fake.platform();
-        return Platform{p.ui,      p.tray,  p.text,   p.login,  p.taskbar,
-                        p.browser, http ? *http : p.http, p.clock, p.random, p.threads};
+        if (http) return Platform{.ui = p.ui,
+                                  .tray = p.tray,
+                                  .text = p.text,
+                                  .login = p.login,
+                                  .taskbar = p.taskbar,
+                                  .browser = p.browser,
+                                  .http = *http,
+                                  .clock = p.clock,
+                                  .random = p.random,
+                                  .threads = p.threads,
+                                  .desktop = p.desktop};
+        return p;
     }
 };
 

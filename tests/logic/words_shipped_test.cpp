@@ -8,7 +8,8 @@
 #include <set>
 #include <string>
 
-#include "app/types.h"
+#include "common/types.h"
+#include "platform/web_address.h"
 #include "data/local_files.h"
 #include "tests/support/fake_platform.h"
 

@@ -151,7 +151,7 @@ TEST(AutostartEntryPath, FollowsXdgConfigHomeElseHome) {
     }
     set("XDG_CONFIG_HOME", old_xdg);
     set("HOME", old_home);
-    EXPECT_FALSE(XdgAutostartStore(std::nullopt).supported());
+    EXPECT_FALSE(autostart_store(std::nullopt));
 }
 
 }  // namespace

@@ -175,7 +175,6 @@ public:
 
 class FakeLoginStore final : public LoginStore {
 public:
-    bool supported() const override { return is_supported; }
     bool value_exists(const std::string& key, const std::string& name) override;
     void set_string(const std::string& key, const std::string& name, const std::string& data) override;
     void delete_value(const std::string& key, const std::string& name) override;
@@ -184,7 +183,6 @@ public:
 
     std::mutex lock;
     LoginCommandForm form = LoginCommandForm::quoted_path;
-    bool is_supported = true;
     bool key_exists = true;
     bool refuse_write = false;
     std::map<std::string, std::string> values;  // name -> data, under the Run key
@@ -270,6 +268,7 @@ struct FakePlatform {
     FakeTrayFactory tray;
     FakeTextRenderer text;
     FakeLoginStore login;
+    bool login_store = true;  // false: a system with no place for login entries
     FakeTaskbar taskbar_query;
     bool windows_taskbar = false;  // false: the fixed geometry of other systems
     FakeBrowser browser;
@@ -279,8 +278,17 @@ struct FakePlatform {
     FakeThreads threads;
 
     Platform platform() {
-        return Platform{ui, tray, text, login, windows_taskbar ? &taskbar_query : nullptr,
-                        browser, http, clock, random, threads};
+        return Platform{.ui = ui,
+                        .tray = tray,
+                        .text = text,
+                        .login = login_store ? &login : nullptr,
+                        .taskbar = windows_taskbar ? &taskbar_query : nullptr,
+                        .browser = browser,
+                        .http = http,
+                        .clock = clock,
+                        .random = random,
+                        .threads = threads,
+                        .desktop = nullptr};
     }
 };
 

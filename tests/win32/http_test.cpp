@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/edges.h"
+#include "platform/win32/http.h"
 
 using namespace std::chrono_literals;
 

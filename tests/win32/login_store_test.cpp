@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_login_store.h"
+#include "platform/win32/login_store.h"
 
 using namespace lumivale;
+using lumivale::win32::utf16_to_utf8;
+using lumivale::win32::utf8_to_utf16;
 
 namespace {
 
@@ -75,7 +77,7 @@ protected:
 
     static inline int counter_ = 0;
     std::string base_, run_;
-    Win32LoginStore store;
+    win32::LoginStore store;
 };
 
 std::vector<BYTE> reg_sz_bytes(const std::wstring& text) {

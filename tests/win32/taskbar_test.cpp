@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/edges.h"
+#include "platform/win32/shell.h"
 
 TEST(Taskbar, DeclaresThe48ByteStructureOfA64BitProcess) {
     EXPECT_EQ(lumivale::win32::ShellTaskbarQuery::appbar_size(), 48u);

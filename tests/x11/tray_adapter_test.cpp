@@ -126,8 +126,17 @@ struct Controller {
     FakePlatform fake;
     ScratchDirs dirs;
     QtTrayFactory factory;
-    Platform bundle{fake.ui, factory, fake.text, fake.login, nullptr, fake.browser,
-                    fake.http, fake.clock, fake.random, fake.threads};
+    Platform bundle{.ui = fake.ui,
+                    .tray = factory,
+                    .text = fake.text,
+                    .login = &fake.login,
+                    .taskbar = nullptr,
+                    .browser = fake.browser,
+                    .http = fake.http,
+                    .clock = fake.clock,
+                    .random = fake.random,
+                    .threads = fake.threads,
+                    .desktop = nullptr};
     std::optional<LumivaleTray> tray;
 };
 

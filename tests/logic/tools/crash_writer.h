@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/types.h"
+#include "common/types.h"
 
 namespace crash_writer {
 

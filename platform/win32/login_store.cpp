@@ -1,4 +1,4 @@
-#include "platform/win32/win32_login_store.h"
+#include "platform/win32/login_store.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -11,7 +11,7 @@
 
 #include "platform/win32/utf.h"
 
-namespace lumivale {
+namespace lumivale::win32 {
 
 namespace {
 
@@ -44,18 +44,18 @@ private:
 }  // namespace
 
 std::wstring utf8_to_utf16(const std::string& text) {
-    std::optional<std::wstring> wide = win32::to_utf16(text, true);
+    std::optional<std::wstring> wide = to_utf16(text, true);
     if (!wide) throw RegistryError("text is not UTF-8");
     return std::move(*wide);
 }
 
 std::string utf16_to_utf8(const std::wstring& text) {
-    std::optional<std::string> narrow = win32::to_utf8(text, true);
+    std::optional<std::string> narrow = to_utf8(text, true);
     if (!narrow) throw RegistryError("text is not UTF-16");
     return std::move(*narrow);
 }
 
-bool Win32LoginStore::value_exists(const std::string& key, const std::string& name) {
+bool LoginStore::value_exists(const std::string& key, const std::string& name) {
     try {
         const std::wstring wname = utf8_to_utf16(name);
         OpenKey k(utf8_to_utf16(key), KEY_READ);
@@ -67,7 +67,7 @@ bool Win32LoginStore::value_exists(const std::string& key, const std::string& na
     }
 }
 
-void Win32LoginStore::set_string(const std::string& key, const std::string& name, const std::string& data) {
+void LoginStore::set_string(const std::string& key, const std::string& name, const std::string& data) {
     const std::wstring wname = utf8_to_utf16(name);
     const std::wstring wdata = utf8_to_utf16(data);
     // REG_SZ data counts its terminating NUL.
@@ -80,7 +80,7 @@ void Win32LoginStore::set_string(const std::string& key, const std::string& name
     if (status != ERROR_SUCCESS) fail("cannot write to", key, status);
 }
 
-void Win32LoginStore::delete_value(const std::string& key, const std::string& name) {
+void LoginStore::delete_value(const std::string& key, const std::string& name) {
     const std::wstring wname = utf8_to_utf16(name);
     OpenKey k(utf8_to_utf16(key), KEY_SET_VALUE);
     if (!k.ok()) fail("cannot open", key, k.status());
@@ -88,4 +88,4 @@ void Win32LoginStore::delete_value(const std::string& key, const std::string& na
     RegDeleteValueW(k.get(), wname.c_str());
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::win32

@@ -7,11 +7,10 @@
 
 #include "platform/platform.h"
 
-namespace lumivale {
+namespace lumivale::win32 {
 
-class Win32LoginStore final : public LoginStore {
+class LoginStore final : public lumivale::LoginStore {
 public:
-    bool supported() const override { return true; }
     bool value_exists(const std::string& key, const std::string& name) override;
     void set_string(const std::string& key, const std::string& name, const std::string& data) override;
     void delete_value(const std::string& key, const std::string& name) override;
@@ -22,4 +21,4 @@ public:
 std::wstring utf8_to_utf16(const std::string& text);
 std::string utf16_to_utf8(const std::wstring& text);
 
-}  // namespace lumivale
+}  // namespace lumivale::win32

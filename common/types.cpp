@@ -1,4 +1,4 @@
-#include "app/types.h"
+#include "common/types.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -169,19 +169,6 @@ WordList entries_only(const Json& value) {
     for (const auto& element : value)
         if (element.is_object()) out.push_back(element);
     return out;
-}
-
-bool is_web_address(std::string_view url) {
-    auto lower_prefix = [&](std::string_view prefix) {
-        if (url.size() < prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i]) return false;
-        }
-        return true;
-    };
-    return lower_prefix("http://") || lower_prefix("https://");
 }
 
 }  // namespace lumivale

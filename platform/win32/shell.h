@@ -1,14 +1,9 @@
-// The small edges of the Windows edition: HTTP, the taskbar query, the browser.
+// What the Windows shell answers and does: the taskbar query, the browser.
 #pragma once
 
 #include "platform/platform.h"
 
 namespace lumivale::win32 {
-
-class WinHttpClient final : public HttpClient {
-public:
-    std::optional<HttpResponse> get(const std::string& url, std::chrono::seconds timeout) override;
-};
 
 class ShellTaskbarQuery final : public TaskbarQuery {
 public:

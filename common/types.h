@@ -51,7 +51,4 @@ std::optional<Json> parse_strict_json(std::string_view text);
 // array gives an empty list.
 WordList entries_only(const Json& value);
 
-// "http" or "https" scheme, letter case not counted, followed by "://".
-bool is_web_address(std::string_view url);
-
 }  // namespace lumivale

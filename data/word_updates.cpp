@@ -1,0 +1,47 @@
+// How the controller takes up a list from the remote endpoint: only a
+// different one replaces the list in use.
+#include <algorithm>
+#include <utility>
+
+#include "app/lumivale_tray.h"
+#include "data/local_files.h"
+#include "data/refresh.h"
+
+namespace lumivale {
+
+bool LumivaleTray::apply_words_if_changed(WordList fresh) {
+    // Only a list with entries may replace the one in use: the cache never
+    // holds an empty list.
+    if (!fresh.is_array()) return false;
+    if (!std::all_of(fresh.begin(), fresh.end(), [](const Json& e) { return e.is_object(); }))
+        fresh = entries_only(fresh);
+    if (fresh.empty()) return false;
+    // Ids and fingerprint are worked out before the lock is taken.
+    std::shared_ptr<const IndexedWords> incoming = IndexedWords::make(std::move(fresh));
+    std::shared_ptr<const IndexedWords> replaced;  // freed after the lock is released
+    {
+        std::lock_guard lock(_rotation_lock);
+        if (words->fingerprint == incoming->fingerprint) return false;
+        replaced = std::exchange(words, incoming);
+        recent_ids.clear();
+    }
+    try {
+        save_words_cache(incoming->list);
+    } catch (const std::exception&) {
+        // The list is in use already; the next start falls back to the old
+        // cache or the shipped list. The word still comes from the new list.
+    }
+    post_to_ui([this] { pick_next(); });
+    return true;
+}
+
+void LumivaleTray::_check_for_updates_on_startup() {
+    if (!gas_url || gas_url->empty()) return;
+    std::optional<WordList> fresh = fetch_words(platform.http, *gas_url);
+    if (!fresh) return;
+    apply_words_if_changed(std::move(*fresh));
+}
+
+void LumivaleTray::refresh_words() { _check_for_updates_on_startup(); }
+
+}  // namespace lumivale
