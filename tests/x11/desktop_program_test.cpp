@@ -154,7 +154,18 @@ protected:
     // frame: absolute place and size.
     XWindow word_window() {
         std::istringstream tree(capture("xwininfo -root -tree 2>/dev/null"));
+        // The tray icon bears the same name: skip what is inside a panel.
+        std::size_t panel_depth = std::string::npos;
         for (std::string l; std::getline(tree, l);) {
+            const std::size_t depth = l.find_first_not_of(' ');
+            if (panel_depth != std::string::npos && depth != std::string::npos && depth <= panel_depth &&
+                l.find("child") == std::string::npos)
+                panel_depth = std::string::npos;
+            if (l.find("(\"panel\" \"trayer\")") != std::string::npos) {
+                panel_depth = depth;
+                continue;
+            }
+            if (panel_depth != std::string::npos) continue;
             if (l.find(" \"Lumivale\": (") == std::string::npos) continue;
             std::istringstream fields(l);
             std::string id;
