@@ -8,6 +8,7 @@
 set -euo pipefail
 build=$1 src=$2 work=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/on_display.sh"
 
 rm -rf "$work"
 mkdir -p "$work/home" "$work/appdata" "$work/runtime" "$work/root"
@@ -60,64 +61,8 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print } END { exit bad }'
   fail "files not owned by root"
 
 # ---- run the unpacked program
-cat >"$work/inner.sh" <<'INNER'
-#!/usr/bin/env bash
-# On the virtual display: start, wait for the word window, ask the program
-# to end, report how it ended.
-set -uo pipefail
-work=$1 program=$2
-# The word window is titled "Lumivale"; the tray icon's window "lumivale",
-# which xdotool's name match does not tell apart.
-word_window_up() {
-  local id
-  for id in $(xdotool search --onlyvisible --pid "$1" --name '^Lumivale$' 2>/dev/null); do
-    xwininfo -id "$id" 2>/dev/null | head -n 2 | grep -qF '"Lumivale"' && return 0
-  done
-  return 1
-}
-strace -f -e trace=openat -o "$work/trace" "$program" 2>"$work/stderr.log" &
-tracer=$!
-pid=""
-deadline=$((SECONDS + 60))
-up=0
-while [ "$SECONDS" -lt "$deadline" ]; do
-  [ -z "$pid" ] && pid=$(pgrep -P "$tracer" -x lumivale | head -n 1)
-  if [ -n "$pid" ] && word_window_up "$pid"; then
-    up=1; break
-  fi
-  kill -0 "$tracer" 2>/dev/null || break
-  sleep 0.1
-done
-if [ "$up" != 1 ]; then
-  if kill -0 "$tracer" 2>/dev/null; then
-    kill -KILL "${pid:-$tracer}" 2>/dev/null; wait "$tracer"; echo "no-window" >"$work/outcome"
-  else
-    wait "$tracer"; echo "ended-at-start $?" >"$work/outcome"
-  fi
-  exit 0
-fi
-kill -TERM "$pid"
-status=timeout
-deadline=$((SECONDS + 30))
-while [ "$SECONDS" -lt "$deadline" ]; do
-  if ! kill -0 "$tracer" 2>/dev/null; then wait "$tracer"; status=$?; break; fi
-  sleep 0.1
-done
-if [ "$status" = timeout ]; then kill -KILL "$pid" 2>/dev/null; wait "$tracer"; fi
-echo "ended $status" >"$work/outcome"
-INNER
-(
-  cd "$work"
-  env -u XDG_CONFIG_HOME HOME="$work/home" APPDATA="$work/appdata" XDG_RUNTIME_DIR="$work/runtime" \
-    "$src/scripts/with-x-display" bash "$work/inner.sh" "$work" "$r/usr/bin/lumivale"
-)
-outcome=$(cat "$work/outcome" 2>/dev/null || echo unknown)
-case "$outcome" in
-  "ended 0") ;;
-  ended-at-start*) fail "the unpacked program ended at start (status ${outcome#ended-at-start }): $(cat "$work/stderr.log")" ;;
-  no-window) fail "the unpacked program showed no word window within 60 s" ;;
-  *) fail "the unpacked program did not end with status 0 when asked to ($outcome)" ;;
-esac
+run_on_display "$work" "$work" strace -f -e trace=openat -o "$work/trace" "$r/usr/bin/lumivale"
+expect_ended_zero "$work" unpacked
 grep -E "openat\(AT_FDCWD, \"$r/usr/share/lumivale/words.json\", [^)]*\) = [0-9]+" "$work/trace" >/dev/null ||
   fail "the unpacked program did not open its packaged words.json"
 

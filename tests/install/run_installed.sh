@@ -3,13 +3,14 @@
 # from another folder, with a scratch HOME and APPDATA, on a virtual display.
 # Checks the installed layout, that the program read the installed
 # share/lumivale/words.json (its file system calls, traced), that it looked
-# for its per-user files under APPDATA, that it came up on the display, and
-# that it ended with status 0 on a termination request without writing
-# anything at start or at quit.
-# Usage: run_installed.sh BUILD_DIR SOURCE_DIR WORK_DIR
+# for its per-user files under APPDATA, that its word window came up on the
+# display, and that it ended with status 0 on a termination request without
+# writing anything at start or at quit.
+# Usage: run_installed.sh BUILD_DIR WORK_DIR
 set -euo pipefail
-build=$1 src=$2 work=$3
+build=$1 work=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/on_display.sh"
 
 rm -rf "$work"
 prefix="$work/prefix"
@@ -29,47 +30,9 @@ grep -qxF "Icon=lumivale" "$desktop" || fail "desktop entry names another icon"
 # ---- run from another folder; a words.json there must not be read
 printf '{"words": [{"word": "decoy", "url": "https://example.org/decoy"}], "gasUrl": ""}' \
   >"$work/elsewhere/words.json"
-cat >"$work/inner.sh" <<'INNER'
-#!/usr/bin/env bash
-# On the virtual display: start, wait until one of its windows is on screen,
-# ask it to end, report how it ended.
-set -uo pipefail
-work=$1 program=$2
 # One trace file per thread, so that no call is split across lines.
-strace -ff -e trace=%file,read,close -o "$work/trace/t" "$program" 2>"$work/stderr.log" &
-tracer=$!
-pid=""
-deadline=$((SECONDS + 60))
-while [ "$SECONDS" -lt "$deadline" ]; do
-  if [ -z "$pid" ]; then
-    started=$(grep -lF "execve(\"$program\"" "$work"/trace/t.* 2>/dev/null | head -n 1)
-    [ -n "$started" ] && pid=${started##*.}
-  fi
-  if [ -n "$pid" ] && xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then break; fi
-  kill -0 "$tracer" 2>/dev/null || break
-  sleep 0.1
-done
-if ! kill -0 "$tracer" 2>/dev/null; then
-  wait "$tracer"; echo "ended-at-start $?" >"$work/outcome"; exit 0
-fi
-if [ -z "$pid" ] || ! xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
-  kill -KILL "${pid:-$tracer}" 2>/dev/null; wait "$tracer"; echo "no-window" >"$work/outcome"; exit 0
-fi
-kill -TERM "$pid"
-status=timeout
-deadline=$((SECONDS + 30))
-while [ "$SECONDS" -lt "$deadline" ]; do
-  if ! kill -0 "$tracer" 2>/dev/null; then wait "$tracer"; status=$?; break; fi
-  sleep 0.1
-done
-if [ "$status" = timeout ]; then kill -KILL "$pid" 2>/dev/null; wait "$tracer"; fi
-echo "ended $status" >"$work/outcome"
-INNER
-(
-  cd "$work/elsewhere"
-  env -u XDG_CONFIG_HOME HOME="$work/home" APPDATA="$work/appdata" XDG_RUNTIME_DIR="$work/runtime" \
-    "$src/scripts/with-x-display" bash "$work/inner.sh" "$work" "$prefix/bin/lumivale"
-)
+run_on_display "$work" "$work/elsewhere" \
+  strace -ff -e trace=%file,read,close -o "$work/trace/t" "$prefix/bin/lumivale"
 
 # ---- what it read
 installed="$prefix/share/lumivale/words.json"
@@ -89,13 +52,7 @@ grep -qF "\"$work/appdata/Lumivale/words-cache.json\"" "$work"/trace/t.* || fail
 grep -qF "\"$work/appdata/Lumivale/settings.json\"" "$work"/trace/t.* || fail "it did not look for the settings under APPDATA"
 
 # ---- how it ran
-outcome=$(cat "$work/outcome" 2>/dev/null || echo "unknown")
-case "$outcome" in
-  "ended 0") ;;
-  ended-at-start*) fail "the installed program ended at start (status ${outcome#ended-at-start }) before showing a window" ;;
-  no-window) fail "the installed program showed no window within 60 s" ;;
-  *) fail "the installed program did not end with status 0 when asked to ($outcome)" ;;
-esac
+expect_ended_zero "$work" installed
 # Only the lock that keeps a second start out; no settings, no cache.
 written=$(cd "$work/appdata" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$written" = "./Lumivale ./Lumivale/lumivale.lock " ] || [ -z "$written" ] ||

@@ -194,7 +194,7 @@ protected:
             return out;
         };
         const std::vector<std::string> before = visible();
-        if (!click_icon(3)) return {};
+        if (!click_tray_icon(3)) return {};
         QImage picture;
         wait_until([&] {
             for (const std::string& id : visible()) {
@@ -213,45 +213,6 @@ protected:
         run("xdotool key Escape");
         wait_until([&] { return visible().size() <= before.size(); }, std::chrono::seconds(3));
         return picture;
-    }
-
-    // A press of `button` on the program's tray icon.
-    bool click_icon(int button) {
-        std::string icon;
-        if (!wait_until([&] {
-                icon = capture(
-                    "xwininfo -root -tree | awk '/\\(\"panel\" \"trayer\"\\)/ {p=1; next} "
-                    "p && /\\(\"lumivale\" \"Lumivale\"\\)/ {n=split($0,f,\" \"); split(f[n],a,\"+\"); "
-                    "print a[2], a[3]; exit}'");
-                return !icon.empty();
-            }))
-            return false;
-        std::istringstream in(icon);
-        int x = 0, y = 0;
-        in >> x >> y;
-        move_pointer(x + 8, y + 8);
-        run("xdotool click " + std::to_string(button));
-        return true;
-    }
-
-    // Opens the tray menu with a right click on the icon, types `keys`, and
-    // waits for `done`; a try whose keys were lost is closed and made again.
-    bool tray_menu(const std::string& keys, const std::function<bool()>& done) {
-        const auto visible = [] {
-            const std::string ids = capture("xdotool search --onlyvisible --classname lumivale 2>/dev/null");
-            return std::count(ids.begin(), ids.end(), '\n');
-        };
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const auto before = visible();
-            if (!click_icon(3)) return false;
-            if (wait_until([&] { return visible() > before; }, std::chrono::seconds(5))) {
-                run("xdotool key --delay 80 " + keys);
-                if (wait_until(done, std::chrono::seconds(5))) return true;
-            }
-            run("xdotool key Escape Escape Escape");
-            wait_until([&] { return visible() <= before; }, std::chrono::seconds(3));
-        }
-        return false;
     }
 };
 

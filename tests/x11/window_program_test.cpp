@@ -201,40 +201,6 @@ protected:
         run("xdotool click " + extra + std::to_string(button));
     }
 
-    // Opens the tray menu with a right click on the icon and types `keys`,
-    // until `done` holds. Keys typed before the menu has taken the keyboard
-    // are lost, so a try that changes nothing is closed and made again.
-    static bool tray_menu(const std::string& keys, const std::function<bool()>& done) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            std::string icon;
-            if (!wait_until([&] {
-                    icon = capture(
-                        "xwininfo -root -tree | awk '/\\(\"panel\" \"trayer\"\\)/ {p=1; next} "
-                        "p && /\\(\"lumivale\" \"Lumivale\"\\)/ {n=split($0,f,\" \"); split(f[n],a,\"+\"); "
-                        "print a[2], a[3]; exit}'");
-                    return !icon.empty();
-                }))
-                return false;
-            std::istringstream in(icon);
-            int x = 0, y = 0;
-            in >> x >> y;
-            const auto visible = [] {
-                const std::string ids = capture("xdotool search --onlyvisible --classname lumivale 2>/dev/null");
-                return std::count(ids.begin(), ids.end(), '\n');
-            };
-            const auto before = visible();
-            move_pointer(x + 8, y + 8);
-            run("xdotool click 3");
-            if (wait_until([&] { return visible() > before; }, std::chrono::seconds(5))) {
-                run("xdotool key --delay 80 " + keys);
-                if (wait_until(done, std::chrono::seconds(5))) return true;
-            }
-            run("xdotool key Escape Escape Escape");
-            wait_until([&] { return visible() <= before; }, std::chrono::seconds(3));
-        }
-        return false;
-    }
-
     std::string saved_mode() {
         std::ifstream in(dir / "appdata" / "Lumivale" / "settings.json");
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

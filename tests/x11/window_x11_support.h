@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -73,6 +75,51 @@ inline std::vector<XWindow> mapped_windows_named(const std::string& name) {
 
 inline std::string net_wm_state(unsigned long id) {
     return capture("xprop -id " + std::to_string(id) + " _NET_WM_STATE 2>/dev/null");
+}
+
+// How many of the program's windows (instance "lumivale") are on screen.
+inline long visible_program_windows() {
+    const std::string ids = capture("xdotool search --onlyvisible --classname lumivale 2>/dev/null");
+    return std::count(ids.begin(), ids.end(), '\n');
+}
+
+// A press of `button` on the program's tray icon: its window in trayer's
+// panel (the lines below the panel's, indented deeper), since the word window
+// outside bears the same class. False when no icon shows up.
+inline bool click_tray_icon(int button) {
+    std::string icon;
+    if (!wait_until([&] {
+            icon = capture(R"(xwininfo -root -tree 2>/dev/null | awk '
+                /\("panel" "trayer"\)/ { match($0, /^ */); panel = RLENGTH; inside = 1; next }
+                inside { match($0, /^ */); if (RLENGTH <= panel && $0 !~ /child/) inside = 0 }
+                inside && /\("lumivale" "Lumivale"\)/ {
+                    n = split($0, f, " "); split(f[n], a, "+"); print a[2], a[3]; exit }')");
+            return !icon.empty();
+        }))
+        return false;
+    std::istringstream in(icon);
+    int x = 0, y = 0;
+    in >> x >> y;
+    move_pointer(x + 8, y + 8);
+    run("xdotool click " + std::to_string(button));
+    return true;
+}
+
+// Opens the tray menu with a right click on the icon, types `keys`, and
+// waits for `done`. Keys typed before the menu has taken the keyboard are
+// lost, so a try that changes nothing is closed and made again.
+inline bool tray_menu(const std::string& keys, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto before = visible_program_windows();
+        if (!click_tray_icon(3)) return false;
+        if (wait_until([&] { return visible_program_windows() > before; }, std::chrono::seconds(5))) {
+            run("xdotool key --delay 80 " + keys);
+            if (wait_until(done, std::chrono::seconds(5))) return true;
+        }
+        run("xdotool key Escape Escape Escape");
+        wait_until([&] { return visible_program_windows() <= before; }, std::chrono::seconds(3));
+    }
+    return false;
 }
 
 }  // namespace lumivale::x11test
