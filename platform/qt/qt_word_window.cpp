@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include <QColor>
@@ -64,58 +66,49 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
-// Keeps the window out of task lists and pagers on X11. Done while it is not
-// mapped yet; Qt keeps these states when it adds its own at mapping.
-void skip_task_lists(QWidget* window) {
+// Adds atoms to one of the window's atom-list properties on X11, keeping
+// those it holds: after them, or ahead of them with `first`. Done while the
+// window is not mapped yet; Qt keeps these when it adds its own at mapping.
+void add_atoms(QWidget* window, const char* property, std::initializer_list<const char*> names, bool first) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return;
     xcb_connection_t* c = x11->connection();
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t state = intern(c, "_NET_WM_STATE");
-    if (state == XCB_ATOM_NONE) return;
-    std::vector<xcb_atom_t> atoms;
+    const xcb_atom_t list = intern(c, property);
+    if (list == XCB_ATOM_NONE) return;
+    std::vector<xcb_atom_t> added;
+    for (const char* name : names)
+        if (const xcb_atom_t atom = intern(c, name); atom != XCB_ATOM_NONE) added.push_back(atom);
+    if (added.empty()) return;
+    std::vector<xcb_atom_t> held;
     if (xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
+            xcb_get_property_reply(c, xcb_get_property(c, 0, id, list, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
         if (reply->format == 32) {
             const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+            held.assign(values, values + xcb_get_property_value_length(reply) / 4);
         }
         std::free(reply);
     }
-    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t atom = intern(c, name);
-        if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
-    }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()),
+    const auto absent_from = [](const std::vector<xcb_atom_t>& v) {
+        return [&v](xcb_atom_t a) { return std::find(v.begin(), v.end(), a) == v.end(); };
+    };
+    std::vector<xcb_atom_t> atoms = first ? added : held;
+    const std::vector<xcb_atom_t>& rest = first ? held : added;
+    std::copy_if(rest.begin(), rest.end(), std::back_inserter(atoms), absent_from(atoms));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, list, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()),
                         atoms.data());
     xcb_flush(c);
 }
 
+// Keeps the window out of task lists and pagers.
+void skip_task_lists(QWidget* window) {
+    add_atoms(window, "_NET_WM_STATE", {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}, false);
+}
+
 // Asks to be treated as a dock, ahead of the types Qt gave: window managers
 // keep an ordinary window's own moves out of the strips that panels reserve,
-// and the word window belongs on or beside the panel. Done before mapping.
-void prefer_dock_type(QWidget* window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return;
-    xcb_connection_t* c = x11->connection();
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t type = intern(c, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t dock = intern(c, "_NET_WM_WINDOW_TYPE_DOCK");
-    if (type == XCB_ATOM_NONE || dock == XCB_ATOM_NONE) return;
-    std::vector<xcb_atom_t> atoms{dock};
-    if (xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, id, type, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
-        if (reply->format == 32) {
-            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-                if (values[i] != dock) atoms.push_back(values[i]);
-        }
-        std::free(reply);
-    }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()),
-                        atoms.data());
-    xcb_flush(c);
-}
+// and the word window belongs on or beside the panel.
+void prefer_dock_type(QWidget* window) { add_atoms(window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DOCK"}, true); }
 
 void set_colours(QWidget* widget, const std::string& background, const std::string& foreground) {
     QPalette palette = widget->palette();
