@@ -15,10 +15,12 @@ i64 half(i64 n) { return n >= 0 ? n / 2 : -((-n + 1) / 2); }
 
 }  // namespace
 
-std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskbar, Size screen, Size window) {
+std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskbar, const ScreenRect& screen,
+                                      Size window) {
     // 64-bit throughout: the shell's rectangle is taken as it comes.
     const i64 w = window.width, h = window.height;
-    const i64 screen_w = screen.width, screen_h = screen.height;
+    const i64 left = screen.left, top = screen.top;
+    const i64 screen_w = i64{screen.right} - left, screen_h = i64{screen.bottom} - top;
     i64 x = 0, y = 0;
     if (mode == DisplayMode::taskbar) {
         x = taskbar.left + std::max<i64>(0, half(taskbar.width - w));
@@ -26,28 +28,28 @@ std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskb
     } else {
         switch (taskbar.edge) {
             case ABE_TOP:
-                x = half(screen_w - w);
+                x = left + half(screen_w - w);
                 y = taskbar.bottom;
                 break;
             case ABE_LEFT:
                 x = taskbar.right;
-                y = half(screen_h - h);
+                y = top + half(screen_h - h);
                 break;
             case ABE_RIGHT:
                 x = taskbar.left - w;
-                y = half(screen_h - h);
+                y = top + half(screen_h - h);
                 break;
             default:  // ABE_BOTTOM, and any edge the shell should not report
-                x = half(screen_w - w);
+                x = left + half(screen_w - w);
                 y = taskbar.top - h;
                 break;
         }
     }
-    // A window size below zero (never a real one) would let screen_w - w
-    // pass the int range: the last bound keeps the corner an int.
+    // A window size below zero (never a real one) would let right - w pass
+    // the int range: the last bound keeps the corner an int.
     constexpr i64 int_max = std::numeric_limits<int>::max();
-    x = std::min(int_max, std::max<i64>(0, std::min(x, screen_w - w)));
-    y = std::min(int_max, std::max<i64>(0, std::min(y, screen_h - h)));
+    x = std::min(int_max, std::max(left, std::min(x, i64{screen.right} - w)));
+    y = std::min(int_max, std::max(top, std::min(y, i64{screen.bottom} - h)));
     return {static_cast<int>(x), static_cast<int>(y)};
 }
 

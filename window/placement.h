@@ -10,8 +10,10 @@
 namespace lumivale {
 
 // The top-left corner of a `window`-sized word window for `mode`, next to or
-// on `taskbar`, clamped into `screen` with the bound 0 applied last: neither
-// coordinate is ever negative.
-std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskbar, Size screen, Size window);
+// on `taskbar`, centred and clamped inside `screen` (the primary monitor's
+// rectangle, wherever it lies on the desktop) with its left and top edges as
+// the bounds applied last: the corner never lies left of or above it.
+std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskbar, const ScreenRect& screen,
+                                      Size window);
 
 }  // namespace lumivale

@@ -63,7 +63,7 @@ void LumivaleTray::_update_text_window() {
 
 std::pair<int, int> LumivaleTray::_position_text_window(int width, int height) {
     const TaskbarInfo taskbar = get_taskbar_info(platform.taskbar, platform.desktop);
-    return place_word_window(display_mode.load(), taskbar, root->screen_size(), Size{width, height});
+    return place_word_window(display_mode.load(), taskbar, root->screen_rect(), Size{width, height});
 }
 
 void LumivaleTray::_hide_text_window() {

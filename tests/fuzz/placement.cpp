@@ -1,6 +1,9 @@
 // Placement of the word window: for any taskbar rectangle and edge, window
-// and screen, the corner is never negative, and a window that fits the
-// screen lies wholly on it.
+// and screen (anywhere on the desktop), the corner never lies left of or
+// above the screen, and a window that fits the screen lies wholly on it.
+// Input: mode, taskbar left, top, right, bottom, edge, screen width and
+// height, window width and height, then the screen's origin (0, 0 when the
+// input ends before it).
 #include <cstdint>
 
 #include "window/placement.h"
@@ -21,14 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     taskbar.edge = edge < 0xF0000000u ? edge % 4 : edge;
     taskbar.width = std::int64_t{taskbar.right} - taskbar.left;
     taskbar.height = std::int64_t{taskbar.bottom} - taskbar.top;
-    const Size screen{input.take<std::int32_t>(), input.take<std::int32_t>()};
+    const Size size{input.take<std::int32_t>(), input.take<std::int32_t>()};
     const Size window{input.take<std::int32_t>(), input.take<std::int32_t>()};
+    const std::int32_t left = input.take<std::int32_t>(), top = input.take<std::int32_t>();
+    // A screen whose far edge lies past the int range is none a system reports.
+    const std::int64_t right = std::int64_t{left} + size.width, bottom = std::int64_t{top} + size.height;
+    if (right > INT32_MAX || bottom > INT32_MAX || right < INT32_MIN || bottom < INT32_MIN) return 0;
+    const ScreenRect screen{left, top, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
 
     const auto [x, y] = place_word_window(mode, taskbar, screen, window);
-    FUZZ_CHECK(x >= 0 && y >= 0);
-    if (window.width >= 0 && window.width <= screen.width)
-        FUZZ_CHECK(std::int64_t{x} + window.width <= screen.width);
-    if (window.height >= 0 && window.height <= screen.height)
-        FUZZ_CHECK(std::int64_t{y} + window.height <= screen.height);
+    FUZZ_CHECK(x >= left && y >= top);
+    if (window.width >= 0 && window.width <= size.width) FUZZ_CHECK(std::int64_t{x} + window.width <= right);
+    if (window.height >= 0 && window.height <= size.height) FUZZ_CHECK(std::int64_t{y} + window.height <= bottom);
     return 0;
 }

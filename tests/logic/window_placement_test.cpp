@@ -16,15 +16,22 @@ TaskbarInfo bar(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, 
 
 const TaskbarInfo FIXED = bar(0, 872, 1920, 920, ABE_BOTTOM);
 const TaskbarInfo BOTTOM = bar(0, 728, 1024, 768, ABE_BOTTOM);
-constexpr Size SMALL{1024, 768};
-constexpr Size FULL_HD{1920, 1080};
+constexpr ScreenRect SMALL{0, 0, 1024, 768};
+constexpr ScreenRect FULL_HD{0, 0, 1920, 1080};
+// Primary monitors away from the origin: right of, left of and below another
+// monitor, and wholly in negative coordinates.
+constexpr ScreenRect RIGHT_OF{1920, 0, 3840, 1080};
+constexpr ScreenRect LEFT_OF{-1024, 0, 0, 768};
+constexpr ScreenRect BELOW{0, 1080, 1024, 1848};
+constexpr ScreenRect NEGATIVE{-1024, -768, 0, 0};
 constexpr Size WORD{120, 38};
 
 struct Case {
     const char* name;
     DisplayMode mode;
     TaskbarInfo taskbar;
-    Size screen, window;
+    ScreenRect screen;
+    Size window;
     int x, y;
 };
 
@@ -84,7 +91,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"extreme_rectangle_overlay", O,
              bar(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, ABE_RIGHT), SMALL, WORD, 0, 365},
         Case{"extreme_rectangle_taskbar", T,
-             bar(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, ABE_BOTTOM), SMALL, WORD, 0, 0}),
+             bar(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, ABE_BOTTOM), SMALL, WORD, 0, 0},
+        // Centred and clamped inside the primary monitor, wherever it lies.
+        Case{"right_of_bottom_overlay", O, bar(1920, 1048, 3840, 1080, ABE_BOTTOM), RIGHT_OF, WORD, 2820, 1010},
+        Case{"right_of_bottom_taskbar", T, bar(1920, 1048, 3840, 1080, ABE_BOTTOM), RIGHT_OF, WORD, 2820, 1042},
+        Case{"right_of_left_overlay", O, bar(1920, 0, 1952, 1080, ABE_LEFT), RIGHT_OF, WORD, 1952, 521},
+        Case{"left_of_bottom_overlay", O, bar(-1024, 728, 0, 768, ABE_BOTTOM), LEFT_OF, WORD, -572, 690},
+        Case{"left_of_bottom_taskbar", T, bar(-1024, 728, 0, 768, ABE_BOTTOM), LEFT_OF, WORD, -572, 729},
+        Case{"below_top_overlay", O, bar(0, 1080, 1024, 1120, ABE_TOP), BELOW, WORD, 452, 1120},
+        Case{"below_left_overlay", O, bar(0, 1080, 62, 1848, ABE_LEFT), BELOW, WORD, 62, 1445},
+        Case{"negative_right_overlay", O, bar(-62, -768, 0, 0, ABE_RIGHT), NEGATIVE, WORD, -182, -403},
+        Case{"negative_right_taskbar", T, bar(-62, -768, 0, 0, ABE_RIGHT), NEGATIVE, WORD, -120, -403},
+        // The lower bounds are the monitor's left and top edges, not 0.
+        Case{"right_of_wider_than_screen", O, bar(1920, 1048, 3840, 1080, ABE_BOTTOM), RIGHT_OF, {2500, 38}, 1920,
+             1010},
+        Case{"below_taller_than_screen", O, bar(0, 1080, 1024, 1120, ABE_TOP), BELOW, {120, 900}, 452, 1080},
+        Case{"right_of_all_zero_overlay", O, bar(0, 0, 0, 0, 0), RIGHT_OF, WORD, 1920, 521},
+        Case{"right_of_all_zero_taskbar", T, bar(0, 0, 0, 0, 0), RIGHT_OF, WORD, 1920, 0},
+        Case{"negative_fixed_taskbar", T, FIXED, NEGATIVE, WORD, -120, -38}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
