@@ -61,6 +61,9 @@ int LumivaleTray::run() {
     Menu menu = _build_menu();
     icon = platform.tray.create("Lumivale", picture, title, menu);
     if (!icon) return 1;
+    // A changed display moves the window at once, in the mode in force,
+    // instead of at the next word.
+    root->on_screen_change([this] { post_to_ui([this] { _update_text_window(); }); });
     _show_text_window();
     icon->run_detached();
     root->run();

@@ -24,6 +24,13 @@ struct Size {
 
 // ---------------------------------------------------------------- UI loop
 
+// A rectangle in screen pixels; "right" and "bottom" exclusive.
+struct ScreenRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+
 class TextLabel {
 public:
     virtual ~TextLabel() = default;
@@ -77,6 +84,16 @@ public:
     virtual void run() = 0;
     virtual void destroy_root() = 0;
     virtual Size screen_size() = 0;
+    // The primary screen's rectangle on the desktop, origin included; where
+    // the primary screen always starts at the origin, its size is enough.
+    virtual ScreenRect screen_rect() {
+        const Size s = screen_size();
+        return {0, 0, s.width, s.height};
+    }
+    // `handler` runs on the UI thread whenever the primary screen, its
+    // geometry or the room its panels leave may have changed. One handler;
+    // a loop that cannot tell keeps it and never calls it.
+    virtual void on_screen_change(std::function<void()> handler) { (void)handler; }
     virtual std::unique_ptr<WordWindow> create_window() = 0;
 };
 
@@ -212,12 +229,6 @@ class TaskbarQuery {
 public:
     virtual ~TaskbarQuery() = default;
     virtual AppBarAnswer query() = 0;
-};
-
-// A rectangle in screen pixels; "right" and "bottom" exclusive.
-struct ScreenRect {
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const ScreenRect&) const = default;
 };
 
 // The primary screen and the part of it the window manager leaves free of

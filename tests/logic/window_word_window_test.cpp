@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "data/local_files.h"
+#include "window/taskbar.h"
 #include "tests/support/fake_platform.h"
 
 using namespace lumivale;
@@ -266,6 +267,38 @@ TEST_F(WindowFixture, AsksTheShellAtEveryLayout) {
     tray._update_text_window();
     EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 7));  // half(1024-38), half(40-26)
     EXPECT_EQ(h.fake.taskbar_query.queries, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A changed display moves the window at once, in the mode in force, onto the
+// primary monitor wherever it now lies; nothing else changes.
+TEST_F(WindowFixture, AChangedScreenPlacesTheWindowAgainAtOnce) {
+    h.fake.windows_taskbar = true;
+    h.fake.taskbar_query.answer = {0, 728, 1024, 768, ABE_BOTTOM};
+    auto& tray = start_one_word();
+    tray.set_display_mode(DisplayMode::taskbar);
+    std::vector<std::pair<int, int>> moves;
+    std::size_t texts_before = 0;
+    tray.post_to_ui([&] {
+        ASSERT_TRUE(h.fake.ui.screen_changed) << "run() registers for display changes";
+        texts_before = h.fake.ui.window->moves.size();
+        // The primary monitor is now the one on the right, its panel with it.
+        h.fake.ui.screen = {1920, 1080};
+        h.fake.ui.screen_left = 1920;
+        h.fake.taskbar_query.answer = {1920, 1048, 3840, 1080, ABE_BOTTOM};
+        h.fake.ui.screen_changed();
+        tray.post_to_ui([&] {
+            moves = h.fake.ui.window->moves;
+            tray.quit();
+        });
+    });
+    EXPECT_EQ(tray.run(), 0);
+    ASSERT_EQ(moves.size(), texts_before + 1);
+    // "taskbar" at 38 x 26: 1920 + half(1920 - 38), 1048 + half(32 - 26).
+    EXPECT_EQ(moves.back(), std::make_pair(2861, 1051));
 }
 
 }  // namespace

@@ -91,6 +91,10 @@ public:
     void run() override;
     void destroy_root() override;
     Size screen_size() override { return screen; }
+    ScreenRect screen_rect() override {
+        return {screen_left, screen_top, screen_left + screen.width, screen_top + screen.height};
+    }
+    void on_screen_change(std::function<void()> handler) override { screen_changed = std::move(handler); }
     std::unique_ptr<WordWindow> create_window() override;
 
     // Runs what is queued, and what that posts, until the queue is empty.
@@ -101,6 +105,8 @@ public:
     bool fail_root = false;
     bool root_created = false;
     Size screen{1024, 768};
+    int screen_left = 0, screen_top = 0;  // the primary screen's origin
+    std::function<void()> screen_changed;  // what the controller registered
     WindowLog window_log;
     FakeWordWindow* window = nullptr;  // the last window created, while it lives
     bool window_alive = false;
