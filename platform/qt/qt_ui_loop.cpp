@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_word_window.h"
 
 namespace lumivale {
@@ -64,6 +65,18 @@ Size QtUiLoop::screen_size() {
     return {r.width(), r.height()};
 }
 
-std::unique_ptr<WordWindow> QtUiLoop::create_window() { return make_qt_word_window(root_); }
+ScreenRect QtUiLoop::screen_rect() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect r = screen->geometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void QtUiLoop::on_screen_change(std::function<void()> handler) {
+    if (destroyed_ || !handler) return;
+    watch_screens(context_, std::move(handler));
+}
+
+std::unique_ptr<WordWindow> QtUiLoop::create_window() { return make_qt_word_window(root_, right_press_extra_); }
 
 }  // namespace lumivale

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/qt/qt_word_window.h"
 
 class QApplication;
 class QObject;
@@ -23,9 +24,15 @@ public:
     void run() override;
     void destroy_root() override;
     Size screen_size() override;
+    ScreenRect screen_rect() override;
+    void on_screen_change(std::function<void()> handler) override;
     std::unique_ptr<WordWindow> create_window() override;
+    // What a right press on a word window made after this call does besides
+    // the controller's handler; the edition's composition root sets it.
+    void set_right_press_extra(RightPressExtra extra) { right_press_extra_ = std::move(extra); }
 
 private:
+    RightPressExtra right_press_extra_;
     std::unique_ptr<QApplication> app_;
     QObject* context_ = nullptr;
     QWidget* root_ = nullptr;
