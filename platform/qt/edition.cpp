@@ -9,6 +9,8 @@
 #include "platform/qt/qt_ui_loop.h"
 #include "platform/std_adapters.h"
 
+#include <QPoint>
+
 namespace lumivale {
 
 Platform& edition_platform() {
@@ -18,8 +20,11 @@ Platform& edition_platform() {
             const X11PlatformChoice choice;
             return new QtUiLoop();
         }();
+        auto* tray = new QtTrayFactory();
+        // Without a notification area the word window is the way to the menu.
+        ui->set_right_press_extra([tray](const QPoint& where) { tray->open_menu_without_area(where); });
         return new Platform{.ui = *ui,
-                            .tray = *new QtTrayFactory(),
+                            .tray = *tray,
                             .text = *new QtTextRenderer(),
                             .login = autostart_store(autostart_entry_path()).release(),
                             .taskbar = nullptr,  // the panels are asked through `desktop`

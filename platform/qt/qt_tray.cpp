@@ -17,6 +17,11 @@
 
 namespace lumivale {
 
+// The icon of a factory between its run_detached() and stop(); GUI thread only.
+struct RunningIcon {
+    QtTrayIcon* icon = nullptr;
+};
+
 // Runs posted actions one at a time, in order, on one thread of its own.
 class TrayThread : public std::enable_shared_from_this<TrayThread> {
 public:
@@ -157,9 +162,6 @@ QIcon to_icon(const Picture& picture) {
     return QIcon(new PictureIconEngine(image.copy()));
 }
 
-// The icon between run_detached() and stop(); GUI thread only.
-QtTrayIcon* running_icon = nullptr;
-
 // A menu that is open when it is replaced stays until it closes.
 void retire(QMenu* menu) {
     if (!menu) return;
@@ -171,8 +173,9 @@ void retire(QMenu* menu) {
 
 }  // namespace
 
-QtTrayIcon::QtTrayIcon(const std::string& name, const Picture& picture, const std::string& title, const Menu& menu)
-    : icon_(std::make_unique<QSystemTrayIcon>()), thread_(std::make_shared<TrayThread>()) {
+QtTrayIcon::QtTrayIcon(const std::string& name, const Picture& picture, const std::string& title, const Menu& menu,
+                       std::shared_ptr<RunningIcon> running)
+    : icon_(std::make_unique<QSystemTrayIcon>()), thread_(std::make_shared<TrayThread>()), running_(std::move(running)) {
     icon_->setObjectName(QString::fromStdString(name));
     // A D-Bus tray shows the application's name as the item's title. Set
     // before the program's first window, which takes its X class from it.
@@ -213,22 +216,21 @@ void QtTrayIcon::run_detached() {
     if (stopped_) return;
     thread_->start();
     icon_->show();
-    running_icon = this;
+    if (running_) running_->icon = this;
 }
 
 void QtTrayIcon::stop() {
     if (stopped_) return;
     stopped_ = true;
-    if (running_icon == this) running_icon = nullptr;
+    if (running_ && running_->icon == this) running_->icon = nullptr;
     if (shown_) shown_->hide();
     icon_->hide();
     thread_->end();
 }
 
-bool open_tray_menu_without_area(const QPoint& where) {
-    // Asked at each press: a panel may come or go while the program runs.
-    if (!running_icon || !running_icon->shown_ || QSystemTrayIcon::isSystemTrayAvailable()) return false;
-    running_icon->shown_->popup(where);
+bool QtTrayIcon::popup_menu(const QPoint& where) {
+    if (!shown_) return false;
+    shown_->popup(where);
     return true;
 }
 
@@ -236,10 +238,18 @@ std::thread::id QtTrayIcon::tray_thread_id() const { return thread_->id(); }
 
 bool QtTrayIcon::tray_thread_running() const { return thread_->running(); }
 
+QtTrayFactory::QtTrayFactory() : running_(std::make_shared<RunningIcon>()) {}
+
 std::unique_ptr<TrayIcon> QtTrayFactory::create(const std::string& name, const Picture& picture,
                                                 const std::string& title, const Menu& menu) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    return std::make_unique<QtTrayIcon>(name, picture, title, menu);
+    return std::make_unique<QtTrayIcon>(name, picture, title, menu, running_);
+}
+
+bool QtTrayFactory::open_menu_without_area(const QPoint& where) {
+    // Asked at each press: a panel may come or go while the program runs.
+    if (!running_->icon || QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    return running_->icon->popup_menu(where);
 }
 
 }  // namespace lumivale

@@ -16,11 +16,14 @@ class QSystemTrayIcon;
 namespace lumivale {
 
 class TrayThread;
+struct RunningIcon;
 
 // Every method is called on the GUI thread.
 class QtTrayIcon final : public TrayIcon {
 public:
-    QtTrayIcon(const std::string& name, const Picture& picture, const std::string& title, const Menu& menu);
+    // `running` is where the icon says that it runs, for its factory.
+    QtTrayIcon(const std::string& name, const Picture& picture, const std::string& title, const Menu& menu,
+               std::shared_ptr<RunningIcon> running = nullptr);
     ~QtTrayIcon() override;
     void set_title(const std::string& title) override;
     void set_picture(const Picture& picture) override;
@@ -32,6 +35,9 @@ public:
 
     // What the icon is made of, for tests that look through Qt.
     QSystemTrayIcon& qt_icon() { return *icon_; }
+    // Opens the icon's menu at `where` (global coordinates); false when it
+    // has none.
+    bool popup_menu(const QPoint& where);
     // The id of the tray thread while it runs.
     std::thread::id tray_thread_id() const;
     bool tray_thread_running() const;
@@ -42,20 +48,22 @@ private:
     QMenu* pending_ = nullptr;  // set, not yet taken up
     std::shared_ptr<TrayThread> thread_;
     bool stopped_ = false;
-
-    friend bool open_tray_menu_without_area(const QPoint& where);
+    std::shared_ptr<RunningIcon> running_;
 };
-
-// While the desktop has no notification area, opens the menu of the icon
-// that runs at `where` (global coordinates) and returns true; otherwise does
-// nothing. GUI thread.
-bool open_tray_menu_without_area(const QPoint& where);
 
 // Create on the GUI thread, with the QApplication in place.
 class QtTrayFactory final : public TrayFactory {
 public:
+    QtTrayFactory();
     std::unique_ptr<TrayIcon> create(const std::string& name, const Picture& picture, const std::string& title,
                                      const Menu& menu) override;
+    // While the desktop has no notification area, opens the menu of the
+    // icon that runs at `where` (global coordinates) and returns true;
+    // otherwise does nothing. GUI thread.
+    bool open_menu_without_area(const QPoint& where);
+
+private:
+    std::shared_ptr<RunningIcon> running_;
 };
 
 }  // namespace lumivale

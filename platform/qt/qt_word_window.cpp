@@ -1,7 +1,5 @@
 #include "platform/qt/qt_word_window.h"
 
-#include "platform/qt/qt_tray.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +31,7 @@ class PressLabel final : public QLabel {
 public:
     using QLabel::QLabel;
     std::function<void()> left, right;
+    RightPressExtra right_extra;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { pressed(event); }
@@ -52,7 +51,7 @@ private:
         }
         // Without a notification area the tray menu is reached from here,
         // or the program could not be driven or ended at all.
-        if (event->button() == Qt::RightButton) open_tray_menu_without_area(event->globalPosition().toPoint());
+        if (event->button() == Qt::RightButton && right_extra) right_extra(event->globalPosition().toPoint());
     }
     std::function<void()> none_;
 };
@@ -150,10 +149,11 @@ private:
 
 class QtWordWindow final : public WordWindow {
 public:
-    explicit QtWordWindow(QWidget* root)
+    QtWordWindow(QWidget* root, RightPressExtra right_press_extra)
         // A window of its own although its owner stays hidden; Qt::Tool keeps
         // it out of the task list and the window switcher.
-        : window_(new QWidget(root, Qt::Tool | Qt::WindowDoesNotAcceptFocus)) {
+        : window_(new QWidget(root, Qt::Tool | Qt::WindowDoesNotAcceptFocus)),
+          right_press_extra_(std::move(right_press_extra)) {
         window_->setAttribute(Qt::WA_ShowWithoutActivating);
         window_->setFocusPolicy(Qt::NoFocus);
         window_->setWindowTitle(QStringLiteral("Lumivale"));
@@ -176,6 +176,7 @@ public:
 
     TextLabel& create_label(const LabelSetup& setup) override {
         auto* label = new PressLabel(window_);
+        label->right_extra = right_press_extra_;
         // Words come from outside: never read them as rich text.
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
@@ -211,16 +212,23 @@ public:
     }
 
     void move_to(int x, int y) override {
-        if (window_) window_->move(x, y);
+        if (!window_) return;
+        window_->move(x, y);
+        // Back to the top of its layer at every placement: a panel or another
+        // dock raised since may stand over it.
+        window_->raise();
     }
 
 private:
     QPointer<QWidget> window_;
+    RightPressExtra right_press_extra_;
     std::unique_ptr<QtTextLabel> label_;
 };
 
 }  // namespace
 
-std::unique_ptr<WordWindow> make_qt_word_window(QWidget* root) { return std::make_unique<QtWordWindow>(root); }
+std::unique_ptr<WordWindow> make_qt_word_window(QWidget* root, RightPressExtra right_press_extra) {
+    return std::make_unique<QtWordWindow>(root, std::move(right_press_extra));
+}
 
 }  // namespace lumivale
