@@ -13,7 +13,7 @@ bool wants_x11_platform(const char* qt_qpa_platform, const char* display) {
 X11PlatformChoice::X11PlatformChoice() {
     // Before the first thread: the environment is not shared with anyone yet.
     if (wants_x11_platform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY")))
-        set_ = ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
+        set_ = ::setenv("QT_QPA_PLATFORM", X11_PLATFORM_REQUEST, 1) == 0;
 }
 
 X11PlatformChoice::~X11PlatformChoice() {

@@ -14,6 +14,7 @@ TEST(PlatformChoice, X11WhereReachableUnlessTheUserChose) {
         bool x11;
     } const cases[] = {
         {nullptr, ":0", true},        // Wayland session with XWayland, or plain X11
+        {nullptr, ":99", true},       // a stale DISPLAY: asked for too, Qt falls back
         {"", ":1", true},             // an empty choice is no choice
         {"wayland", ":0", false},     // the user's choice stands
         {"offscreen", ":0", false},
@@ -34,7 +35,8 @@ TEST(PlatformChoice, TheRequestLastsAsLongAsTheChoice) {
     {
         const lumivale::X11PlatformChoice choice;
         ASSERT_NE(std::getenv("QT_QPA_PLATFORM"), nullptr);
-        EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "xcb");
+        // X11 first; where DISPLAY names no server, Qt goes on to Wayland.
+        EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "xcb;wayland");
     }
     EXPECT_EQ(std::getenv("QT_QPA_PLATFORM"), nullptr);
 

@@ -68,3 +68,24 @@ alive() { kill -0 "$pid" 2>/dev/null; }
 if wait_for 5 window_shown; then fail "QT_QPA_PLATFORM=wayland was overridden"; fi
 alive || fail "the program did not run on the compositor"
 echo "ok: with QT_QPA_PLATFORM=wayland the program runs on the compositor, not on X"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+
+# A DISPLAY left over from another session, naming no X server: the program
+# goes on to the compositor instead of aborting, and ends normally.
+dead=99
+while [ -e "/tmp/.X11-unix/X$dead" ] || [ -e "/tmp/.X$dead-lock" ]; do dead=$((dead + 1)); done
+session DISPLAY=":$dead"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+if wait_for 5 ended; then
+  status=0
+  wait "$pid" || status=$?
+  fail "with DISPLAY=:$dead (no server) the program ended at once, status $status"
+fi
+kill "$pid"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "with a stale DISPLAY it ended with status $status on SIGTERM"
+echo "ok: with a stale DISPLAY (:$dead) the program runs on the compositor and ends normally"
