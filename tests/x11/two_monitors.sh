@@ -152,6 +152,11 @@ if [ -n "$shot" ]; then
   check "screenshot layout" 20 overlay
   sleep 0.5  # painted
   import -window root "$shot"
+  # Both monitors are black: mark where one ends and name them.
+  read -r l t r b < <(primary_monitor)
+  convert "$shot" -fill '#4060a0' -draw "rectangle $((l - 2)),0 $((l + 1)),$((b - 1))" \
+    -font /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf -pointsize 28 -fill '#c0c0c0' \
+    -annotate +40+60 'DUMMY0' -annotate +$((l + 40))+60 'DUMMY1 (primary)' "$shot"
   echo "saved $shot"
   exit 0
 fi
