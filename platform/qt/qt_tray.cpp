@@ -225,6 +225,11 @@ void QtTrayIcon::stop() {
     thread_->end();
 }
 
+bool QtTrayIcon::in_notification_area() {
+    // Qt embeds or registers the icon by itself whenever an area is there.
+    return !stopped_ && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool open_tray_menu_without_area(const QPoint& where) {
     // Asked at each press: a panel may come or go while the program runs.
     if (!running_icon || !running_icon->shown_ || QSystemTrayIcon::isSystemTrayAvailable()) return false;
