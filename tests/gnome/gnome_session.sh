@@ -10,7 +10,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 program="$1"
 shots="$2"
 scratch_dir work
-fail() { echo "FAIL: $*"; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  [ ! -s "${work:-}/shell.log" ] || { echo "--- gnome-shell said:"; tail -n 30 "$work/shell.log"; }
+  exit 1
+}
 
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -68,10 +72,13 @@ sys.exit(0 if ok else 1)
 EOF
 }
 
-# The strip the shell reserves at the top: the work area's top edge.
-read -r _ area_top _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,/ /g')
+# The strip the shell reserves at the top, once its bar is up: the work
+# area's top edge.
+area_top() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= [0-9]*, *\([0-9]*\),.*/\1/p'; }
+bar_up() { [ "$(area_top)" -gt 0 ] 2>/dev/null; }
+wait_for 30 bar_up || fail "the shell reserves no strip at the top"
+area_top=$(area_top)
 echo "work area starts at y $area_top"
-[ "$area_top" -gt 0 ] || fail "the shell reserves no strip at the top"
 
 visible_windows() { xdotool search --onlyvisible --classname lumivale 2>/dev/null | sort || true; }
 for mode in overlay taskbar; do
@@ -95,15 +102,14 @@ for mode in overlay taskbar; do
   shot="$shots/gnome-$mode.png"
   rm -f "$shot"
   screenshot "$shot" || fail "$mode: the shell gave no screenshot"
-  # Its colour where the shell's own banner (shown to root, top centre) is
-  # not: the window's left and right ends, at mid-height.
+  # Its background on its middle line, in the padding at both ends, where
+  # the word's glyphs never reach.
   cy=$((Y + HEIGHT / 2))
-  for cx in $((X + 3)) $((X + WIDTH - 4)) $((X + WIDTH / 2)); do
+  for cx in $((X + 3)) $((X + WIDTH - 4)); do
     colour=$(convert "$shot" -format "%[hex:u.p{$cx,$cy}]" info: | cut -c1-6)
-    echo "$mode: screenshot at $cx,$cy is #$colour"
+    echo "$mode: the screenshot shows #$colour at $cx,$cy"
+    [ "${colour,,}" = 282830 ] || fail "$mode: the screenshot shows #$colour at $cx,$cy, not the window's #282830"
   done
-  colour=$(convert "$shot" -format "%[hex:u.p{$((X + 3)),$cy}]" info: | cut -c1-6)
-  [ "${colour,,}" = 282830 ] || fail "$mode: the screenshot shows #$colour at the window's left end, not #282830"
 
   before=$(visible_windows)
   xdotool mousemove --sync $((X + WIDTH / 2)) "$cy" click 3
