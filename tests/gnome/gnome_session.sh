@@ -23,6 +23,10 @@ pid=
 at_exit 'stop_process "$shell_pid"'
 at_exit 'stop_process "$pid"'
 unset DISPLAY WAYLAND_DISPLAY
+# The shell's own notices ("Screen Lock disabled", …) come as banners at the
+# top centre, over where the word window stands, and stay while no one
+# moves the pointer: this user has them off.
+gsettings set org.gnome.desktop.notifications show-banners false
 gnome-shell --headless --wayland --virtual-monitor 1920x1080 --wayland-display="lumivale-$$" \
   >"$work/shell.log" 2>&1 &
 shell_pid=$!
@@ -126,4 +130,3 @@ for mode in overlay taskbar; do
   pid=
 done
 echo "ok: in both modes below the top bar, in the shell's screenshot, the menu on a right press"
-echo "screenshots: $shots/gnome-overlay.png $shots/gnome-taskbar.png"

@@ -183,8 +183,12 @@ def main():
                        for k, s in events)
         if not wait_for(5, announced):
             fail("no name-changed event for the label; events: %r" % [(k, s.name if s else None) for k, s in events])
+        pump()
         changes = [s.name for k, s in events if k == NAME_CHANGED and s is not None and role_of(s) == "label"]
         print("label renamed %r -> %r; name-changed events: %r" % (first, second, changes))
+        # Once: a reader speaks each event.
+        if changes != [second]:
+            fail("one name-changed event for the new word expected, got %r" % changes)
         if window.name != "Lumivale":
             fail("the window's name changed to %r" % window.name)
         print("ok: application, window 'Lumivale', the word as the label's name, its change announced, "
