@@ -5,6 +5,7 @@
 
 #include "data/local_files.h"
 #include "tests/support/fake_platform.h"
+#include "window/taskbar.h"
 
 using namespace lumivale;
 using namespace lumivale::testing;
@@ -256,6 +257,7 @@ TEST_F(WindowFixture, AsksTheShellAtEveryLayout) {
     h.fake.windows_taskbar = true;
     h.fake.taskbar_query.answer = {};  // a query that filled nothing
     auto& tray = start_one_word();
+    tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});  // in the notification area
     tray._show_text_window();
     EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(0, 364));  // half(768-40)
     tray.set_display_mode(DisplayMode::taskbar);
