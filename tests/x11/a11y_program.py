@@ -113,6 +113,8 @@ def main():
         if not app:
             fail("no application node for the program on the accessibility bus")
         print("application %r, role %s" % (app.name, app.getRoleName()))
+        if app.name != "Lumivale":
+            fail("the application node is named %r" % app.name)
 
         def word_label():
             for window in children(app):
@@ -133,9 +135,12 @@ def main():
         print("window %r (%s) holds label %r" % (window.name, window.getRoleName(), first))
 
         # The tray menu, opened by a right click on the icon.
-        icons = subprocess.run(["bash", "-c", '. "$1"; tray_icons', "-", LIB], capture_output=True,
-                               text=True).stdout.split()
-        if len(icons) < 3:
+        def tray_icon():
+            found = subprocess.run(["bash", "-c", '. "$1"; tray_icons', "-", LIB], capture_output=True,
+                                   text=True).stdout.split()
+            return found if len(found) >= 3 else None
+        icons = wait_for(20, tray_icon)
+        if not icons:
             fail("no tray icon in the notification area")
         w, h = (int(n) for n in icons[0].split("x"))
         x, y = int(icons[1]), int(icons[2])
