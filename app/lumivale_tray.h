@@ -19,6 +19,8 @@
 
 namespace lumivale {
 
+struct TaskbarInfo;
+
 inline constexpr std::array<int, 4> INTERVALS{15, 30, 60, 120};
 
 // Set by the build (CMake cache variables of the same names).
@@ -79,6 +81,9 @@ public:
     void _timer_loop();
     void _show_text_window();
     void _apply_display_style();
+    // The mode the window is placed in: the chosen one, save where that
+    // would put the window out of reach.
+    DisplayMode _placement_mode(const TaskbarInfo& taskbar);
     std::pair<int, int> _position_text_window(int width, int height);
     void _hide_text_window();
     void _update_text_window();

@@ -182,6 +182,10 @@ public:
     virtual void run_detached() = 0;
     // Removes the icon and ends the tray thread.
     virtual void stop() = 0;
+    // Whether the icon stands in a notification area now: false while the
+    // desktop has none to hold it (or after stop()). Asked afresh each time;
+    // a panel may come or go while the program runs.
+    virtual bool in_notification_area() = 0;
 };
 
 class TrayFactory {

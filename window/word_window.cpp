@@ -61,9 +61,19 @@ void LumivaleTray::_update_text_window() {
     text_window->move_to(x, y);
 }
 
+DisplayMode LumivaleTray::_placement_mode(const TaskbarInfo& taskbar) {
+    const DisplayMode mode = display_mode.load();
+    // Without a tray icon the word window is the only way to the menu. A
+    // strip along the top (a shell's bar) is drawn above every window, so
+    // the window goes below it, as in overlay. The choice itself stays.
+    if (mode == DisplayMode::taskbar && taskbar.edge == ABE_TOP && !(icon && icon->in_notification_area()))
+        return DisplayMode::overlay;
+    return mode;
+}
+
 std::pair<int, int> LumivaleTray::_position_text_window(int width, int height) {
     const TaskbarInfo taskbar = get_taskbar_info(platform.taskbar, platform.desktop);
-    return place_word_window(display_mode.load(), taskbar, root->screen_rect(), Size{width, height});
+    return place_word_window(_placement_mode(taskbar), taskbar, root->screen_rect(), Size{width, height});
 }
 
 void LumivaleTray::_hide_text_window() {

@@ -228,6 +228,11 @@ void QtTrayIcon::stop() {
     thread_->end();
 }
 
+bool QtTrayIcon::in_notification_area() {
+    // Qt embeds or registers the icon by itself whenever an area is there.
+    return !stopped_ && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool QtTrayIcon::popup_menu(const QPoint& where) {
     if (!shown_) return false;
     shown_->popup(where);

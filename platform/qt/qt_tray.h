@@ -32,6 +32,7 @@ public:
     void update_menu() override;
     void run_detached() override;
     void stop() override;
+    bool in_notification_area() override;
 
     // What the icon is made of, for tests that look through Qt.
     QSystemTrayIcon& qt_icon() { return *icon_; }

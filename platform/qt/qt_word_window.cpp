@@ -124,6 +124,9 @@ public:
     explicit QtTextLabel(PressLabel* label) : label_(label) {}
 
     void set_text(const std::string& text) override {
+        // The label's accessible name is its text while no name is set, and
+        // setText() sends the name-changed event itself: a screen reader
+        // following the window hears each new word once.
         if (label_) label_->setText(QString::fromStdString(text));
     }
     void set_font(const std::string& family, int points) override {

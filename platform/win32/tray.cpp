@@ -163,6 +163,10 @@ public:
         if (pending_menu_) menu_ = std::move(pending_menu_);
     }
 
+    // The shell's taskbar always has its notification area; while Explorer
+    // restarts the icon is re-added as soon as it is back.
+    bool in_notification_area() override { return true; }
+
     void run_detached() override {
         std::unique_lock lock(lock_);
         if (thread_.joinable()) return;

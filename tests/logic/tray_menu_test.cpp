@@ -251,6 +251,7 @@ public:
     void update_menu() override { held.push_back(is_held()); }
     void run_detached() override {}
     void stop() override {}
+    bool in_notification_area() override { return true; }
     bool is_held() {
         if (!tray._ui_lock.try_lock()) return true;
         tray._ui_lock.unlock();

@@ -6,6 +6,7 @@
 #include "data/local_files.h"
 #include "window/taskbar.h"
 #include "tests/support/fake_platform.h"
+#include "window/taskbar.h"
 
 using namespace lumivale;
 using namespace lumivale::testing;
@@ -257,6 +258,7 @@ TEST_F(WindowFixture, AsksTheShellAtEveryLayout) {
     h.fake.windows_taskbar = true;
     h.fake.taskbar_query.answer = {};  // a query that filled nothing
     auto& tray = start_one_word();
+    tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});  // in the notification area
     tray._show_text_window();
     EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(0, 364));  // half(768-40)
     tray.set_display_mode(DisplayMode::taskbar);
@@ -267,6 +269,74 @@ TEST_F(WindowFixture, AsksTheShellAtEveryLayout) {
     tray._update_text_window();
     EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 7));  // half(1024-38), half(40-26)
     EXPECT_EQ(h.fake.taskbar_query.queries, 3);
+}
+
+// Without a notification area the word window is the only way to the menu;
+// a top strip, drawn above every window, must not cover it in taskbar mode.
+TEST(WindowOutOfReach, WithoutANotificationAreaATopStripPutsTaskbarModeBelowIt) {
+    constexpr AppBarAnswer TOP{0, 0, 1024, 32, ABE_TOP};
+    constexpr AppBarAnswer BOTTOM{0, 736, 1024, 768, ABE_BOTTOM};
+    struct Case {
+        const char* what;
+        AppBarAnswer strip;
+        bool icon, in_area;
+        std::pair<int, int> at;  // the 38 x 26 taskbar-styled window
+    };
+    for (const Case& c : {
+             Case{"area, top strip: on the strip", TOP, true, true, {493, 3}},
+             Case{"no area, top strip: below it", TOP, true, false, {493, 32}},
+             Case{"no icon, top strip: below it", TOP, false, false, {493, 32}},
+             Case{"no area, bottom strip: on it, in reach", BOTTOM, true, false, {493, 739}},
+         }) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.fake.windows_taskbar = true;
+        h.fake.taskbar_query.answer = c.strip;
+        h.write_words(R"({"words":[{"word":"w0","url":"https://u/0"}]})");
+        h.write_settings(R"({"displayMode":"taskbar"})");
+        LumivaleTray& tray = h.start();
+        if (c.icon) {
+            tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
+            h.fake.tray.icon->in_area = c.in_area;
+        }
+        tray._show_text_window();
+        EXPECT_EQ(h.fake.ui.window->moves.back(), c.at);
+    }
+}
+
+TEST_F(WindowFixture, BelowTheTopStripTheChoiceStaysInTheMenuAndTheFile) {
+    h.fake.windows_taskbar = true;
+    h.fake.taskbar_query.answer = {0, 0, 1024, 32, ABE_TOP};
+    auto& tray = start_one_word();
+    tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
+    FakeTrayIcon& icon = *h.fake.tray.icon;
+    icon.in_area = false;
+    tray._show_text_window();
+    tray.set_display_mode(DisplayMode::taskbar);
+    h.fake.ui.run_pending();
+    const std::string saved = ScratchDirs::read(settings_path());
+    EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 32));
+    EXPECT_EQ(tray.display_mode.load(), DisplayMode::taskbar);
+    EXPECT_EQ(display_mode_from_settings(load_settings()), DisplayMode::taskbar);
+    {
+        std::lock_guard lock(icon.lock);
+        std::string marked;
+        for (const MenuItem& item : icon.menu.items)
+            if (item.submenu && item.label == "表示位置")
+                for (const MenuItem& choice : item.submenu->items)
+                    if (choice.is_default) marked = choice.label;
+        EXPECT_EQ(marked, "タスクバー上");
+    }
+
+    // A notification area that comes puts the window on the strip at the
+    // next layout; placing never writes the file.
+    icon.in_area = true;
+    tray._update_text_window();
+    EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 3));
+    icon.in_area = false;
+    tray._update_text_window();
+    EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 32));
+    EXPECT_EQ(ScratchDirs::read(settings_path()), saved);
 }
 
 }  // namespace

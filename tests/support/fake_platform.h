@@ -2,6 +2,7 @@
 // work when the test says so, and let a test drive the timer without waiting.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -129,7 +130,9 @@ public:
     void update_menu() override;
     void run_detached() override;
     void stop() override;
+    bool in_notification_area() override { return in_area.load(); }
 
+    std::atomic<bool> in_area{true};  // false: a desktop with no notification area
     std::mutex lock;
     std::string name, title;
     Picture picture;

@@ -28,3 +28,12 @@ add_test(NAME window.wayland_session
           $<TARGET_FILE:lumivale>)
 set_tests_properties(window.wayland_session PROPERTIES
   ENVIRONMENT "SCREEN=1920x1080" LABELS x11 TIMEOUT 180)
+
+# What a screen reader gets from the word window and the tray menu: a private
+# session bus with an accessibility bus (at-spi-bus-launcher), read through
+# python3-pyatspi.
+add_test(NAME window.program_accessible
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display dbus-run-session --
+          /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/a11y_program.py $<TARGET_FILE:lumivale>)
+set_tests_properties(window.program_accessible PROPERTIES
+  ENVIRONMENT "SCREEN=800x600;QT_QPA_PLATFORM=xcb" LABELS x11 TIMEOUT 180)

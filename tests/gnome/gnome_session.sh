@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# GNOME Shell headless on this session bus, and the program on its Xwayland
+# in both modes: where the word window stands, that the shell's screenshot
+# shows it, and that a right press on it opens the menu.
+# Usage (on a private session bus, see scripts/test-gnome):
+#   gnome_session.sh PROGRAM SCREENSHOT_FOLDER
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/lib.sh"
+program="$1"
+shots="$2"
+scratch_dir work
+fail() {
+  echo "FAIL: $*"
+  [ ! -s "${work:-}/shell.log" ] || { echo "--- gnome-shell said:"; tail -n 30 "$work/shell.log"; }
+  exit 1
+}
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+shell_pid=
+pid=
+at_exit 'stop_process "$shell_pid"'
+at_exit 'stop_process "$pid"'
+unset DISPLAY WAYLAND_DISPLAY
+# The shell's own notices ("Screen Lock disabled", …) come as banners at the
+# top centre, over where the word window stands, and stay while no one
+# moves the pointer: this user has them off.
+gsettings set org.gnome.desktop.notifications show-banners false
+gnome-shell --headless --wayland --virtual-monitor 1920x1080 --wayland-display="lumivale-$$" \
+  >"$work/shell.log" 2>&1 &
+shell_pid=$!
+
+# The X display is the one whose lock the shell holds (it starts Xwayland
+# when the first client comes); its authority file is in the runtime folder.
+x_display() {
+  local lock
+  for lock in /tmp/.X*-lock; do
+    [ -e "$lock" ] || continue
+    [ "$(tr -d ' \n' <"$lock")" = "$shell_pid" ] || continue
+    lock=${lock#/tmp/.X}
+    echo ":${lock%-lock}"
+    return 0
+  done
+  return 1
+}
+shell_up() {
+  kill -0 "$shell_pid" 2>/dev/null || fail "gnome-shell ended: $(tail -n 20 "$work/shell.log")"
+  x_display >/dev/null && compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" >/dev/null
+}
+wait_for 60 shell_up || fail "gnome-shell opened no X display: $(tail -n 20 "$work/shell.log")"
+DISPLAY=$(x_display)
+XAUTHORITY=$(compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" | head -1)
+export DISPLAY XAUTHORITY
+x_ready() { xwininfo -root >/dev/null 2>&1; }
+wait_for 30 x_ready || fail "Xwayland on $DISPLAY does not answer"
+echo "gnome-shell $(gnome-shell --version | awk '{print $3}') on $DISPLAY"
+
+# It starts in the overview.
+leave_overview() {
+  gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' >/dev/null 2>&1
+}
+wait_for 30 leave_overview || fail "could not leave the overview"
+
+# The shell hands out screenshots to the owner of org.gnome.Screenshot.
+screenshot() {
+  /usr/bin/python3 - "$1" <<'EOF'
+import sys
+import dbus
+bus = dbus.SessionBus()
+bus.request_name("org.gnome.Screenshot")
+shell = bus.get_object("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot")
+ok, _ = shell.Screenshot(False, False, sys.argv[1], dbus_interface="org.gnome.Shell.Screenshot")
+sys.exit(0 if ok else 1)
+EOF
+}
+
+# The strip the shell reserves at the top, once its bar is up: the work
+# area's top edge.
+area_top() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= [0-9]*, *\([0-9]*\),.*/\1/p'; }
+bar_up() { [ "$(area_top)" -gt 0 ] 2>/dev/null; }
+wait_for 30 bar_up || fail "the shell reserves no strip at the top"
+area_top=$(area_top)
+echo "work area starts at y $area_top"
+
+visible_windows() { xdotool search --onlyvisible --classname lumivale 2>/dev/null | sort || true; }
+for mode in overlay taskbar; do
+  mkdir -p "$work/$mode/Lumivale"
+  echo '[{"word": "語彙", "url": "https://example.org/1"}]' >"$work/$mode/Lumivale/words-cache.json"
+  settings="{\"displayMode\": \"$mode\"}"
+  echo "$settings" >"$work/$mode/Lumivale/settings.json"
+  APPDATA="$work/$mode" HOME="$work/home" QT_QPA_PLATFORM=xcb "$program" &
+  pid=$!
+  word_window() { xdotool search --onlyvisible --name '^Lumivale$' 2>/dev/null | head -1; }
+  shown() { [ -n "$(word_window)" ]; }
+  wait_for 20 shown || fail "$mode: the word window did not appear"
+  sleep 1  # the first placement follows the first layout
+  eval "$(xdotool getwindowgeometry --shell "$(word_window)")"
+  echo "$mode: word window ${WIDTH}x${HEIGHT} at $X,$Y"
+  # Below the bar, centred, in both modes: without a notification area the
+  # window must stay in reach.
+  [ "$Y" -eq "$area_top" ] || fail "$mode: the window stands at y $Y, not below the top bar (y $area_top)"
+  [ "$X" -eq $(((1920 - WIDTH) / 2)) ] || fail "$mode: the window is not centred (x $X)"
+
+  shot="$shots/gnome-$mode.png"
+  rm -f "$shot"
+  screenshot "$shot" || fail "$mode: the shell gave no screenshot"
+  # Its background on its middle line, in the padding at both ends, where
+  # the word's glyphs never reach.
+  cy=$((Y + HEIGHT / 2))
+  for cx in $((X + 3)) $((X + WIDTH - 4)); do
+    colour=$(convert "$shot" -format "%[hex:u.p{$cx,$cy}]" info: | cut -c1-6)
+    echo "$mode: the screenshot shows #$colour at $cx,$cy"
+    [ "${colour,,}" = 282830 ] || fail "$mode: the screenshot shows #$colour at $cx,$cy, not the window's #282830"
+  done
+
+  before=$(visible_windows)
+  xdotool mousemove --sync $((X + WIDTH / 2)) "$cy" click 3
+  new_windows() { comm -13 <(echo "$before") <(visible_windows); }
+  menu_open() { [ -n "$(new_windows)" ]; }
+  wait_for 10 menu_open || fail "$mode: a right press on the word window opened no menu"
+  eval "$(xdotool getwindowgeometry --shell "$(new_windows | head -1)")"
+  echo "$mode: the right press opened a menu ${WIDTH}x${HEIGHT} at $X,$Y"
+  screenshot "$shots/gnome-$mode-menu.png" || true
+  xdotool key Escape
+
+  [ "$(cat "$work/$mode/Lumivale/settings.json")" = "$settings" ] || fail "$mode: the settings file changed"
+  stop_process "$pid"
+  pid=
+done
+echo "ok: in both modes below the top bar, in the shell's screenshot, the menu on a right press"
