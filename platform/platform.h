@@ -62,6 +62,10 @@ public:
     virtual Size size() = 0;
     // Position only; the size stays the one fitted to the label.
     virtual void move_to(int x, int y) = 0;
+    // `handler` runs on the UI thread whenever the window should be placed
+    // anew at once: the display, the work area, the shell's taskbar or the
+    // window's DPI changed. Windows that learn of no such change never call it.
+    virtual void on_display_change(std::function<void()> handler) { (void)handler; }
 };
 
 // The hidden root window and the loop of the UI thread.

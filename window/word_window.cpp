@@ -37,6 +37,8 @@ void LumivaleTray::_show_text_window() {
     label.on_left_press([this] { open_current(); });
     // No context menu: the right button is bound so that it does nothing.
     label.on_right_press([] {});
+    // A changed display is followed at once, in the mode of the moment.
+    window->on_display_change([this] { _update_text_window(); });
     text_window = std::move(window);
     text_label = &label;
     // Styled and filled before the window is first measured and placed.

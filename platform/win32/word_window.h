@@ -15,4 +15,13 @@ std::unique_ptr<WordWindow> make_word_window(HWND owner);
 // The window's handle, for tests.
 HWND word_window_handle(WordWindow& window);
 
+// What the window paints with now, for tests: the background brush, the
+// text colour and the DPI its font and spacing are scaled to.
+struct WordWindowLook {
+    HBRUSH background = nullptr;
+    COLORREF text = 0;
+    UINT dpi = 0;
+};
+WordWindowLook word_window_look(WordWindow& window);
+
 }  // namespace lumivale::win32
