@@ -268,4 +268,21 @@ TEST_F(WindowFixture, AsksTheShellAtEveryLayout) {
     EXPECT_EQ(h.fake.taskbar_query.queries, 3);
 }
 
+TEST_F(WindowFixture, AChangedDisplayPlacesTheWindowAtOnceInTheCurrentMode) {
+    h.fake.windows_taskbar = true;
+    h.fake.taskbar_query.answer = {0, 728, 1024, 768, 3};
+    auto& tray = start_one_word();
+    tray.set_display_mode(DisplayMode::taskbar);
+    h.fake.ui.run_pending();
+    tray._show_text_window();
+    FakeWordWindow& w = *h.fake.ui.window;
+    ASSERT_TRUE(w.display_changed);
+    EXPECT_EQ(w.moves.back(), std::make_pair(493, 735));  // half(1024-38), 728+half(40-26)
+    // The taskbar moved to the top with the new display.
+    h.fake.taskbar_query.answer = {0, 0, 1024, 40, 1};
+    const std::size_t before = log().size();
+    w.display_changed();
+    EXPECT_EQ(log_after(before), (std::vector<std::string>{"text w0", "layout 38x26", "move 493,7"}));
+}
+
 }  // namespace

@@ -70,8 +70,10 @@ public:
     void layout_now() override;
     Size size() override { return laid_out; }
     void move_to(int x, int y) override;
+    void on_display_change(std::function<void()> handler) override { display_changed = std::move(handler); }
 
     std::unique_ptr<FakeLabel> label;
+    std::function<void()> display_changed;  // what the edition calls when the display changes
     std::string background;
     Size laid_out;
     std::vector<std::pair<int, int>> moves;
