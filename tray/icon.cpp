@@ -11,8 +11,6 @@ namespace lumivale {
 namespace {
 constexpr int SIDE = 64;
 constexpr int FONT_PIXELS = 28;
-constexpr Rgba BACKGROUND{32, 32, 36, 255};
-constexpr Rgba INK{245, 230, 200, 255};
 
 std::string icon_label(const std::string& text) {
     std::string trimmed = trim_white_space(text);
@@ -39,7 +37,7 @@ std::unique_ptr<Font> icon_font(TextRenderer& renderer) {
 }  // namespace
 
 Picture make_icon(TextRenderer& renderer, const std::string& text) {
-    Picture picture(SIDE, SIDE, BACKGROUND);
+    Picture picture(SIDE, SIDE, ICON_BACKGROUND);
     const std::string label = icon_label(text);
     const std::unique_ptr<Font> font = icon_font(renderer);
     const InkBox box = renderer.measure(*font, label);
@@ -48,7 +46,7 @@ Picture make_icon(TextRenderer& renderer, const std::string& text) {
     // Centre the ink, not the advance box; a half-pixel origin stays a half.
     const double x = (SIDE - width) / 2.0 - box.left;
     const double y = (SIDE - height) / 2.0 - box.top;
-    renderer.draw(picture, *font, label, x, y, INK);
+    renderer.draw(picture, *font, label, x, y, ICON_INK);
     return picture;
 }
 

@@ -7,8 +7,10 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/soak_counts.h"
+#include "tray/icon.h"
 
 namespace lumivale::win32 {
 
@@ -89,8 +91,10 @@ std::wstring tooltip_text(const std::string& title) {
     return tip;
 }
 
-HICON make_hicon(const Picture& picture) {
-    if (picture.width <= 0 || picture.height <= 0) return nullptr;
+HICON make_hicon(const Picture& drawn) {
+    if (drawn.width <= 0 || drawn.height <= 0) return nullptr;
+    // A high-contrast theme gets the picture in its own colours.
+    const Picture picture = high_contrast_on() ? in_system_colours(drawn, ICON_BACKGROUND, ICON_INK) : drawn;
     BITMAPV5HEADER header{};
     header.bV5Size = sizeof(header);
     header.bV5Width = picture.width;
@@ -308,6 +312,17 @@ private:
             case WM_APP_UPDATE:
                 modify_icon();
                 return 0;
+            case WM_SYSCOLORCHANGE:
+            case WM_SETTINGCHANGE:
+                // The picture again, in the colours of the setting now.
+                if (msg == WM_SYSCOLORCHANGE || wp == SPI_SETHIGHCONTRAST) {
+                    {
+                        std::lock_guard lock(lock_);
+                        picture_changed_ = true;
+                    }
+                    modify_icon();
+                }
+                return ::DefWindowProcW(window_, msg, wp, lp);
             case WM_APP_STOP: {
                 NOTIFYICONDATAW data = base_data();
                 ::Shell_NotifyIconW(NIM_DELETE, &data);

@@ -108,7 +108,13 @@ Size Win32UiLoop::screen_size() {
     return Size{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
-std::unique_ptr<WordWindow> Win32UiLoop::create_window() { return make_word_window(root_); }
+void Win32UiLoop::on_screen_change(std::function<void()> handler) { screen_changed_ = std::move(handler); }
+
+std::unique_ptr<WordWindow> Win32UiLoop::create_window() {
+    std::unique_ptr<WordWindow> window = make_word_window(root_);
+    if (window && screen_changed_) on_display_change(*window, screen_changed_);
+    return window;
+}
 
 LRESULT CALLBACK Win32UiLoop::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {

@@ -19,6 +19,7 @@ public:
     void run() override;
     void destroy_root() override;
     Size screen_size() override;
+    void on_screen_change(std::function<void()> handler) override;
     std::unique_ptr<WordWindow> create_window() override;
 
     HWND root() const { return root_; }
@@ -28,6 +29,7 @@ private:
     void run_queued();
 
     HWND root_ = nullptr;
+    std::function<void()> screen_changed_;  // handed to the word window, which hears the notices
     std::mutex lock_;
     std::deque<std::function<void()>> queue_;
     HWND target_ = nullptr;  // the root while it lives; guarded by lock_

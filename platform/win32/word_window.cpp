@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/soak_counts.h"
 
@@ -10,16 +11,27 @@ namespace lumivale::win32 {
 namespace {
 
 constexpr wchar_t WORD_CLASS[] = L"LumivaleWord";
+constexpr UINT WM_APP_PLACE = WM_APP + 1;  // place the window anew
+
+// Points and spacing are given for 96 DPI, the system's 100 %.
+int scaled(int value, UINT dpi) { return ::MulDiv(value, static_cast<int>(dpi), 96); }
 
 class Win32Label final : public TextLabel {
 public:
-    explicit Win32Label(HWND hwnd) : hwnd_(hwnd) {}
+    Win32Label(HWND hwnd, UINT dpi) : hwnd_(hwnd), dpi_(dpi) {}
     ~Win32Label() override {
         if (font_) LUMIVALE_FREED(fonts, ::DeleteObject(font_));
         if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
     }
 
-    void set_text(const std::string& text) override { text_ = widen(text); }
+    void set_text(const std::string& text) override {
+        std::wstring fresh = widen(text);
+        if (fresh == text_) return;
+        text_ = std::move(fresh);
+        // The window's text is its accessible name: a screen reader reads the word.
+        ::SetWindowTextW(hwnd_, text_.c_str());
+        ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_WINDOW, CHILDID_SELF);
+    }
     void set_font(const std::string& family, int points) override {
         family_ = widen(family);
         points_ = points;
@@ -37,21 +49,24 @@ public:
         background_ = LUMIVALE_MADE(brushes, ::CreateSolidBrush(parse_colour(background)));
         foreground_ = parse_colour(foreground);
     }
+    HBRUSH background() const { return background_; }
+    COLORREF foreground() const { return foreground_; }
 
-    // The font for the window's current DPI: points become pixels there.
+    void set_dpi(UINT dpi) { dpi_ = dpi; }
+    UINT dpi() const { return dpi_; }
+
+    // The font for the window's DPI: points become pixels there.
     HFONT font() {
-        const UINT window_dpi = ::GetDpiForWindow(hwnd_);
-        const UINT dpi = window_dpi ? window_dpi : 96;
-        if (!font_ || font_dpi_ != dpi) {
+        if (!font_ || font_dpi_ != dpi_) {
             if (font_) LUMIVALE_FREED(fonts, ::DeleteObject(font_));
             LOGFONTW lf{};
-            lf.lfHeight = -::MulDiv(points_, static_cast<int>(dpi), 72);
+            lf.lfHeight = -::MulDiv(points_, static_cast<int>(dpi_), 72);
             lf.lfWeight = FW_NORMAL;
             lf.lfCharSet = DEFAULT_CHARSET;
             lf.lfQuality = CLEARTYPE_QUALITY;
             wcsncpy_s(lf.lfFaceName, LF_FACESIZE, family_.c_str(), _TRUNCATE);
             font_ = LUMIVALE_MADE(fonts, ::CreateFontIndirectW(&lf));
-            font_dpi_ = dpi;
+            font_dpi_ = dpi_;
         }
         return font_;
     }
@@ -65,15 +80,16 @@ public:
                     DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         ::SelectObject(dc, old);
         LUMIVALE_FREED(dcs, ::ReleaseDC(hwnd_, dc));
-        return SIZE{r.right - r.left + 2 * pad_x_, r.bottom - r.top + 2 * pad_y_};
+        return SIZE{r.right - r.left + 2 * scaled(pad_x_, dpi_), r.bottom - r.top + 2 * scaled(pad_y_, dpi_)};
     }
 
-    void paint(HDC dc, const RECT& client) {
-        if (background_) ::FillRect(dc, &client, background_);
+    void paint(HDC dc, const RECT& client, HBRUSH background, COLORREF foreground) {
+        if (background) ::FillRect(dc, &client, background);
         HGDIOBJ old = ::SelectObject(dc, font());
         ::SetBkMode(dc, TRANSPARENT);
-        ::SetTextColor(dc, foreground_);
-        RECT r{client.left + pad_x_, client.top + pad_y_, client.right - pad_x_, client.bottom - pad_y_};
+        ::SetTextColor(dc, foreground);
+        const int pad_x = scaled(pad_x_, dpi_), pad_y = scaled(pad_y_, dpi_);
+        RECT r{client.left + pad_x, client.top + pad_y, client.right - pad_x, client.bottom - pad_y};
         ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &r, DT_SINGLELINE | DT_NOPREFIX);
         ::SelectObject(dc, old);
     }
@@ -87,6 +103,7 @@ public:
 
 private:
     HWND hwnd_;
+    UINT dpi_;
     std::wstring text_, family_;
     int points_ = 0, pad_x_ = 0, pad_y_ = 0;
     HFONT font_ = nullptr;
@@ -98,7 +115,11 @@ private:
 
 class Win32WordWindow final : public WordWindow {
 public:
-    explicit Win32WordWindow(HWND hwnd) : hwnd_(hwnd) {
+    explicit Win32WordWindow(HWND hwnd)
+        : hwnd_(hwnd), taskbar_created_(::RegisterWindowMessageW(L"TaskbarCreated")),
+          high_contrast_(high_contrast_on()) {
+        const UINT dpi = ::GetDpiForWindow(hwnd_);
+        dpi_ = dpi ? dpi : 96;
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~Win32WordWindow() override {
@@ -122,7 +143,7 @@ public:
         background_ = LUMIVALE_MADE(brushes, ::CreateSolidBrush(parse_colour(colour)));
     }
     TextLabel& create_label(const LabelSetup& setup) override {
-        label_ = std::make_unique<Win32Label>(hwnd_);
+        label_ = std::make_unique<Win32Label>(hwnd_, dpi_);
         label_->set_text(setup.text);
         label_->set_font(setup.family, setup.points);
         label_->set_padding(setup.pad_x, setup.pad_y);
@@ -144,23 +165,37 @@ public:
         return Size{r.right - r.left, r.bottom - r.top};
     }
     void move_to(int x, int y) override {
-        ::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Back to the top of the topmost band at every placement: the shell's
+        // taskbar is topmost too and rises above the window at each click on it.
+        ::SetWindowPos(hwnd_, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     }
+    void on_display_change(std::function<void()> handler) { place_ = std::move(handler); }
 
     HWND handle() const { return hwnd_; }
 
+    WordWindowLook look() const {
+        if (high_contrast_) return {::GetSysColorBrush(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT), dpi_};
+        return {label_ ? label_->background() : background_, label_ ? label_->foreground() : RGB(255, 255, 255),
+                dpi_};
+    }
+
     LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == taskbar_created_ && taskbar_created_) {
+            // The shell's taskbar is new, and above this window.
+            place_soon();
+            return 0;
+        }
         switch (msg) {
             case WM_PAINT: {
                 PAINTSTRUCT ps;
                 HDC dc = ::BeginPaint(hwnd_, &ps);
-                RECT client;
-                ::GetClientRect(hwnd_, &client);
-                if (background_) ::FillRect(dc, &client, background_);
-                if (label_) label_->paint(dc, client);
+                paint(dc);
                 ::EndPaint(hwnd_, &ps);
                 return 0;
             }
+            case WM_PRINTCLIENT:
+                paint(reinterpret_cast<HDC>(wp));
+                return 0;
             case WM_ERASEBKGND:
                 return 1;  // painted whole in WM_PAINT
             case WM_MOUSEACTIVATE:
@@ -176,7 +211,25 @@ public:
                 if (label_) label_->right_press();
                 return 0;
             case WM_DPICHANGED:
-                // Size and position follow at the next layout.
+                // Font and spacing follow the new DPI; the placement measures
+                // the window again there.
+                dpi_ = LOWORD(wp) ? LOWORD(wp) : 96;
+                if (label_) label_->set_dpi(dpi_);
+                place_soon();
+                return 0;
+            case WM_DISPLAYCHANGE:
+                place_soon();
+                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+            case WM_SETTINGCHANGE:
+                if (wp == SPI_SETWORKAREA) place_soon();
+                if (wp == SPI_SETHIGHCONTRAST) follow_colours();
+                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+            case WM_SYSCOLORCHANGE:
+                follow_colours();
+                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+            case WM_APP_PLACE:
+                place_pending_ = false;
+                if (place_) place_();
                 return 0;
             default:
                 return ::DefWindowProcW(hwnd_, msg, wp, lp);
@@ -184,9 +237,34 @@ public:
     }
 
 private:
+    // Posted, not done inside the notice: a burst of them (a new display
+    // sends several) makes one placement, and none runs inside another
+    // program's broadcast.
+    void place_soon() {
+        if (!place_pending_) place_pending_ = ::PostMessageW(hwnd_, WM_APP_PLACE, 0, 0) != 0;
+    }
+
+    void follow_colours() {
+        high_contrast_ = high_contrast_on();
+        ::InvalidateRect(hwnd_, nullptr, FALSE);
+    }
+
+    void paint(HDC dc) {
+        RECT client;
+        ::GetClientRect(hwnd_, &client);
+        const WordWindowLook colours = look();
+        if (colours.background) ::FillRect(dc, &client, colours.background);
+        if (label_) label_->paint(dc, client, colours.background, colours.text);
+    }
+
     HWND hwnd_;
+    UINT taskbar_created_;
+    bool high_contrast_;
+    UINT dpi_ = 96;
     HBRUSH background_ = nullptr;
     std::unique_ptr<Win32Label> label_;
+    std::function<void()> place_;
+    bool place_pending_ = false;
 };
 
 LRESULT CALLBACK word_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -212,6 +290,7 @@ std::unique_ptr<WordWindow> make_word_window(HWND owner) {
     wc.hCursor = ::LoadCursorW(nullptr, IDC_HAND);
     wc.lpszClassName = WORD_CLASS;
     if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+    // Titled until the first word replaces the title.
     HWND hwnd = LUMIVALE_MADE(windows, ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WORD_CLASS,
                                                           L"Lumivale", WS_POPUP, 0, 0, 1, 1, owner, nullptr,
                                                           wc.hInstance, nullptr));
@@ -219,6 +298,12 @@ std::unique_ptr<WordWindow> make_word_window(HWND owner) {
     return std::make_unique<Win32WordWindow>(hwnd);
 }
 
+void on_display_change(WordWindow& window, std::function<void()> handler) {
+    static_cast<Win32WordWindow&>(window).on_display_change(std::move(handler));
+}
+
 HWND word_window_handle(WordWindow& window) { return static_cast<Win32WordWindow&>(window).handle(); }
+
+WordWindowLook word_window_look(WordWindow& window) { return static_cast<Win32WordWindow&>(window).look(); }
 
 }  // namespace lumivale::win32

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -64,10 +65,92 @@ POINT overlay_position(const APPBARDATA& bar, int screen_w, int screen_h, int w,
     return POINT{x, y};
 }
 
+// The overlay window's size for `word` at `dpi`, measured apart from the
+// program: the text in its 14-point font and its 14 × 6 spacing, both
+// scaled from 96 DPI.
+SIZE overlay_size_at(const wchar_t* word, UINT dpi) {
+    const int d = static_cast<int>(dpi);
+    HFONT font = ::CreateFontW(-::MulDiv(14, d, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                               CLEARTYPE_QUALITY, 0, L"Yu Gothic UI");
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    RECT r{0, 0, 0, 0};
+    ::DrawTextW(dc, word, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    ::DeleteObject(font);
+    return SIZE{r.right - r.left + 2 * ::MulDiv(14, d, 96), r.bottom - r.top + 2 * ::MulDiv(6, d, 96)};
+}
+
+bool stands_at(HWND hwnd, POINT at) {
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    return r.left == at.x && r.top == at.y;
+}
+
+// Polls for up to five seconds.
+template <class F>
+bool within_seconds(F done) {
+    for (int i = 0; i < 100; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// Each notice of a changed display places the word window again at once:
+// moved away, it is back where it belongs. A topmost window raised above
+// it, as a click raises the shell's taskbar, is below it again after the
+// placement.
+void placed_again_after_each_notice(HWND word, POINT home) {
+    const UINT taskbar_created = ::RegisterWindowMessageW(L"TaskbarCreated");
+    const UINT dpi = ::GetDpiForWindow(word) ? ::GetDpiForWindow(word) : 96;
+    RECT suggested{};
+    ::GetWindowRect(word, &suggested);
+    struct Notice {
+        const char* name;
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+    };
+    const Notice notices[] = {
+        {"WM_DISPLAYCHANGE", WM_DISPLAYCHANGE, 32, 0},
+        {"WM_SETTINGCHANGE with SPI_SETWORKAREA", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
+        {"TaskbarCreated", taskbar_created, 0, 0},
+        {"WM_DPICHANGED", WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested)},
+    };
+    for (const Notice& n : notices) {
+        SCOPED_TRACE(n.name);
+        ::SetWindowPos(word, nullptr, home.x + 40, home.y + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(within_seconds([&] { return stands_at(word, POINT{home.x + 40, home.y + 30}); }));
+        DWORD_PTR result;
+        ::SendMessageTimeoutW(word, n.msg, n.wp, n.lp, SMTO_ABORTIFHUNG, 5000, &result);
+        EXPECT_TRUE(within_seconds([&] { return stands_at(word, home); })) << "not placed again";
+    }
+
+    RECT r{};
+    ::GetWindowRect(word, &r);
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    HWND bar = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"bar", WS_POPUP | SS_NOTIFY,
+                                 r.left - 10, r.top - 10, r.right - r.left + 20, r.bottom - r.top + 20, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bar);
+    ::ShowWindow(bar, SW_SHOWNOACTIVATE);
+    ::SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(::WindowFromPoint(centre), bar);
+    // The shell's own announcement of a new taskbar, to every top-level window.
+    DWORD_PTR result;
+    ::SendMessageTimeoutW(HWND_BROADCAST, taskbar_created, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    EXPECT_TRUE(within_seconds([&] { return ::WindowFromPoint(centre) == word; }))
+        << "the other topmost window stays above the word window";
+    ::DestroyWindow(bar);
+}
+
 // Starts program_dir\lumivale.exe there with APPDATA set to appdata and
-// checks what a user sees: the word window where it belongs, the icon, and
-// a clean end with status 0 when the root window is closed.
-void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata) {
+// checks what a user sees: the word window where it belongs, titled with
+// its word (`word`, when the test knows it), the icon, and a clean end with
+// status 0 when the root window is closed.
+void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata, const wchar_t* word_shown = nullptr) {
     ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     ::SetEnvironmentVariableW(L"APPDATA", appdata.c_str());
 
@@ -122,6 +205,26 @@ void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata)
     EXPECT_EQ(r.top, expected.y);
     EXPECT_GT(w, 0);
 
+    // The window's text, its accessible name, is the word shown.
+    wchar_t text[128] = {};
+    ::GetWindowTextW(word, text, 128);
+    if (word_shown) {
+        EXPECT_STREQ(text, word_shown);
+    } else {
+        EXPECT_GT(std::wcslen(text), 0u);
+        EXPECT_STRNE(text, L"Lumivale");
+    }
+
+    // At the DPI the prefix is set to, font and spacing scale together.
+    if (const char* dpi = std::getenv("LUMIVALE_EXPECT_DPI")) {
+        const UINT expected_dpi = static_cast<UINT>(std::atoi(dpi));
+        EXPECT_EQ(::GetDpiForWindow(word), expected_dpi);
+        const SIZE fitted = overlay_size_at(text, expected_dpi);
+        EXPECT_EQ(w, fitted.cx);
+        EXPECT_EQ(h, fitted.cy);
+    }
+    if (word_shown) placed_again_after_each_notice(word, expected);
+
     PROCESS_MEMORY_COUNTERS_EX mem{};
     if (::GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&mem), sizeof(mem)))
         std::printf("lumivale.exe after start: private %zu KiB, working set %zu KiB\n", mem.PrivateUsage / 1024,
@@ -158,7 +261,7 @@ TEST(Smoke, StartsShowsItsWordAndIconAndEndsWhenTheRootIsClosed) {
         // One word, and an endpoint where nothing listens.
         words << R"({"words":[{"word":"語彙","url":"https://example.org/goi"}],"gasUrl":"http://127.0.0.1:9/words"})";
     }
-    start_watch_and_close(program, appdata);
+    start_watch_and_close(program, appdata, L"語彙");
     std::error_code ec;
     fs::remove_all(root, ec);
 }

@@ -1,0 +1,260 @@
+// The word window among other windows and the desktop's notices: its place
+// at the top of the topmost band, the notices that place it anew, its DPI,
+// and what assistive technology reads from it.
+#include <windows.h>
+#include <oleacc.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/win32/ui_loop.h"
+#include "platform/win32/word_window.h"
+
+using lumivale::LabelSetup;
+using lumivale::Size;
+using lumivale::TextLabel;
+using lumivale::win32::Win32UiLoop;
+using lumivale::win32::word_window_look;
+
+namespace {
+
+const LabelSetup OVERLAY{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6};
+
+// Handles what is waiting for this thread, posted messages included.
+void pump() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+// `upper` comes before `lower` in the z-order of top-level windows.
+bool above(HWND upper, HWND lower) {
+    for (HWND w = ::GetWindow(upper, GW_HWNDNEXT); w; w = ::GetWindow(w, GW_HWNDNEXT))
+        if (w == lower) return true;
+    return false;
+}
+
+POINT centre_of(HWND hwnd) {
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The window's size for OVERLAY at `dpi`, measured apart from the adapter:
+// the text in the font at that DPI, and the spacing scaled from 96 DPI.
+Size overlay_size_at(UINT dpi) {
+    HFONT font = ::CreateFontW(-::MulDiv(OVERLAY.points, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                               FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Yu Gothic UI");
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    RECT r{0, 0, 0, 0};
+    ::DrawTextW(dc, L"語彙", 2, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    ::DeleteObject(font);
+    const int d = static_cast<int>(dpi);
+    return Size{r.right - r.left + 2 * ::MulDiv(OVERLAY.pad_x, d, 96),
+                r.bottom - r.top + 2 * ::MulDiv(OVERLAY.pad_y, d, 96)};
+}
+
+class PlacedWordWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(loop.create_root());
+        window = loop.create_window();
+        ASSERT_TRUE(window);
+        hwnd = lumivale::win32::word_window_handle(*window);
+        window->set_undecorated();
+        window->set_topmost();
+        label = &window->create_label(OVERLAY);
+        window->layout_now();
+        window->move_to(100, 100);
+        pump();
+    }
+    void TearDown() override {
+        window.reset();
+        loop.destroy_root();
+        pump();
+    }
+    Win32UiLoop loop;
+    std::unique_ptr<lumivale::WordWindow> window;
+    TextLabel* label = nullptr;
+    HWND hwnd = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PlacedWordWindow, IsBackAboveAnotherTopmostWindowAfterTheNextPlacementWithoutTakingTheFocus) {
+    const POINT centre = centre_of(hwnd);
+    ASSERT_EQ(::WindowFromPoint(centre), hwnd);
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    // Another topmost window over it, raised as a click on the taskbar raises
+    // the taskbar. SS_NOTIFY: a plain static lets the point fall through.
+    HWND bar = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"bar", WS_POPUP | SS_NOTIFY,
+                                 r.left - 20, r.top - 20, r.right - r.left + 40, r.bottom - r.top + 40, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bar);
+    ::ShowWindow(bar, SW_SHOWNOACTIVATE);
+    ::SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pump();
+    EXPECT_EQ(::WindowFromPoint(centre), bar);
+    EXPECT_TRUE(above(bar, hwnd));
+
+    const HWND foreground = ::GetForegroundWindow();
+    window->move_to(r.left, r.top);
+    pump();
+    EXPECT_EQ(::WindowFromPoint(centre), hwnd);
+    EXPECT_TRUE(above(hwnd, bar));
+    EXPECT_TRUE(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(::GetForegroundWindow(), foreground);
+    EXPECT_NE(::GetActiveWindow(), hwnd);
+    ::DestroyWindow(bar);
+}
+
+TEST_F(PlacedWordWindow, EachDisplayNoticePlacesItAgainOnceAfterTheNotice) {
+    int placed = 0;
+    on_display_change(*window, [&] { ++placed; });
+    const UINT taskbar_created = ::RegisterWindowMessageW(L"TaskbarCreated");
+    RECT suggested;
+    ::GetWindowRect(hwnd, &suggested);
+    const UINT dpi = word_window_look(*window).dpi;
+    struct Notice {
+        const char* name;
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+        int placements;
+    };
+    const Notice notices[] = {
+        {"display", WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768), 1},
+        {"work area", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, 1},
+        {"taskbar re-created", taskbar_created, 0, 0, 1},
+        {"DPI", WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested), 1},
+        {"another setting", WM_SETTINGCHANGE, SPI_SETDOUBLECLICKTIME, 0, 0},
+    };
+    for (const Notice& n : notices) {
+        SCOPED_TRACE(n.name);
+        placed = 0;
+        ::SendMessageW(hwnd, n.msg, n.wp, n.lp);
+        EXPECT_EQ(placed, 0) << "placed inside the notice";
+        pump();
+        EXPECT_EQ(placed, n.placements);
+    }
+    // A new display sends several notices at once: one placement.
+    placed = 0;
+    ::SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+    ::SendMessageW(hwnd, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    ::SendMessageW(hwnd, taskbar_created, 0, 0);
+    pump();
+    EXPECT_EQ(placed, 1);
+
+    // As the system sends it: broadcast to every top-level window.
+    placed = 0;
+    DWORD_PTR result;
+    ::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, SMTO_ABORTIFHUNG, 2000, &result);
+    pump();
+    EXPECT_EQ(placed, 1);
+}
+
+TEST_F(PlacedWordWindow, ADpiChangeScalesTheFontAndTheSpacingTogether) {
+    const UINT from = word_window_look(*window).dpi;
+    EXPECT_EQ(window->size(), overlay_size_at(from));
+    const UINT to = from * 2;
+    RECT suggested{100, 100, 300, 200};
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+    window->layout_now();
+    EXPECT_EQ(word_window_look(*window).dpi, to);
+    const Size twice = overlay_size_at(to);
+    EXPECT_EQ(window->size(), twice);
+    std::printf("word window at %u DPI: %dx%d; at %u DPI: %dx%d\n", from, overlay_size_at(from).width,
+                overlay_size_at(from).height, to, twice.width, twice.height);
+}
+
+// Run with LUMIVALE_EXPECT_DPI set to the prefix's LogPixels: the window
+// starts at the system's DPI, with font and spacing scaled to it.
+TEST(WordWindowDpi, StartsAtTheSystemsDpiWithFontAndSpacingScaled) {
+    ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    const char* expected = std::getenv("LUMIVALE_EXPECT_DPI");
+    const UINT dpi = expected ? static_cast<UINT>(std::atoi(expected)) : ::GetDpiForSystem();
+    Win32UiLoop loop;
+    ASSERT_TRUE(loop.create_root());
+    auto window = loop.create_window();
+    ASSERT_TRUE(window);
+    window->create_label(OVERLAY);
+    window->layout_now();
+    EXPECT_EQ(word_window_look(*window).dpi, dpi);
+    EXPECT_EQ(window->size(), overlay_size_at(dpi));
+    window.reset();
+    loop.destroy_root();
+}
+
+namespace {
+int name_changes = 0;
+HWND name_watched = nullptr;
+void CALLBACK on_name_change(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    if (event == EVENT_OBJECT_NAMECHANGE && hwnd == name_watched && object == OBJID_WINDOW && child == CHILDID_SELF)
+        ++name_changes;
+}
+
+std::wstring window_text(HWND hwnd) {
+    wchar_t buffer[256] = {};
+    ::GetWindowTextW(hwnd, buffer, 256);
+    return buffer;
+}
+
+// What the accessibility library answers for the name of the window's
+// `object`, and the name.
+std::pair<HRESULT, std::wstring> accessible_name(HWND hwnd, LONG object) {
+    IAccessible* acc = nullptr;
+    HRESULT hr = ::AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(object), __uuidof(IAccessible),
+                                              reinterpret_cast<void**>(&acc));
+    if (FAILED(hr) || !acc) return {hr, L""};
+    VARIANT self;
+    ::VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    hr = acc->get_accName(self, &name);
+    std::wstring out = name ? std::wstring(name, ::SysStringLen(name)) : L"";
+    if (name) ::SysFreeString(name);
+    acc->Release();
+    return {hr, out};
+}
+}  // namespace
+
+TEST_F(PlacedWordWindow, ItsTextAndAccessibleNameAreTheWordAndEachNewWordIsAnnounced) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    name_changes = 0;
+    name_watched = hwnd;
+    HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, on_name_change,
+                                           ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_TRUE(hook);
+    EXPECT_EQ(window_text(hwnd), L"語彙");
+
+    // Two picks, and the same word set again (a tick that keeps it).
+    for (const char* word : {"次の語", "次の語", "三つ目"}) {
+        label->set_text(word);
+        window->layout_now();
+    }
+    pump();
+    EXPECT_EQ(window_text(hwnd), L"三つ目");
+    EXPECT_EQ(name_changes, 2) << "one announcement for each new word";
+
+    const auto client = accessible_name(hwnd, OBJID_CLIENT);
+    ASSERT_EQ(client.first, S_OK);
+    EXPECT_EQ(client.second, L"三つ目");
+    const auto whole = accessible_name(hwnd, OBJID_WINDOW);
+    if (whole.first == S_OK)
+        EXPECT_EQ(whole.second, L"三つ目");
+    else
+        std::printf("the window object's name is not given here (0x%08lx); the client's is\n", whole.first);
+
+    ::UnhookWinEvent(hook);
+    name_watched = nullptr;
+    ::CoUninitialize();
+}
