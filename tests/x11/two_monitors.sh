@@ -3,9 +3,10 @@
 # RandR outputs side by side) under openbox, with trayer reserving a strip:
 # the word window stands where the placement puts it on the primary monitor,
 # with the primary on the left and on the right, the panel at the bottom and
-# at the left, a panel only on the other monitor, in both modes. It follows a
-# panel started, moved or stopped and a switch of the primary monitor at
-# once, comes back above a dock raised over it at its next placement, and
+# at the left, a panel only on the other monitor, in both modes, and by the
+# work areas a window manager publishes per monitor. It follows a panel
+# started, moved or stopped, a switch of the primary monitor and newly
+# published areas at once, comes back above a dock raised over it at its next placement, and
 # stands at the panel's edge in device pixels at scale factor 2.
 # Usage: two_monitors.sh PROGRAM [SCREENSHOT.png]
 #   With SCREENSHOT, only saves the desktop with the word window above its
