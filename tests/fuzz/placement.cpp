@@ -24,17 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     taskbar.edge = edge < 0xF0000000u ? edge % 4 : edge;
     taskbar.width = std::int64_t{taskbar.right} - taskbar.left;
     taskbar.height = std::int64_t{taskbar.bottom} - taskbar.top;
-    const Size size{input.take<std::int32_t>(), input.take<std::int32_t>()};
+    const Size extent{input.take<std::int32_t>(), input.take<std::int32_t>()};
     const Size window{input.take<std::int32_t>(), input.take<std::int32_t>()};
     const std::int32_t left = input.take<std::int32_t>(), top = input.take<std::int32_t>();
     // A screen whose far edge lies past the int range is none a system reports.
-    const std::int64_t right = std::int64_t{left} + size.width, bottom = std::int64_t{top} + size.height;
+    const std::int64_t right = std::int64_t{left} + extent.width, bottom = std::int64_t{top} + extent.height;
     if (right > INT32_MAX || bottom > INT32_MAX || right < INT32_MIN || bottom < INT32_MIN) return 0;
     const ScreenRect screen{left, top, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
 
     const auto [x, y] = place_word_window(mode, taskbar, screen, window);
     FUZZ_CHECK(x >= left && y >= top);
-    if (window.width >= 0 && window.width <= size.width) FUZZ_CHECK(std::int64_t{x} + window.width <= right);
-    if (window.height >= 0 && window.height <= size.height) FUZZ_CHECK(std::int64_t{y} + window.height <= bottom);
+    if (window.width >= 0 && window.width <= extent.width) FUZZ_CHECK(std::int64_t{x} + window.width <= right);
+    if (window.height >= 0 && window.height <= extent.height) FUZZ_CHECK(std::int64_t{y} + window.height <= bottom);
     return 0;
 }

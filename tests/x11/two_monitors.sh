@@ -3,9 +3,10 @@
 # RandR outputs side by side) under openbox, with trayer reserving a strip:
 # the word window stands where the placement puts it on the primary monitor,
 # with the primary on the left and on the right, the panel at the bottom and
-# at the left, a panel only on the other monitor, in both modes. It follows a
-# panel started, moved or stopped and a switch of the primary monitor at
-# once, comes back above a dock raised over it at its next placement, and
+# at the left, a panel only on the other monitor, in both modes, and by the
+# work areas a window manager publishes per monitor. It follows a panel
+# started, moved or stopped, a switch of the primary monitor and newly
+# published areas at once, comes back above a dock raised over it at its next placement, and
 # stands at the panel's edge in device pixels at scale factor 2.
 # Usage: two_monitors.sh PROGRAM [SCREENSHOT.png]
 #   With SCREENSHOT, only saves the desktop with the word window above its
@@ -104,6 +105,7 @@ expected_place() {
   read -r l t r b < <(primary_monitor)
   case "$panel_edge" in
     bottom) tl=$l tt=$((b - PANEL)) tr=$r tb=$b ;;
+    top) tl=$l tt=$t tr=$r tb=$((t + PANEL)) ;;
     left) tl=$l tt=$t tr=$((l + PANEL)) tb=$b ;;
     none) tl=$l tt=$b tr=$r tb=$b ;;
   esac
@@ -111,6 +113,8 @@ expected_place() {
     x=$((tl + $(max 0 "$(half $((tr - tl - w)))"))); y=$((tt + $(max 0 "$(half $((tb - tt - h)))")))
   elif [ "$panel_edge" = left ]; then
     x=$tr y=$((t + $(half $((b - t - h)))))
+  elif [ "$panel_edge" = top ]; then
+    x=$((l + $(half $((r - l - w))))) y=$tb
   else
     x=$((l + $(half $((r - l - w))))) y=$((tt - h))
   fi
@@ -184,6 +188,14 @@ for side in DUMMY0 DUMMY1; do
 done
 primary DUMMY0
 check "primary switched back to DUMMY0" 3
+
+# A window manager that publishes a work area per monitor (as GNOME's does):
+# taken over the struts, and followed at once, though Qt watches no such
+# property. Here a 40-pixel strip at the top of the primary monitor.
+xprop -root -f _GTK_WORKAREAS_D0 32c -set _GTK_WORKAREAS_D0 "0, 40, 1920, 1040, 1920, 0, 1920, 1080"
+panel_edge=top PANEL=40 check "published per-monitor work areas" 3
+xprop -root -remove _GTK_WORKAREAS_D0
+check "published work areas gone" 3
 
 # A dock raised over the word window goes below it again at the next
 # placement (here the one a panel started on the other monitor brings).

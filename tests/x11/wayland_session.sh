@@ -78,7 +78,7 @@ dead=99
 while [ -e "/tmp/.X11-unix/X$dead" ] || [ -e "/tmp/.X$dead-lock" ]; do dead=$((dead + 1)); done
 session DISPLAY=":$dead"
 ended() { ! kill -0 "$pid" 2>/dev/null; }
-if wait_for 5 ended; then
+if wait_for 3 ended; then
   status=0
   wait "$pid" || status=$?
   fail "with DISPLAY=:$dead (no server) the program ended at once, status $status"
