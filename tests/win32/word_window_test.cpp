@@ -118,7 +118,7 @@ TEST_F(PlacedWordWindow, IsBackAboveAnotherTopmostWindowAfterTheNextPlacementWit
 
 TEST_F(PlacedWordWindow, EachDisplayNoticePlacesItAgainOnceAfterTheNotice) {
     int placed = 0;
-    on_display_change(*window, [&] { ++placed; });
+    lumivale::win32::on_display_change(*window, [&] { ++placed; });
     const UINT taskbar_created = ::RegisterWindowMessageW(L"TaskbarCreated");
     RECT suggested;
     ::GetWindowRect(hwnd, &suggested);
