@@ -109,7 +109,11 @@ expected_place() {
     left) tl=$l tt=$t tr=$((l + PANEL)) tb=$b ;;
     none) tl=$l tt=$b tr=$r tb=$b ;;
   esac
-  if [ "$mode_now" = taskbar ]; then
+  local mode=$mode_now
+  # With no panel there is no notification area either, and then a strip
+  # at the top puts even the taskbar mode below it.
+  [ "$mode" = taskbar ] && [ "$panel_edge" = top ] && [ -z "$panel_pid" ] && mode=overlay
+  if [ "$mode" = taskbar ]; then
     x=$((tl + $(max 0 "$(half $((tr - tl - w)))"))); y=$((tt + $(max 0 "$(half $((tb - tt - h)))")))
   elif [ "$panel_edge" = left ]; then
     x=$tr y=$((t + $(half $((b - t - h)))))
