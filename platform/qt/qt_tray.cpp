@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 
 namespace lumivale {
 
@@ -189,7 +190,13 @@ QtTrayIcon::~QtTrayIcon() {
     delete shown_;
 }
 
-void QtTrayIcon::set_title(const std::string& title) { icon_->setToolTip(QString::fromStdString(title)); }
+void QtTrayIcon::set_title(const std::string& title) {
+    // The title is text. Qt's own tooltip and the StatusNotifierItem hosts
+    // render a text that looks like markup as rich text: such a title goes
+    // escaped, as rich text that shows it letter for letter.
+    const QString text = QString::fromStdString(title);
+    icon_->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text);
+}
 
 void QtTrayIcon::set_picture(const Picture& picture) { icon_->setIcon(to_icon(picture)); }
 

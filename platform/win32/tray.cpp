@@ -9,6 +9,7 @@
 
 #include "platform/win32/utf.h"
 #include "platform/win32/soak_counts.h"
+#include "platform/win32/termination.h"
 
 namespace lumivale::win32 {
 
@@ -229,6 +230,7 @@ private:
     }
 
     void modify_icon() {
+        if (removed_) return;
         NOTIFYICONDATAW data = base_data();
         data.uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
         bool picture_changed;
@@ -252,6 +254,14 @@ private:
             return;
         }
         ::Shell_NotifyIconW(NIM_MODIFY, &data);
+    }
+
+    // For good: no later update or shell restart adds it again.
+    void remove_icon() {
+        removed_ = true;
+        NOTIFYICONDATAW data = base_data();
+        ::Shell_NotifyIconW(NIM_DELETE, &data);
+        added_ = false;
     }
 
     void show_menu(POINT at) {
@@ -281,7 +291,7 @@ private:
 
     LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == taskbar_created_ && taskbar_created_) {
-            add_icon();
+            if (!removed_) add_icon();
             return 0;
         }
         switch (msg) {
@@ -304,13 +314,28 @@ private:
             case WM_APP_UPDATE:
                 modify_icon();
                 return 0;
-            case WM_APP_STOP: {
-                NOTIFYICONDATAW data = base_data();
-                ::Shell_NotifyIconW(NIM_DELETE, &data);
-                added_ = false;
+            case WM_APP_STOP:
+                remove_icon();
                 LUMIVALE_FREED(windows, ::DestroyWindow(window_));
                 return 0;
-            }
+            case WM_CLOSE:
+                // taskkill without /f closes every window of the program:
+                // it ends the way "終了" does, which takes the icon away.
+                // Without a handler the icon goes with the window.
+                if (request_termination()) return 0;
+                remove_icon();
+                LUMIVALE_FREED(windows, ::DestroyWindow(window_));
+                return 0;
+            case WM_QUERYENDSESSION:
+                return TRUE;
+            case WM_ENDSESSION:
+                // The session may end the process without another message:
+                // no icon is left behind in the notification area.
+                if (wp) {
+                    remove_icon();
+                    request_termination();
+                }
+                return 0;
             case WM_DESTROY:
                 ::PostQuitMessage(0);
                 return 0;
@@ -389,7 +414,7 @@ private:
     HWND window_ = nullptr;
     HICON hicon_ = nullptr;
     UINT taskbar_created_ = 0;
-    bool added_ = false, version4_ = false;
+    bool added_ = false, version4_ = false, removed_ = false;
 
     std::thread thread_;
 };

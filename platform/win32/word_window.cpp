@@ -4,6 +4,7 @@
 
 #include "platform/win32/utf.h"
 #include "platform/win32/soak_counts.h"
+#include "platform/win32/termination.h"
 
 namespace lumivale::win32 {
 
@@ -178,6 +179,11 @@ public:
             case WM_DPICHANGED:
                 // Size and position follow at the next layout.
                 return 0;
+            case WM_CLOSE:
+                // Closing any window of the program (taskkill without /f)
+                // ends it the way "終了" does.
+                if (request_termination()) return 0;
+                return ::DefWindowProcW(hwnd_, msg, wp, lp);
             default:
                 return ::DefWindowProcW(hwnd_, msg, wp, lp);
         }

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 #include <QTest>
 #include <QWidget>
 
@@ -186,6 +187,31 @@ TEST(QtTray, AmpersandInAWordIsShownAsIs) {
     QtTrayFactory factory;
     auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{}), "t", menu);
     EXPECT_EQ(qt(icon).qt_icon().contextMenu()->actions()[0]->text(), QString("R&&D"));
+}
+
+TEST(QtTray, MarkupInAWordIsShownAsText) {
+    // As the controller hands it over: the tab inside the word already a space.
+    const std::string word = "<b>x</b>&<img src=file:///etc/passwd> z";
+    Menu menu;
+    MenuItem item;
+    item.label = word;
+    item.enabled = false;
+    menu.items.push_back(item);
+    QtTrayFactory factory;
+    auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{}), "Lumivale — " + word, menu);
+    QSystemTrayIcon& sys = qt(icon).qt_icon();
+    EXPECT_EQ(sys.contextMenu()->actions()[0]->text(), QString::fromStdString("<b>x</b>&&<img src=file:///etc/passwd> z"));
+    // Rendered the way the tooltip renders it, the text comes out letter for
+    // letter: no bold, no picture.
+    const QString tip = sys.toolTip();
+    EXPECT_FALSE(tip.contains("<b>") || tip.contains("<img")) << tip.toStdString();
+    ASSERT_TRUE(Qt::mightBeRichText(tip));
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_EQ(shown.toPlainText().toStdString(), "Lumivale — " + word);
+    // A title without markup stays plain, '&' and all.
+    icon->set_title("Lumivale — R&D");
+    EXPECT_EQ(sys.toolTip(), QString::fromUtf8("Lumivale — R&D"));
 }
 
 // Everything a user does with the icon on screen, in one run of the display.
