@@ -32,7 +32,8 @@ struct WinHttpApi {
 
 template <typename F>
 bool resolve(HMODULE lib, const char* name, F& out) {
-    out = reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(lib, name)));
+    // Through void (*)(), which converts to and from any function pointer type.
+    out = reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(lib, name)));
     return out != nullptr;
 }
 
@@ -70,11 +71,10 @@ HINTERNET open_session() {
     const WinHttpApi& w = winhttp();
     // The system's proxy settings where the system offers them, else WinHTTP's own.
     // No agent name: the request carries nothing of the program's own.
-    HINTERNET session = w.Open(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                                      WINHTTP_NO_PROXY_BYPASS, 0);
+    HINTERNET session =
+        w.Open(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (!session)
-        session = w.Open(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                WINHTTP_NO_PROXY_BYPASS, 0);
+        session = w.Open(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     return session;
 }
 
@@ -110,7 +110,7 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     if (!connection) return std::nullopt;
     const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
     InternetHandle request(w.OpenRequest(connection.h, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                                WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+                                         WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (!request) return std::nullopt;
     // Redirects are followed, except from HTTPS down to plain HTTP: a list
     // asked for over HTTPS never comes in the clear. WinHTTP knows no other
@@ -129,8 +129,8 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     HttpResponse response;
     DWORD status = 0;
     DWORD size = sizeof(status);
-    if (!w.QueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+    if (!w.QueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                        &status, &size, WINHTTP_NO_HEADER_INDEX))
         return std::nullopt;
     response.status = static_cast<long>(status);
     while (true) {
