@@ -191,11 +191,20 @@ QtTrayIcon::~QtTrayIcon() {
 }
 
 void QtTrayIcon::set_title(const std::string& title) {
-    // The title is text. Qt's own tooltip and the StatusNotifierItem hosts
-    // render a text that looks like markup as rich text: such a title goes
-    // escaped, as rich text that shows it letter for letter.
+    // The title is text. Qt's own tooltip renders a text that looks like
+    // markup as rich text, and so do many StatusNotifierItem hosts (some
+    // through Pango, which knows no <p>). Such a title goes with its markup
+    // escaped and nothing around it: an escaped '<' is what makes Qt read
+    // it as rich text again, which then shows it letter for letter. A title
+    // that reads as rich only through an "&lt;" of its own, and so has no
+    // '<' to escape, goes as a Qt paragraph.
     const QString text = QString::fromStdString(title);
-    icon_->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text);
+    QString tip = text;
+    if (Qt::mightBeRichText(text)) {
+        tip = text.toHtmlEscaped();
+        if (!Qt::mightBeRichText(tip)) tip = Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+    }
+    icon_->setToolTip(tip);
 }
 
 void QtTrayIcon::set_picture(const Picture& picture) { icon_->setIcon(to_icon(picture)); }

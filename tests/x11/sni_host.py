@@ -8,7 +8,6 @@
 import html
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -168,13 +167,12 @@ def main():
             return str(prop("ToolTip")[2])
 
         def tooltip():
-            # A title that would read as markup comes as escaped rich text:
-            # what the host shows is its text.
+            # A title that would read as markup comes escaped, with no tag
+            # around it (Pango hosts know no <p>): what the host shows is
+            # its text.
             raw = raw_tooltip()
-            if raw.startswith("<"):
-                check("<b>" not in raw and "<img" not in raw, "no markup of the word in the tooltip (%s)" % raw)
-                return html.unescape(re.sub(r"<[^>]*>", "", raw)).replace("\u00a0", " ")
-            return raw
+            check("<" not in raw, "no markup in the tooltip (%s)" % raw)
+            return html.unescape(raw) if "&lt;" in raw else raw
 
         first = tooltip()
         check(first in ["Lumivale — " + w for w in words], "tooltip is \"Lumivale — \" and the word (%s)" % first)

@@ -201,15 +201,24 @@ TEST(QtTray, MarkupInAWordIsShownAsText) {
     auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{}), "Lumivale — " + word, menu);
     QSystemTrayIcon& sys = qt(icon).qt_icon();
     EXPECT_EQ(sys.contextMenu()->actions()[0]->text(), QString::fromStdString("<b>x</b>&&<img src=file:///etc/passwd> z"));
-    // Rendered the way the tooltip renders it, the text comes out letter for
+    // Escaped, with nothing around it (a Pango host knows no <p>), and read
+    // back as rich text by Qt's tooltip, which then shows it letter for
     // letter: no bold, no picture.
     const QString tip = sys.toolTip();
-    EXPECT_FALSE(tip.contains("<b>") || tip.contains("<img")) << tip.toStdString();
-    ASSERT_TRUE(Qt::mightBeRichText(tip));
-    QTextDocument shown;
-    shown.setHtml(tip);
-    EXPECT_EQ(shown.toPlainText().toStdString(), "Lumivale — " + word);
-    // A title without markup stays plain, '&' and all.
+    EXPECT_EQ(tip, QString::fromStdString("Lumivale — " + word).toHtmlEscaped());
+    const auto shown_as = [](const QString& tip) {
+        if (!Qt::mightBeRichText(tip)) return tip.toStdString();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        return shown.toPlainText().toStdString();
+    };
+    EXPECT_EQ(shown_as(tip), "Lumivale — " + word);
+    // A title without markup stays as it is, '&' and all; one that reads as
+    // rich only through its own "&lt;" still shows as written.
+    for (const std::string title : {"Lumivale — R&D", "Lumivale — a > b", "Lumivale — &lt;b&gt;"}) {
+        icon->set_title(title);
+        EXPECT_EQ(shown_as(sys.toolTip()), title) << sys.toolTip().toStdString();
+    }
     icon->set_title("Lumivale — R&D");
     EXPECT_EQ(sys.toolTip(), QString::fromUtf8("Lumivale — R&D"));
 }
