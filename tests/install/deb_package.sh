@@ -63,8 +63,9 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print } END { exit bad }'
   fail "files not owned by root"
 
 # Debian's hardening: PIE, stack protection, fortified functions, relro and
-# immediate binding.
-hardening-check "$r/usr/bin/lumivale" >"$work/hardening.txt" 2>&1 ||
+# immediate binding. Debian 12's hardening flags hold no control-flow
+# protection (-fcf-protection), which hardening-check asks for by default.
+hardening-check --nocfprotection "$r/usr/bin/lumivale" >"$work/hardening.txt" 2>&1 ||
   { cat "$work/hardening.txt" >&2; fail "hardening-check finds the program unhardened"; }
 
 # ---- run the unpacked program
