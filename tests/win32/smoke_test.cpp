@@ -49,6 +49,19 @@ HWND find_window_of(DWORD pid, const wchar_t* cls) {
     return found.hwnd;
 }
 
+// The program's window of class `cls` (shown, when `visible`), waited for:
+// that the program waits for input means one of its threads does, not that
+// every window is made.
+HWND wait_for_window_of(DWORD pid, const wchar_t* cls, bool visible = false) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (true) {
+        const HWND hwnd = find_window_of(pid, cls);
+        if ((hwnd && (!visible || ::IsWindowVisible(hwnd))) || std::chrono::steady_clock::now() > deadline)
+            return hwnd;
+        ::Sleep(100);
+    }
+}
+
 int half(int n) { return n >= 0 ? n / 2 : -((-n + 1) / 2); }
 
 // Where the word window stands in "overlay" mode for a taskbar answer.
@@ -91,9 +104,9 @@ void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata,
     // Idle in its message loop means run() has made the icon and the window.
     ASSERT_EQ(::WaitForInputIdle(pi.hProcess, 60000), 0u);
 
-    const HWND word = find_window_of(pi.dwProcessId, L"LumivaleWord");
-    const HWND tray = find_window_of(pi.dwProcessId, L"LumivaleTray");
-    const HWND root_window = find_window_of(pi.dwProcessId, L"LumivaleRoot");
+    const HWND word = wait_for_window_of(pi.dwProcessId, L"LumivaleWord", true);
+    const HWND tray = wait_for_window_of(pi.dwProcessId, L"LumivaleTray");
+    const HWND root_window = wait_for_window_of(pi.dwProcessId, L"LumivaleRoot");
     ASSERT_NE(word, nullptr);
     ASSERT_NE(tray, nullptr);
     ASSERT_NE(root_window, nullptr);
