@@ -120,7 +120,13 @@ void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata,
     probe.hWnd = tray;
     probe.uID = 1;
     probe.uFlags = 0;
-    EXPECT_TRUE(::Shell_NotifyIconW(NIM_MODIFY, &probe)) << "the icon is not registered with the shell";
+    // In a new Wine prefix the notification area may come up after the
+    // program, which adds its icon then: waited for, with a deadline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool registered = false;
+    while (!(registered = ::Shell_NotifyIconW(NIM_MODIFY, &probe)) && std::chrono::steady_clock::now() < deadline)
+        ::Sleep(100);
+    EXPECT_TRUE(registered) << "the icon is not registered with the shell";
 
     // Placed where the placement puts it for the shell's answer.
     APPBARDATA bar{};
