@@ -275,7 +275,7 @@ TEST(WinHttp, ABodyPastTheBoundIsRefused) {
 TEST(WinHttp, RedirectsNeverLeaveHttpsForPlainHttp) {
     const char* https = std::getenv("LUMIVALE_HTTPS");
     const char* ca = std::getenv("LUMIVALE_TEST_CA");
-    if (!https || !ca) GTEST_SKIP() << "set LUMIVALE_HTTPS (https://127.0.0.1:PORT) and LUMIVALE_TEST_CA";
+    if (!https || !ca) GTEST_SKIP() << "set LUMIVALE_HTTPS (https://localhost:PORT) and LUMIVALE_TEST_CA";
     ASSERT_TRUE(trust_authority(ca)) << ca;
     const std::string secure = https;
     const std::string list = R"([{"word":"語彙","url":"https://example.org/1"}])";
