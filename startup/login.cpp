@@ -8,7 +8,12 @@ std::string login_item_command() {
     // UTF-8 on every system; path::string() would use the ANSI code page on
     // Windows and lose characters outside it.
     const std::u8string path = executable_path().u8string();
-    return "\"" + std::string(path.begin(), path.end()) + "\"";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + string
+    // in an optimised build.
+    std::string command(1, '"');
+    command.append(path.begin(), path.end());
+    command += '"';
+    return command;
 }
 
 std::string desktop_exec_command(const std::string& program) {
