@@ -7,6 +7,7 @@
 #include "data/local_files.h"
 
 int main() {
+    lumivale::restrict_library_search();
     // One program per user: a second start leaves the first alone and ends
     // before it shows or writes anything.
     if (lumivale::claim_one_program(lumivale::settings_path().parent_path()) == lumivale::OneProgram::another_runs)

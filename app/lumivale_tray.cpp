@@ -57,7 +57,7 @@ LumivaleTray::LumivaleTray(Platform& p) : platform(p) {
 int LumivaleTray::run() {
     const std::string text = display_word(current_entry());
     Picture picture = make_icon(platform.text, text);
-    const std::string title = "Lumivale — " + text;
+    const std::string title = "Lumivale — " + label_text(text);
     Menu menu = _build_menu();
     icon = platform.tray.create("Lumivale", picture, title, menu);
     if (!icon) return 1;

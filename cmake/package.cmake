@@ -62,7 +62,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not seen by dpkg-shlibdeps: curl is opened at the first refresh, and pages
 # open through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, xdg-utils")
+# CURLOPT_PROTOCOLS_STR came with libcurl 7.85.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -30,9 +30,9 @@ bool is_white_space(char32_t c) {
            c == 0x3000;
 }
 
-// Decodes the sequence at `i`; its length goes to `len`. Invalid bytes decode
-// as U+FFFD of length 1, which is never white space.
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
+}  // namespace
+
+char32_t utf8_decode_at(std::string_view s, std::size_t i, std::size_t& len) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     len = 1;
     if (b0 < 0x80) return b0;
@@ -54,7 +54,24 @@ char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
     return cp;
 }
 
-}  // namespace
+bool is_utf8(std::string_view text) {
+    for (std::size_t i = 0, len = 0; i < text.size(); i += len)
+        if (utf8_decode_at(text, i, len) == 0xFFFD && len == 1) return false;
+    return true;
+}
+
+std::string label_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0, len = 0; i < text.size(); i += len) {
+        const char32_t c = utf8_decode_at(text, i, len);
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            out += ' ';
+        else
+            out.append(text.substr(i, len));
+    }
+    return out;
+}
 
 std::string trim_white_space(std::string_view text) { return std::string(trim_white_space_view(text)); }
 
@@ -62,7 +79,7 @@ std::string_view trim_white_space_view(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t len = 0;
-        if (!is_white_space(decode_at(text, begin, len))) break;
+        if (!is_white_space(utf8_decode_at(text, begin, len))) break;
         begin += len;
     }
     // Scan forward so that multi-byte sequences are decoded from their start.
@@ -70,7 +87,7 @@ std::string_view trim_white_space_view(std::string_view text) {
     std::size_t i = begin;
     while (i < text.size()) {
         std::size_t len = 0;
-        const char32_t c = decode_at(text, i, len);
+        const char32_t c = utf8_decode_at(text, i, len);
         i += len;
         if (!is_white_space(c)) end = i;
     }
@@ -82,7 +99,7 @@ std::vector<std::string> utf8_characters(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t len = 0;
-        decode_at(text, i, len);
+        utf8_decode_at(text, i, len);
         out.emplace_back(text.substr(i, len));
         i += len;
     }

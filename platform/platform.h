@@ -319,6 +319,11 @@ struct Platform {
 // ---------------------------------------------------------------- process
 // Provided by each edition's small OS layer (platform/posix, platform/win32).
 
+// Restricts where libraries are loaded from to the system's own folder;
+// the first thing main does. Nothing where the system's loader needs no
+// restriction (Linux: the program names no search path of its own).
+void restrict_library_search();
+
 // Full path of the running executable, links resolved.
 std::filesystem::path executable_path();
 

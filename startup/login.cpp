@@ -1,5 +1,6 @@
 #include "startup/login.h"
 
+#include "common/types.h"
 
 namespace lumivale {
 
@@ -7,48 +8,13 @@ std::string login_item_command() {
     // UTF-8 on every system; path::string() would use the ANSI code page on
     // Windows and lose characters outside it.
     const std::u8string path = executable_path().u8string();
-    return "\"" + std::string(path.begin(), path.end()) + "\"";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + string
+    // in an optimised build.
+    std::string command(1, '"');
+    command.append(path.begin(), path.end());
+    command += '"';
+    return command;
 }
-
-namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool is_utf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string desktop_exec_command(const std::string& program) {
     if (!is_utf8(program)) throw RegistryError("the program's path is not UTF-8");

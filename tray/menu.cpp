@@ -49,7 +49,7 @@ Menu LumivaleTray::_build_menu() {
 
     Menu menu;
     auto& m = menu.items;
-    m.push_back(caption(text));
+    m.push_back(caption(label_text(text)));
     m.push_back(caption("Sorvella"));
     m.push_back(MenuItem::make_separator());
     m.push_back(item("用例を見る", [this] { open_current(); }));
@@ -74,7 +74,7 @@ void LumivaleTray::_sync_ui() {
         // Title, picture and menu change as one; a failure releases the lock.
         std::lock_guard lock(_ui_lock);
         const std::string text = display_word(current_entry());
-        icon->set_title("Lumivale — " + text);
+        icon->set_title("Lumivale — " + label_text(text));
         icon->set_picture(make_icon(platform.text, text));
         icon->set_menu(_build_menu());
         icon->update_menu();

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <strings.h>
 
 #include <memory>
 #include <mutex>
@@ -49,6 +50,8 @@ const CurlApi& curl_api() {
 }
 
 struct Transfer {
+    CURL* handle = nullptr;
+    bool secure = false;  // a request of this transfer went over HTTPS
     std::string body;
     SteadyClock::time_point last_activity = SteadyClock::now();
     std::chrono::seconds idle_limit{0};
@@ -71,9 +74,17 @@ size_t on_header(char*, size_t size, size_t count, void* user) {
 }
 
 // Called once a connection stands, before each request (redirects
-// included): the wait for the answer starts here.
+// included): the wait for the answer starts here. Once a request has gone
+// over HTTPS, none goes in the clear: a redirect to http: ends the transfer.
 int on_connected(void* user, char*, char*, int, int) {
-    static_cast<Transfer*>(user)->touch();
+    auto* t = static_cast<Transfer*>(user);
+    t->touch();
+    const char* scheme = nullptr;
+    if (curl_api().easy_getinfo(t->handle, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme)
+        return CURL_PREREQFUNC_ABORT;
+    const bool https = ::strcasecmp(scheme, "https") == 0;
+    if (t->secure && !https) return CURL_PREREQFUNC_ABORT;
+    t->secure = t->secure || https;
     return CURL_PREREQFUNC_OK;
 }
 
@@ -99,6 +110,7 @@ std::optional<HttpResponse> CurlHttpClient::get(const std::string& url, std::chr
     if (!easy) return std::nullopt;
     CURL* h = easy.get();
     Transfer transfer;
+    transfer.handle = h;
     transfer.idle_limit = timeout;
 
     bool ok = curl.easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;

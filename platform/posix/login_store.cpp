@@ -1,6 +1,7 @@
 #include "platform/posix/login_store.h"
 
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "platform/posix/env.h"
@@ -17,10 +18,13 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// True when the entry's main group says Hidden=true: the user's way of
-// switching an autostart entry off without deleting it.
-bool hidden(std::istream& in) {
+// True when the entry's main group switches it off: Hidden=true, the user's
+// way of switching an autostart entry off without deleting it, or
+// X-GNOME-Autostart-enabled=false, which GNOME's session settings write.
+// The first of each key counts.
+bool switched_off(std::istream& in) {
     bool in_main_group = false;
+    std::optional<bool> hidden, enabled;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string t = trimmed(line);
@@ -30,10 +34,13 @@ bool hidden(std::istream& in) {
             continue;
         }
         const auto eq = t.find('=');
-        if (in_main_group && eq != std::string::npos && trimmed(t.substr(0, eq)) == "Hidden")
-            return trimmed(t.substr(eq + 1)) == "true";
+        if (!in_main_group || eq == std::string::npos) continue;
+        const std::string key = trimmed(t.substr(0, eq));
+        const std::string value = trimmed(t.substr(eq + 1));
+        if (key == "Hidden" && !hidden) hidden = value == "true";
+        if (key == "X-GNOME-Autostart-enabled" && !enabled) enabled = value != "false";
     }
-    return false;
+    return hidden.value_or(false) || !enabled.value_or(true);
 }
 
 }  // namespace
@@ -62,7 +69,7 @@ bool XdgAutostartStore::value_exists(const std::string&, const std::string&) {
     if (!fs::is_regular_file(entry_, ec)) return false;
     std::ifstream in(entry_, std::ios::binary);
     if (!in) return false;
-    return !hidden(in);
+    return !switched_off(in);
 }
 
 void XdgAutostartStore::set_string(const std::string&, const std::string&, const std::string& exec) {

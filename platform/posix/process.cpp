@@ -9,6 +9,8 @@
 
 namespace lumivale {
 
+void restrict_library_search() {}
+
 namespace fs = std::filesystem;
 
 fs::path executable_path() {

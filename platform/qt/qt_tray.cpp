@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 
 namespace lumivale {
 
@@ -192,7 +193,22 @@ QtTrayIcon::~QtTrayIcon() {
     delete shown_;
 }
 
-void QtTrayIcon::set_title(const std::string& title) { icon_->setToolTip(QString::fromStdString(title)); }
+void QtTrayIcon::set_title(const std::string& title) {
+    // The title is text. Qt's own tooltip renders a text that looks like
+    // markup as rich text, and so do many StatusNotifierItem hosts (some
+    // through Pango, which knows no <p>). Such a title goes with its markup
+    // escaped and nothing around it: an escaped '<' is what makes Qt read
+    // it as rich text again, which then shows it letter for letter. A title
+    // that reads as rich only through an "&lt;" of its own, and so has no
+    // '<' to escape, goes as a Qt paragraph.
+    const QString text = QString::fromStdString(title);
+    QString tip = text;
+    if (Qt::mightBeRichText(text)) {
+        tip = text.toHtmlEscaped();
+        if (!Qt::mightBeRichText(tip)) tip = Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+    }
+    icon_->setToolTip(tip);
+}
 
 void QtTrayIcon::set_picture(const Picture& picture) { icon_->setIcon(to_icon(picture)); }
 

@@ -11,11 +11,56 @@ namespace lumivale::win32 {
 
 namespace {
 
+// WinHTTP is not one of the system's known DLLs: linked in, a winhttp.dll
+// beside the program would be loaded before main. It is loaded here at the
+// first request, from System32 only.
+struct WinHttpApi {
+    decltype(&::WinHttpOpen) Open = nullptr;
+    decltype(&::WinHttpCloseHandle) CloseHandle = nullptr;
+    decltype(&::WinHttpCrackUrl) CrackUrl = nullptr;
+    decltype(&::WinHttpSetTimeouts) SetTimeouts = nullptr;
+    decltype(&::WinHttpConnect) Connect = nullptr;
+    decltype(&::WinHttpOpenRequest) OpenRequest = nullptr;
+    decltype(&::WinHttpSetOption) SetOption = nullptr;
+    decltype(&::WinHttpSendRequest) SendRequest = nullptr;
+    decltype(&::WinHttpReceiveResponse) ReceiveResponse = nullptr;
+    decltype(&::WinHttpQueryHeaders) QueryHeaders = nullptr;
+    decltype(&::WinHttpQueryDataAvailable) QueryDataAvailable = nullptr;
+    decltype(&::WinHttpReadData) ReadData = nullptr;
+    bool ready = false;
+};
+
+template <typename F>
+bool resolve(HMODULE lib, const char* name, F& out) {
+    // Through void (*)(), which converts to and from any function pointer type.
+    out = reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(lib, name)));
+    return out != nullptr;
+}
+
+const WinHttpApi& winhttp() {
+    static const WinHttpApi api = [] {
+        WinHttpApi a;
+        HMODULE lib = ::LoadLibraryExW(L"winhttp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!lib) return a;
+        a.ready = resolve(lib, "WinHttpOpen", a.Open) && resolve(lib, "WinHttpCloseHandle", a.CloseHandle) &&
+                  resolve(lib, "WinHttpCrackUrl", a.CrackUrl) && resolve(lib, "WinHttpSetTimeouts", a.SetTimeouts) &&
+                  resolve(lib, "WinHttpConnect", a.Connect) && resolve(lib, "WinHttpOpenRequest", a.OpenRequest) &&
+                  resolve(lib, "WinHttpSetOption", a.SetOption) &&
+                  resolve(lib, "WinHttpSendRequest", a.SendRequest) &&
+                  resolve(lib, "WinHttpReceiveResponse", a.ReceiveResponse) &&
+                  resolve(lib, "WinHttpQueryHeaders", a.QueryHeaders) &&
+                  resolve(lib, "WinHttpQueryDataAvailable", a.QueryDataAvailable) &&
+                  resolve(lib, "WinHttpReadData", a.ReadData);
+        return a;
+    }();
+    return api;
+}
+
 struct InternetHandle {
     HINTERNET h = nullptr;
     explicit InternetHandle(HINTERNET handle) : h(handle) {}
     ~InternetHandle() {
-        if (h) ::WinHttpCloseHandle(h);
+        if (h) winhttp().CloseHandle(h);
     }
     InternetHandle(const InternetHandle&) = delete;
     InternetHandle& operator=(const InternetHandle&) = delete;
@@ -23,13 +68,13 @@ struct InternetHandle {
 };
 
 HINTERNET open_session() {
+    const WinHttpApi& w = winhttp();
     // The system's proxy settings where the system offers them, else WinHTTP's own.
     // No agent name: the request carries nothing of the program's own.
-    HINTERNET session = ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                                      WINHTTP_NO_PROXY_BYPASS, 0);
+    HINTERNET session =
+        w.Open(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (!session)
-        session = ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                WINHTTP_NO_PROXY_BYPASS, 0);
+        session = w.Open(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     return session;
 }
 
@@ -37,6 +82,8 @@ HINTERNET open_session() {
 
 std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chrono::seconds timeout) {
     if (!is_web_address(url)) return std::nullopt;
+    const WinHttpApi& w = winhttp();
+    if (!w.ready) return std::nullopt;
     const std::wstring wide = widen(url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof(parts);
@@ -44,7 +91,7 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     parts.dwHostNameLength = static_cast<DWORD>(-1);
     parts.dwUrlPathLength = static_cast<DWORD>(-1);
     parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!::WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) return std::nullopt;
+    if (!w.CrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) return std::nullopt;
     if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) return std::nullopt;
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
@@ -58,43 +105,44 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     const long long ms_long = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
     const int ms = ms_long > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms_long);
     // Name lookup, connection, sending and every single wait for data.
-    if (!::WinHttpSetTimeouts(session.h, ms, ms, ms, ms)) return std::nullopt;
-    InternetHandle connection(::WinHttpConnect(session.h, host.c_str(), parts.nPort, 0));
+    if (!w.SetTimeouts(session.h, ms, ms, ms, ms)) return std::nullopt;
+    InternetHandle connection(w.Connect(session.h, host.c_str(), parts.nPort, 0));
     if (!connection) return std::nullopt;
     const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
-    InternetHandle request(::WinHttpOpenRequest(connection.h, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                                WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+    InternetHandle request(w.OpenRequest(connection.h, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                         WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (!request) return std::nullopt;
-    // Redirects are followed, between HTTP and HTTPS in either direction;
-    // WinHTTP knows no other scheme. Certificates are checked as WinHTTP
-    // does by default, and the body comes as sent (no compression asked for).
-    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
-    ::WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy));
+    // Redirects are followed, except from HTTPS down to plain HTTP: a list
+    // asked for over HTTPS never comes in the clear. WinHTTP knows no other
+    // scheme. Certificates are checked as WinHTTP does by default, and the
+    // body comes as sent (no compression asked for).
+    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+    if (!w.SetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy))) return std::nullopt;
     // Cookies a redirect sets are neither kept nor sent on.
     DWORD disabled = WINHTTP_DISABLE_COOKIES;
-    if (!::WinHttpSetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled)))
+    if (!w.SetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled)))
         return std::nullopt;
-    if (!::WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+    if (!w.SendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
         return std::nullopt;
-    if (!::WinHttpReceiveResponse(request.h, nullptr)) return std::nullopt;
+    if (!w.ReceiveResponse(request.h, nullptr)) return std::nullopt;
 
     HttpResponse response;
     DWORD status = 0;
     DWORD size = sizeof(status);
-    if (!::WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+    if (!w.QueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                        &status, &size, WINHTTP_NO_HEADER_INDEX))
         return std::nullopt;
     response.status = static_cast<long>(status);
     while (true) {
         DWORD available = 0;
-        if (!::WinHttpQueryDataAvailable(request.h, &available)) return std::nullopt;
+        if (!w.QueryDataAvailable(request.h, &available)) return std::nullopt;
         if (available == 0) break;
         // The running size is what counts: chunked bodies declare no length.
         if (available > HTTP_BODY_LIMIT - response.body.size()) return std::nullopt;
         const std::size_t old = response.body.size();
         response.body.resize(old + available);
         DWORD read = 0;
-        if (!::WinHttpReadData(request.h, response.body.data() + old, available, &read)) return std::nullopt;
+        if (!w.ReadData(request.h, response.body.data() + old, available, &read)) return std::nullopt;
         response.body.resize(old + read);
         if (read == 0) break;
     }

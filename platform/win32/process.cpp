@@ -14,6 +14,12 @@ namespace lumivale {
 
 namespace fs = std::filesystem;
 
+void restrict_library_search() {
+    // No DLL from the program's folder or the current one: a DLL planted
+    // beside the program in a folder anyone can write to is never loaded.
+    ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 fs::path executable_path() {
     std::wstring buffer(MAX_PATH, L'\0');
     while (true) {

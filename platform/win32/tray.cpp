@@ -11,6 +11,7 @@
 #include "platform/win32/utf.h"
 #include "platform/win32/soak_counts.h"
 #include "tray/icon.h"
+#include "platform/win32/termination.h"
 
 namespace lumivale::win32 {
 
@@ -237,6 +238,7 @@ private:
     }
 
     void modify_icon() {
+        if (removed_) return;
         NOTIFYICONDATAW data = base_data();
         data.uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
         bool picture_changed;
@@ -260,6 +262,14 @@ private:
             return;
         }
         ::Shell_NotifyIconW(NIM_MODIFY, &data);
+    }
+
+    // For good: no later update or shell restart adds it again.
+    void remove_icon() {
+        removed_ = true;
+        NOTIFYICONDATAW data = base_data();
+        ::Shell_NotifyIconW(NIM_DELETE, &data);
+        added_ = false;
     }
 
     void show_menu(POINT at) {
@@ -289,7 +299,7 @@ private:
 
     LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == taskbar_created_ && taskbar_created_) {
-            add_icon();
+            if (!removed_) add_icon();
             return 0;
         }
         switch (msg) {
@@ -323,13 +333,28 @@ private:
                     modify_icon();
                 }
                 return ::DefWindowProcW(window_, msg, wp, lp);
-            case WM_APP_STOP: {
-                NOTIFYICONDATAW data = base_data();
-                ::Shell_NotifyIconW(NIM_DELETE, &data);
-                added_ = false;
+            case WM_APP_STOP:
+                remove_icon();
                 LUMIVALE_FREED(windows, ::DestroyWindow(window_));
                 return 0;
-            }
+            case WM_CLOSE:
+                // taskkill without /f closes every window of the program:
+                // it ends the way "終了" does, which takes the icon away.
+                // Without a handler the icon goes with the window.
+                if (request_termination()) return 0;
+                remove_icon();
+                LUMIVALE_FREED(windows, ::DestroyWindow(window_));
+                return 0;
+            case WM_QUERYENDSESSION:
+                return TRUE;
+            case WM_ENDSESSION:
+                // The session may end the process without another message:
+                // no icon is left behind in the notification area.
+                if (wp) {
+                    remove_icon();
+                    request_termination();
+                }
+                return 0;
             case WM_DESTROY:
                 ::PostQuitMessage(0);
                 return 0;
@@ -408,7 +433,7 @@ private:
     HWND window_ = nullptr;
     HICON hicon_ = nullptr;
     UINT taskbar_created_ = 0;
-    bool added_ = false, version4_ = false;
+    bool added_ = false, version4_ = false, removed_ = false;
 
     std::thread thread_;
 };

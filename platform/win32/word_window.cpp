@@ -5,6 +5,7 @@
 #include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/soak_counts.h"
+#include "platform/win32/termination.h"
 
 namespace lumivale::win32 {
 
@@ -231,6 +232,11 @@ public:
                 place_pending_ = false;
                 if (place_) place_();
                 return 0;
+            case WM_CLOSE:
+                // Closing any window of the program (taskkill without /f)
+                // ends it the way "終了" does.
+                if (request_termination()) return 0;
+                return ::DefWindowProcW(hwnd_, msg, wp, lp);
             default:
                 return ::DefWindowProcW(hwnd_, msg, wp, lp);
         }

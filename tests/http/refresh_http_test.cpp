@@ -80,6 +80,12 @@ protected:
     static std::unique_ptr<TestServer> tls_server(const Identity& id) {
         auto server = std::make_unique<httplib::SSLServer>(id.cert.get(), id.key.get());
         server->Get("/list", [](const httplib::Request&, httplib::Response& res) { reply(res, 200, BODY); });
+        server->Get("/to-http", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(plain->url("/list"), 302);
+        });
+        server->Get("/to-https", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(trusted->url("/list"), 301);
+        });
         return std::make_unique<TestServer>(std::move(server), true);
     }
 
@@ -115,6 +121,10 @@ protected:
         });
         s->Get("/to-https", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect(trusted->url("/list"), 302);
+        });
+        // In by HTTP, up to HTTPS, then down again.
+        s->Get("/via-https-to-http", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(trusted->url("/to-http"), 302);
         });
         s->Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/json", [](std::size_t offset, httplib::DataSink& sink) {
@@ -203,6 +213,18 @@ TEST_F(Http, AnswersThatGiveNoList) {
     for (const char* path : {"/empty", "/object", "/text", "/status/204", "/status/404", "/status/500", "/bom",
                              "/invalid-utf8", "/to-ftp", "/to-file", "/nowhere"})
         EXPECT_FALSE(fetch_words(client, plain->url(path))) << path;
+}
+
+TEST_F(Http, RedirectsNeverLeaveHttpsForPlainHttp) {
+    // Up from HTTP and between HTTPS addresses: followed.
+    for (const std::string& url : {plain->url("/to-https"), trusted->url("/to-https")}) {
+        auto words = fetch_words(client, url);
+        ASSERT_TRUE(words) << url;
+        EXPECT_EQ(*words, LIST) << url;
+    }
+    // Down to HTTP, at once or after an HTTPS hop: nothing.
+    for (const std::string& url : {trusted->url("/to-http"), plain->url("/via-https-to-http")})
+        EXPECT_FALSE(client.get(url, FETCH_TIMEOUT)) << url;
 }
 
 TEST_F(Http, SendsAPlainGetOfTheAddressAsWritten) {

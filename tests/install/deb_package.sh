@@ -37,6 +37,8 @@ names=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/^ *//; s/ *$//')
 for need in libcurl4 xdg-utils libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6; do
   grep -qxF "$need" <<<"$names" || fail "Depends lacks $need: $depends"
 done
+# CURLOPT_PROTOCOLS_STR needs libcurl 7.85.
+grep -qF "libcurl4 (>= 7.85.0)" <<<"$depends" || fail "Depends does not ask for libcurl4 (>= 7.85.0): $depends"
 dpkg-deb -I "$deb" >"$work/info.txt"
 grep -q '^ Description: ' "$work/info.txt" || fail "no Description"
 [ "$(grep -c '^  ' "$work/info.txt")" -ge 1 ] || fail "the Description has no long text"
@@ -60,6 +62,12 @@ zcat "$r/usr/share/doc/lumivale/changelog.gz" | head -n 1 | grep -qF "lumivale (
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print } END { exit bad }' >&2 ||
   fail "files not owned by root"
 
+# Debian's hardening: PIE, stack protection, fortified functions, relro and
+# immediate binding. Debian 12's hardening flags hold no control-flow
+# protection (-fcf-protection), which hardening-check asks for by default.
+hardening-check --nocfprotection "$r/usr/bin/lumivale" >"$work/hardening.txt" 2>&1 ||
+  { cat "$work/hardening.txt" >&2; fail "hardening-check finds the program unhardened"; }
+
 # ---- run the unpacked program
 run_on_display "$work" "$work" strace -f -e trace=openat -o "$work/trace" "$r/usr/bin/lumivale"
 expect_ended_zero "$work" unpacked
@@ -69,6 +77,7 @@ grep -E "openat\(AT_FDCWD, \"$r/usr/share/lumivale/words.json\", [^)]*\) = [0-9]
 # ---- lintian
 lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
   { cat "$work/lintian.txt" >&2; fail "lintian reports errors"; }
+! grep -E ' hardening-' "$work/lintian.txt" >&2 || fail "lintian finds the program unhardened"
 echo "lintian on $(basename "$deb"):"
 sed 's/^/  /' "$work/lintian.txt"
 echo "$(basename "$deb"): fields, layout and lintian fine; the unpacked program came up and ended with status 0"

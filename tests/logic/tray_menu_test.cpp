@@ -210,6 +210,15 @@ TEST_F(TraySyncWithIcon, TitlePictureAndFirstLineShowOneWord) {
     EXPECT_EQ(icon->picture, make_icon(h.fake.text, "語彙力"));
 }
 
+TEST_F(TraySyncWithIcon, ControlCharactersInTheWordShowAsSpacesInTitleAndMenu) {
+    start(R"([{"word": "\t<b>x</b>&<img src=file:///etc/passwd>\tz\n", "url": "https://u/1"}])");
+    tray->_sync_ui();
+    // Trimmed as before; the tab inside becomes a space; markup is left to
+    // the toolkit, which shows it as text.
+    EXPECT_EQ(icon->title, "Lumivale — <b>x</b>&<img src=file:///etc/passwd> z");
+    EXPECT_EQ(icon->menu.items.at(0).label, "<b>x</b>&<img src=file:///etc/passwd> z");
+}
+
 TEST_F(TraySyncWithIcon, NoWordsShowTheDash) {
     start("[]");
     tray->_sync_ui();

@@ -56,6 +56,11 @@ TEST_F(AutostartStore, PresentAndNotHiddenIsOn) {
         {"Hidden=false", "[Desktop Entry]\nHidden=false\n", true},
         {"Hidden=true in another group", "[Desktop Entry]\nType=Application\n[Desktop Action x]\nHidden=true\n", true},
         {"commented out", "[Desktop Entry]\n# Hidden=true\n", true},
+        {"GNOME switched off", "[Desktop Entry]\nType=Application\nX-GNOME-Autostart-enabled=false\n", false},
+        {"GNOME switched off, spaced", "[Desktop Entry]\nX-GNOME-Autostart-enabled = false\r\n", false},
+        {"GNOME switched on", "[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", true},
+        {"GNOME off in another group", "[Desktop Entry]\n[Desktop Action x]\nX-GNOME-Autostart-enabled=false\n", true},
+        {"Hidden=false but GNOME off", "[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=false\n", false},
     };
     for (const Row& row : rows) {
         fs::remove_all(entry.parent_path());

@@ -2,6 +2,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,6 +53,11 @@ public:
     std::vector<std::string> requests() {
         std::lock_guard l(seen_lock_);
         return requests_;
+    }
+    // Where "/away" redirects to.
+    void redirect_away_to(const std::string& target) {
+        std::lock_guard l(seen_lock_);
+        away_ = target;
     }
 
 private:
@@ -96,6 +105,13 @@ private:
             send_all(s, head(500, "Internal Server Error", 0));
         } else if (path == "/redirect") {
             send_all(s, head(302, "Found", 0, "Location: " + url("/words") + "\r\n"));
+        } else if (path == "/away") {
+            std::string target;
+            {
+                std::lock_guard l(seen_lock_);
+                target = away_;
+            }
+            send_all(s, head(302, "Found", 0, "Location: " + target + "\r\n"));
         } else if (path == "/slow") {
             // Each wait is well inside the time-out; the whole is not instant.
             send_all(s, head(200, "OK", 6));
@@ -136,12 +152,34 @@ private:
     std::vector<std::thread> handlers_;
     std::mutex seen_lock_;
     std::vector<std::string> requests_;
+    std::string away_;
 };
 
 bool has_header(std::string request, const std::string& lower_name) {
     std::transform(request.begin(), request.end(), request.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return request.find("\r\n" + lower_name + ":") != std::string::npos;
+}
+
+// Trusts the certificate authority in the PEM file `pem` for the current
+// user, as the root of a company network would be.
+bool trust_authority(const std::string& pem_file) {
+    std::ifstream in(pem_file, std::ios::binary);
+    const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DWORD size = 0;
+    if (!::CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr,
+                                &size, nullptr, nullptr))
+        return false;
+    std::vector<BYTE> der(size);
+    if (!::CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(),
+                                &size, nullptr, nullptr))
+        return false;
+    HCERTSTORE root = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+    if (!root) return false;
+    const bool added = ::CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(), size,
+                                                          CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+    ::CertCloseStore(root, 0);
+    return added;
 }
 
 }  // namespace
@@ -230,4 +268,36 @@ TEST(WinHttp, ABodyPastTheBoundIsRefused) {
     lumivale::win32::WinHttpClient http;
     EXPECT_FALSE(http.get(server.url("/oversize"), 15s));
     EXPECT_FALSE(http.get(server.url("/endless"), 15s));
+}
+
+// Against an HTTPS server on the host (tests/win32/tls_server.py, started by
+// scripts/test-windows), whose test authority is trusted here.
+TEST(WinHttp, RedirectsNeverLeaveHttpsForPlainHttp) {
+    const char* https = std::getenv("LUMIVALE_HTTPS");
+    const char* ca = std::getenv("LUMIVALE_TEST_CA");
+    if (!https || !ca) GTEST_SKIP() << "set LUMIVALE_HTTPS (https://localhost:PORT) and LUMIVALE_TEST_CA";
+    ASSERT_TRUE(trust_authority(ca)) << ca;
+    const std::string secure = https;
+    const std::string list = R"([{"word":"語彙","url":"https://example.org/1"}])";
+    LoopbackServer plain;
+    lumivale::win32::WinHttpClient http;
+
+    // Up from HTTP, and between HTTPS addresses: followed.
+    plain.redirect_away_to(secure + "/list");
+    for (const std::string& url : {plain.url("/away"), secure + "/redirect?to=" + secure + "/list"}) {
+        auto r = http.get(url, 15s);
+        ASSERT_TRUE(r) << url;
+        EXPECT_EQ(r->status, 200) << url;
+        EXPECT_EQ(r->body, list) << url;
+    }
+    // Down to HTTP, at once or after an HTTPS hop: no list, and the plain
+    // address is never asked.
+    const std::string down = secure + "/redirect?to=" + plain.url("/words");
+    plain.redirect_away_to(down);
+    for (const std::string& url : {down, plain.url("/away")}) {
+        auto r = http.get(url, 15s);
+        EXPECT_TRUE(!r || r->status != 200) << url << " gave " << (r ? r->status : 0);
+    }
+    for (const std::string& request : plain.requests())
+        EXPECT_EQ(request.find("GET /words"), std::string::npos) << request;
 }

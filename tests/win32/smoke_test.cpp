@@ -1,5 +1,6 @@
 // Starts lumivale.exe as a user would and watches it from outside: its word
 // window, its notification icon, and its end when the root window is closed.
+#include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
@@ -47,6 +48,19 @@ HWND find_window_of(DWORD pid, const wchar_t* cls) {
         },
         reinterpret_cast<LPARAM>(&found));
     return found.hwnd;
+}
+
+// The program's window of class `cls` (shown, when `visible`), waited for:
+// that the program waits for input means one of its threads does, not that
+// every window is made.
+HWND wait_for_window_of(DWORD pid, const wchar_t* cls, bool visible = false) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (true) {
+        const HWND hwnd = find_window_of(pid, cls);
+        if ((hwnd && (!visible || ::IsWindowVisible(hwnd))) || std::chrono::steady_clock::now() > deadline)
+            return hwnd;
+        ::Sleep(100);
+    }
 }
 
 int half(int n) { return n >= 0 ? n / 2 : -((-n + 1) / 2); }
@@ -149,8 +163,9 @@ void placed_again_after_each_notice(HWND word, POINT home) {
 // Starts program_dir\lumivale.exe there with APPDATA set to appdata and
 // checks what a user sees: the word window where it belongs, titled with
 // its word (`word`, when the test knows it), the icon, and a clean end with
-// status 0 when the root window is closed.
-void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata, const wchar_t* word_shown = nullptr) {
+// status 0 when its window of class `close` is closed.
+void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata, const wchar_t* word_shown = nullptr,
+                           const wchar_t* close = L"LumivaleRoot") {
     ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     ::SetEnvironmentVariableW(L"APPDATA", appdata.c_str());
 
@@ -172,9 +187,9 @@ void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata,
     // Idle in its message loop means run() has made the icon and the window.
     ASSERT_EQ(::WaitForInputIdle(pi.hProcess, 60000), 0u);
 
-    const HWND word = find_window_of(pi.dwProcessId, L"LumivaleWord");
-    const HWND tray = find_window_of(pi.dwProcessId, L"LumivaleTray");
-    const HWND root_window = find_window_of(pi.dwProcessId, L"LumivaleRoot");
+    const HWND word = wait_for_window_of(pi.dwProcessId, L"LumivaleWord", true);
+    const HWND tray = wait_for_window_of(pi.dwProcessId, L"LumivaleTray");
+    const HWND root_window = wait_for_window_of(pi.dwProcessId, L"LumivaleRoot");
     ASSERT_NE(word, nullptr);
     ASSERT_NE(tray, nullptr);
     ASSERT_NE(root_window, nullptr);
@@ -188,7 +203,13 @@ void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata,
     probe.hWnd = tray;
     probe.uID = 1;
     probe.uFlags = 0;
-    EXPECT_TRUE(::Shell_NotifyIconW(NIM_MODIFY, &probe)) << "the icon is not registered with the shell";
+    // In a new Wine prefix the notification area may come up after the
+    // program, which adds its icon then: waited for, with a deadline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool registered = false;
+    while (!(registered = ::Shell_NotifyIconW(NIM_MODIFY, &probe)) && std::chrono::steady_clock::now() < deadline)
+        ::Sleep(100);
+    EXPECT_TRUE(registered) << "the icon is not registered with the shell";
 
     // Placed where the placement puts it for the shell's answer.
     APPBARDATA bar{};
@@ -230,9 +251,9 @@ void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata,
         std::printf("lumivale.exe after start: private %zu KiB, working set %zu KiB\n", mem.PrivateUsage / 1024,
                     mem.WorkingSetSize / 1024);
 
-    // A close request to the root is a quit: the window and icon go, the
-    // process ends with status 0.
-    ::PostMessageW(root_window, WM_CLOSE, 0, 0);
+    // A close request to any of its windows (taskkill without /f) is a
+    // quit: the window and icon go, the process ends with status 0.
+    ::PostMessageW(find_window_of(pi.dwProcessId, close), WM_CLOSE, 0, 0);
     ASSERT_EQ(::WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0) << "lumivale.exe did not end";
     DWORD code = 99;
     ::GetExitCodeProcess(pi.hProcess, &code);
@@ -245,9 +266,7 @@ fs::path scratch(const wchar_t* name) {
     return fs::temp_directory_path() / (name + std::to_wstring(::GetCurrentProcessId()));
 }
 
-}  // namespace
-
-TEST(Smoke, StartsShowsItsWordAndIconAndEndsWhenTheRootIsClosed) {
+void start_copy_watch_and_close(const wchar_t* close) {
     const std::wstring exe = env(L"LUMIVALE_EXE");
     ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
     const fs::path root = scratch(L"lumivale-smoke-");
@@ -261,10 +280,18 @@ TEST(Smoke, StartsShowsItsWordAndIconAndEndsWhenTheRootIsClosed) {
         // One word, and an endpoint where nothing listens.
         words << R"({"words":[{"word":"語彙","url":"https://example.org/goi"}],"gasUrl":"http://127.0.0.1:9/words"})";
     }
-    start_watch_and_close(program, appdata, L"語彙");
+    start_watch_and_close(program, appdata, L"語彙", close);
     std::error_code ec;
     fs::remove_all(root, ec);
 }
+
+}  // namespace
+
+TEST(Smoke, StartsShowsItsWordAndIconAndEndsWhenTheRootIsClosed) { start_copy_watch_and_close(L"LumivaleRoot"); }
+
+// The tray thread's window: closing it used to leave the program running
+// without its icon, or a ghost icon behind.
+TEST(Smoke, EndsWhenTheTrayWindowIsClosed) { start_copy_watch_and_close(L"LumivaleTray"); }
 
 // The folder a user unzips, run as it is, with the list it ships.
 TEST(Unpacked, TheUnzippedFolderStartsShowsItsWordAndIconAndEnds) {
@@ -383,6 +410,79 @@ TEST(Smoke, OneProgramPerUserFolder) {
         start(after_kill, program);
         expect_runs(after_kill);
         second_start_ends(after_kill, "after a kill");
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+namespace {
+
+// A listening socket on the loopback address that waits for one request.
+struct Listener {
+    SOCKET s = INVALID_SOCKET;
+    int port = 0;
+    Listener() {
+        WSADATA data;
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int size = sizeof(at);
+        if (::bind(s, reinterpret_cast<sockaddr*>(&at), size) == 0 && ::listen(s, 4) == 0 &&
+            ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+            port = ntohs(at.sin_port);
+    }
+    ~Listener() {
+        ::closesocket(s);
+        ::WSACleanup();
+    }
+    // True once a client has connected and sent something within `ms`.
+    bool asked_within(int ms) const {
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(s, &ready);
+        timeval limit{ms / 1000, (ms % 1000) * 1000};
+        if (::select(0, &ready, nullptr, nullptr, &limit) != 1) return false;
+        SOCKET c = ::accept(s, nullptr, nullptr);
+        char buffer[256];
+        FD_ZERO(&ready);
+        FD_SET(c, &ready);
+        const bool sent = ::select(0, &ready, nullptr, nullptr, &limit) == 1 && ::recv(c, buffer, sizeof(buffer), 0) > 0;
+        ::closesocket(c);
+        return sent;
+    }
+};
+
+}  // namespace
+
+// A winhttp.dll beside the program, preferred to Wine's own
+// (WINEDLLOVERRIDES=winhttp=n,b): neither the start nor a refresh loads it.
+TEST(Planted, AWinHttpDllBesideTheProgramIsNeverLoaded) {
+    const std::wstring exe = env(L"LUMIVALE_EXE");
+    const std::wstring planted = env(L"LUMIVALE_PLANTED");
+    ASSERT_FALSE(exe.empty() || planted.empty()) << "set LUMIVALE_EXE and LUMIVALE_PLANTED (the planted winhttp.dll)";
+    const fs::path root = scratch(L"lumivale-planted-");
+    const fs::path program = root / L"program";
+    fs::create_directories(program);
+    fs::create_directories(root / L"appdata");
+    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
+    fs::copy_file(planted, program / L"winhttp.dll", fs::copy_options::overwrite_existing);
+    Listener endpoint;
+    ASSERT_NE(endpoint.port, 0);
+    std::ofstream(program / L"words.json", std::ios::binary)
+        << R"({"words":[{"word":"語彙","url":"https://example.org/goi"}],"gasUrl":"http://127.0.0.1:)"
+        << endpoint.port << R"(/words"})";
+    ::SetEnvironmentVariableW(L"APPDATA", (root / L"appdata").c_str());
+    {
+        Started s;
+        start(s, program);
+        // The refresh at start asks the endpoint through the system's WinHTTP.
+        EXPECT_TRUE(endpoint.asked_within(30000)) << "no refresh reached the endpoint";
+        EXPECT_FALSE(fs::exists(program / L"planted-marker")) << "the planted winhttp.dll was loaded";
+        if (const HWND root_window = find_window_of(s.pi.dwProcessId, L"LumivaleRoot"))
+            ::PostMessageW(root_window, WM_CLOSE, 0, 0);
+        s.ended_with(30000);
     }
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "common/types.h"
 #include "platform/win32/tray.h"
 #include "platform/win32/utf.h"
 
@@ -89,6 +90,23 @@ TEST(TrayTooltip, IsCutToWhatTheShellHoldsWithoutSplittingACharacter) {
     const std::wstring tip = tooltip_text(edge);
     EXPECT_EQ(tip.size(), 126u);
     EXPECT_FALSE(IS_HIGH_SURROGATE(tip.back()));
+}
+
+TEST(TrayText, AWordWithMarkupAndATabShowsAsText) {
+    // The label as the controller makes it: the tab inside the word a space.
+    const std::string word = label_text("<b>x</b>&<img src=file:///etc/passwd>\tz");
+    Menu menu;
+    MenuItem item;
+    item.label = word;
+    item.enabled = false;
+    menu.items.push_back(item);
+    BuiltMenu built;
+    build_popup_menu(menu, built);
+    wchar_t text[128] = {};
+    ASSERT_GT(::GetMenuStringW(built.menu, 0, text, 128, MF_BYPOSITION), 0);
+    // No tab to open a shortcut column; '&' doubled so that it is no mnemonic.
+    EXPECT_EQ(std::wstring(text), L"<b>x</b>&&<img src=file:///etc/passwd> z");
+    EXPECT_EQ(tooltip_text("Lumivale — " + word), L"Lumivale — <b>x</b>&<img src=file:///etc/passwd> z");
 }
 
 TEST(TrayPicture, BecomesA64By64IconWithItsColours) {

@@ -5,6 +5,8 @@
 # drive the program.
 # Usage, on a display without a notification area and on a private session
 # bus (dbus-run-session): sni_host.py PROGRAM
+import html
+import json
 import os
 import shutil
 import subprocess
@@ -141,10 +143,12 @@ def main():
         os.makedirs(os.path.join(work, "program"))
         os.makedirs(os.path.join(work, "appdata"))
         shutil.copy(program, os.path.join(work, "program", "lumivale"))
-        words = ["言葉", "潮騒"]
+        # The second word holds markup and a tab: the host must get text.
+        listed = ["言葉", "<b>x</b>&<img src=file:///etc/passwd>\tz"]
+        words = [w.replace("\t", " ") for w in listed]
         with open(os.path.join(work, "program", "words.json"), "w", encoding="utf-8") as f:
-            f.write('{"words": [{"word": "言葉", "url": "https://example.org/1"},'
-                    ' {"word": "潮騒", "url": "https://example.org/2"}]}')
+            json.dump({"words": [{"word": w, "url": "https://example.org/%d" % i} for i, w in enumerate(listed)]},
+                      f, ensure_ascii=False)
         env = dict(os.environ, APPDATA=os.path.join(work, "appdata"), HOME=work)
         proc = subprocess.Popen([os.path.join(work, "program", "lumivale")], env=env)
 
@@ -159,8 +163,16 @@ def main():
 
         check(str(prop("Title")) == "Lumivale", "title is \"Lumivale\" (%s)" % prop("Title"))
 
-        def tooltip():
+        def raw_tooltip():
             return str(prop("ToolTip")[2])
+
+        def tooltip():
+            # A title that would read as markup comes escaped, with no tag
+            # around it (Pango hosts know no <p>): what the host shows is
+            # its text.
+            raw = raw_tooltip()
+            check("<" not in raw, "no markup in the tooltip (%s)" % raw)
+            return html.unescape(raw) if "&lt;" in raw else raw
 
         first = tooltip()
         check(first in ["Lumivale — " + w for w in words], "tooltip is \"Lumivale — \" and the word (%s)" % first)

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 #include <QTest>
 #include <QWidget>
 
@@ -186,6 +187,40 @@ TEST(QtTray, AmpersandInAWordIsShownAsIs) {
     QtTrayFactory factory;
     auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{}), "t", menu);
     EXPECT_EQ(qt(icon).qt_icon().contextMenu()->actions()[0]->text(), QString("R&&D"));
+}
+
+TEST(QtTray, MarkupInAWordIsShownAsText) {
+    // As the controller hands it over: the tab inside the word already a space.
+    const std::string word = "<b>x</b>&<img src=file:///etc/passwd> z";
+    Menu menu;
+    MenuItem item;
+    item.label = word;
+    item.enabled = false;
+    menu.items.push_back(item);
+    QtTrayFactory factory;
+    auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{}), "Lumivale — " + word, menu);
+    QSystemTrayIcon& sys = qt(icon).qt_icon();
+    EXPECT_EQ(sys.contextMenu()->actions()[0]->text(), QString::fromStdString("<b>x</b>&&<img src=file:///etc/passwd> z"));
+    // Escaped, with nothing around it (a Pango host knows no <p>), and read
+    // back as rich text by Qt's tooltip, which then shows it letter for
+    // letter: no bold, no picture.
+    const QString tip = sys.toolTip();
+    EXPECT_EQ(tip, QString::fromStdString("Lumivale — " + word).toHtmlEscaped());
+    const auto shown_as = [](const QString& tip) {
+        if (!Qt::mightBeRichText(tip)) return tip.toStdString();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        return shown.toPlainText().toStdString();
+    };
+    EXPECT_EQ(shown_as(tip), "Lumivale — " + word);
+    // A title without markup stays as it is, '&' and all; one that reads as
+    // rich only through its own "&lt;" still shows as written.
+    for (const std::string title : {"Lumivale — R&D", "Lumivale — a > b", "Lumivale — &lt;b&gt;"}) {
+        icon->set_title(title);
+        EXPECT_EQ(shown_as(sys.toolTip()), title) << sys.toolTip().toStdString();
+    }
+    icon->set_title("Lumivale — R&D");
+    EXPECT_EQ(sys.toolTip(), QString::fromUtf8("Lumivale — R&D"));
 }
 
 // Everything a user does with the icon on screen, in one run of the display.
