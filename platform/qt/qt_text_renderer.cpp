@@ -32,14 +32,30 @@ namespace {
 class QtFont : public Font {
 public:
     // The outline of `text` with the left end of its baseline at (0, 0).
-    virtual QPainterPath outline(const QString& text) const = 0;
+    // The last one is kept: a picture measures its label, then draws it.
+    const QPainterPath& outline(const QString& text) const {
+        if (!last_ || last_text_ != text) {
+            last_path_ = make_outline(text);
+            last_text_ = text;
+            last_ = true;
+        }
+        return last_path_;
+    }
+
+private:
+    virtual QPainterPath make_outline(const QString& text) const = 0;
+    mutable bool last_ = false;
+    mutable QString last_text_;
+    mutable QPainterPath last_path_;
 };
 
 // A font read straight from its file: the file found is the one drawn with.
 class FileFont final : public QtFont {
 public:
     explicit FileFont(QRawFont raw) : raw_(std::move(raw)) {}
-    QPainterPath outline(const QString& text) const override {
+
+private:
+    QPainterPath make_outline(const QString& text) const override {
         QPainterPath path;
         const QList<quint32> glyphs = raw_.glyphIndexesForString(text);
         const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
@@ -50,8 +66,6 @@ public:
         }
         return path;
     }
-
-private:
     QRawFont raw_;
 };
 
@@ -60,13 +74,13 @@ private:
 class FamilyFont final : public QtFont {
 public:
     explicit FamilyFont(QFont font) : font_(std::move(font)) {}
-    QPainterPath outline(const QString& text) const override {
+
+private:
+    QPainterPath make_outline(const QString& text) const override {
         QPainterPath path;
         path.addText(0, 0, font_, text);
         return path;
     }
-
-private:
     QFont font_;
 };
 
