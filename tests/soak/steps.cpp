@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     try {
         TextRenderer& text = edition_platform().text;
         const auto label = [](long i) { return LABELS[static_cast<std::size_t>(i) % LABELS.size()]; };
-        const auto missing = [&](const char* name) {
+        const auto load = [&](const char* name) {
             return [&text, name](long) {
                 try {
                     text.load_truetype(name, 28);
@@ -51,10 +51,22 @@ int main(int argc, char** argv) {
                 }
             };
         };
-        std::unique_ptr<Font> font = text.default_font();
+        // The font make_icon ends up with on this machine.
+        std::unique_ptr<Font> font;
+        const char* chosen = "default font";
+        for (const char* name : {"msjh.ttc", "Yu Gothic UI"}) {
+            try {
+                font = text.load_truetype(name, 28);
+                chosen = name;
+                break;
+            } catch (const FontNotFound&) {
+            }
+        }
+        if (!font) font = text.default_font();
+        std::printf("  the tray picture's font here: %s\n", chosen);
         const InkBox box = text.measure(*font, "語彙");
-        row("load_truetype(\"msjh.ttc\")", best_ms(calls, missing("msjh.ttc")));
-        row("load_truetype(\"Yu Gothic UI\")", best_ms(calls, missing("Yu Gothic UI")));
+        row("load_truetype(\"msjh.ttc\", 28)", best_ms(calls, load("msjh.ttc")));
+        row("load_truetype(\"Yu Gothic UI\", 28)", best_ms(calls, load("Yu Gothic UI")));
         row("default_font()", best_ms(calls, [&](long) { text.default_font(); }));
         row("measure (two characters)", best_ms(calls, [&](long i) { text.measure(*font, label(i)); }));
         row("draw (two characters, 64 x 64)", best_ms(calls, [&](long i) {
