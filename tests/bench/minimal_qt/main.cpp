@@ -1,5 +1,7 @@
-// One tray icon and one label, nothing else.
+// One tray icon and one label, nothing else. The label shows Japanese in the
+// word window's font and size, so that the same font files are opened.
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
     tray.setToolTip("minimal");
     tray.show();
     QLabel label("語彙");
+    QFont font("Yu Gothic UI");
+    font.setPointSize(14);
+    label.setFont(font);
     label.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     label.show();
     return app.exec();
