@@ -1,11 +1,9 @@
 #include "data/local_files.h"
 
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <mutex>
-#include <sstream>
 
 #include "platform/platform.h"
 
@@ -34,13 +32,7 @@ bool regular_file(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-std::optional<std::string> read_whole(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
+std::optional<std::string> read_whole(const fs::path& p) { return read_file_contents(p); }
 
 std::optional<Json> read_json_file(const fs::path& p) {
     if (!regular_file(p)) return std::nullopt;

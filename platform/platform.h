@@ -327,6 +327,10 @@ void restrict_library_search();
 // Full path of the running executable, links resolved.
 std::filesystem::path executable_path();
 
+// The whole content of the file at `path`; nothing when it cannot be opened
+// or read.
+std::optional<std::string> read_file_contents(const std::filesystem::path& path);
+
 // Writes `bytes` to a temporary file beside `target`, flushes it to disk and
 // renames it over `target`, so `target` is always either the old or the new
 // whole file. Throws std::runtime_error on failure.

@@ -20,6 +20,25 @@ fs::path executable_path() {
     return fs::weakly_canonical(p, ec);
 }
 
+std::optional<std::string> read_file_contents(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 void replace_file_contents(const fs::path& target, const std::string& bytes) {
     fs::path temp = target;
     temp += ".tmp-" + std::to_string(::getpid());

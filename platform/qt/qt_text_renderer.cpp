@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <utility>
 #include <cmath>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <QFont>
@@ -26,14 +32,30 @@ namespace {
 class QtFont : public Font {
 public:
     // The outline of `text` with the left end of its baseline at (0, 0).
-    virtual QPainterPath outline(const QString& text) const = 0;
+    // The last one is kept: a picture measures its label, then draws it.
+    const QPainterPath& outline(const QString& text) const {
+        if (!last_ || last_text_ != text) {
+            last_path_ = make_outline(text);
+            last_text_ = text;
+            last_ = true;
+        }
+        return last_path_;
+    }
+
+private:
+    virtual QPainterPath make_outline(const QString& text) const = 0;
+    mutable bool last_ = false;
+    mutable QString last_text_;
+    mutable QPainterPath last_path_;
 };
 
 // A font read straight from its file: the file found is the one drawn with.
 class FileFont final : public QtFont {
 public:
     explicit FileFont(QRawFont raw) : raw_(std::move(raw)) {}
-    QPainterPath outline(const QString& text) const override {
+
+private:
+    QPainterPath make_outline(const QString& text) const override {
         QPainterPath path;
         const QList<quint32> glyphs = raw_.glyphIndexesForString(text);
         const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
@@ -44,8 +66,6 @@ public:
         }
         return path;
     }
-
-private:
     QRawFont raw_;
 };
 
@@ -54,13 +74,13 @@ private:
 class FamilyFont final : public QtFont {
 public:
     explicit FamilyFont(QFont font) : font_(std::move(font)) {}
-    QPainterPath outline(const QString& text) const override {
+
+private:
+    QPainterPath make_outline(const QString& text) const override {
         QPainterPath path;
         path.addText(0, 0, font_, text);
         return path;
     }
-
-private:
     QFont font_;
 };
 
@@ -99,30 +119,148 @@ const QtFont& qt_font(const Font& font) { return dynamic_cast<const QtFont&>(fon
 
 }  // namespace
 
-std::optional<fs::path> find_font_file(const std::string& file_name) {
-    for (const fs::path& folder : font_folders()) {
+namespace {
+
+// What changes a folder's answer: entries coming, going, renamed, rewritten
+// or made unreadable, and the folder itself going.
+constexpr std::uint32_t FOLDER_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
+                                        IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+// A folder that does not exist yet is watched through its nearest parent.
+constexpr std::uint32_t PARENT_EVENTS = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+}  // namespace
+
+FontFileIndex::FontFileIndex() = default;
+
+FontFileIndex::~FontFileIndex() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void FontFileIndex::watch_folders(const std::vector<fs::path>& folders) {
+    if (fd_ >= 0) ::close(fd_);
+    watches_.clear();
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0) return;
+    bool complete = true;
+    auto add = [&](const fs::path& folder, std::uint32_t events, const std::string& only) {
+        const int wd = ::inotify_add_watch(fd_, folder.c_str(), events | IN_MASK_ADD);
+        if (wd < 0) {
+            complete = false;
+            return;
+        }
+        Watch& watch = watches_[wd];
+        if (only.empty())
+            watch.every_name = true;
+        else
+            watch.names.insert(only);
+    };
+    found_.clear();
+    for (const fs::path& folder : folders) {
         std::error_code ec;
-        if (!fs::is_directory(folder, ec)) continue;
+        if (!fs::is_directory(folder, ec)) {
+            fs::path missing = folder;
+            while (missing.has_relative_path() && !fs::is_directory(missing.parent_path(), ec))
+                missing = missing.parent_path();
+            if (missing.has_relative_path()) add(missing.parent_path(), PARENT_EVENTS, missing.filename().string());
+            continue;
+        }
+        add(folder, FOLDER_EVENTS, {});
         fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
         for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->path().filename() != file_name) continue;
-            std::error_code file_ec;
-            if (fs::is_regular_file(it->path(), file_ec)) return it->path();
+            std::error_code type_ec;
+            if (it->is_directory(type_ec) && !it->is_symlink(type_ec)) {
+                add(it->path(), FOLDER_EVENTS, {});
+                continue;
+            }
+            // The first file of a name, in the order of the folders.
+            const std::string name = it->path().filename().string();
+            if (!is_font_file_name(name) || found_.count(name)) continue;
+            if (it->is_regular_file(type_ec)) found_.emplace(name, it->path());
+        }
+        if (ec) complete = false;
+    }
+    if (!complete) {
+        // Part of the folders unwatched: their answers cannot be kept.
+        ::close(fd_);
+        fd_ = -1;
+        watches_.clear();
+    }
+}
+
+bool FontFileIndex::drain() {
+    if (fd_ < 0) return true;
+    bool any = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            break;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            const auto watch = watches_.find(event->wd);
+            // Events in a parent only matter for the folders awaited there.
+            if (watch != watches_.end() && !watch->second.every_name && event->len > 0 &&
+                !watch->second.names.count(event->name))
+                continue;
+            any = true;
         }
     }
-    return std::nullopt;
+    return any;
+}
+
+std::optional<fs::path> FontFileIndex::find(const std::string& file_name) {
+    std::vector<fs::path> folders = font_folders();
+    if (drain() || folders != folders_) {
+        stale_ = true;
+        changed_ = true;
+    }
+    if (stale_) {
+        ++walks_;
+        folders_ = std::move(folders);
+        watch_folders(folders_);
+        stale_ = fd_ < 0;  // unwatched: walk again next time
+    }
+    const auto at = found_.find(file_name);
+    if (at == found_.end()) return std::nullopt;
+    return at->second;
+}
+
+bool FontFileIndex::changed() {
+    if (drain()) stale_ = changed_ = true;
+    return std::exchange(changed_, false);
+}
+
+void QtTextRenderer::forget_if_changed() {
+    if (!index_.changed()) return;
+    raw_fonts_.clear();
+    families_.clear();
 }
 
 std::unique_ptr<Font> QtTextRenderer::load_truetype(const std::string& name, int pixel_size) {
+    const std::lock_guard hold(lock_);
     if (is_font_file_name(name)) {
-        const auto file = find_font_file(name);
+        const auto file = index_.find(name);
+        forget_if_changed();
         if (!file) throw FontNotFound(name);
-        QRawFont raw(QString::fromStdString(file->string()), pixel_size);
-        if (!raw.isValid()) throw FontNotFound(name);
-        return std::make_unique<FileFont>(std::move(raw));
+        // Read from the file once; a font that cannot be read is asked for
+        // again only after a change.
+        const auto key = std::make_pair(file->string(), pixel_size);
+        auto at = raw_fonts_.find(key);
+        if (at == raw_fonts_.end())
+            at = raw_fonts_.emplace(key, QRawFont(QString::fromStdString(key.first), pixel_size)).first;
+        if (!at->second.isValid()) throw FontNotFound(name);
+        return std::make_unique<FileFont>(at->second);
     }
+    forget_if_changed();
+    auto known = families_.find(name);
+    if (known == families_.end())
+        known = families_.emplace(name, QFontDatabase::families().contains(QString::fromStdString(name),
+                                                                           Qt::CaseSensitive)).first;
+    if (!known->second) throw FontNotFound(name);
     const QString family = QString::fromStdString(name);
-    if (!QFontDatabase::families().contains(family, Qt::CaseSensitive)) throw FontNotFound(name);
     QFont font(family);
     font.setFamilies({family});
     font.setPixelSize(pixel_size);

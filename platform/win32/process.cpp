@@ -34,6 +34,20 @@ fs::path executable_path() {
     }
 }
 
+std::optional<std::string> read_file_contents(const fs::path& path) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    DWORD got = 0;
+    bool ok;
+    while ((ok = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got > 0) text.append(buffer, got);
+    ::CloseHandle(file);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
 void replace_file_contents(const fs::path& target, const std::string& bytes) {
     fs::path temp = target;
     temp += L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetCurrentThreadId());

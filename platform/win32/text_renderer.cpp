@@ -5,8 +5,14 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cwctype>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "platform/win32/utf.h"
 #include "platform/win32/soak_counts.h"
@@ -28,18 +34,25 @@ void start_gdiplus() {
     if (!started) throw std::runtime_error("GDI+ did not start");
 }
 
-class GdiplusFont final : public Font {
-public:
+// A font ready to draw with, kept by the renderer and shared by the Font
+// objects it hands out.
+struct LoadedFont {
 #ifdef LUMIVALE_SOAK_COUNTS
-    GdiplusFont() { ++soak::live[soak::gdiplus_fonts]; }
-    ~GdiplusFont() override { --soak::live[soak::gdiplus_fonts]; }
+    LoadedFont() { ++soak::live[soak::gdiplus_fonts]; }
+    ~LoadedFont() { --soak::live[soak::gdiplus_fonts]; }
 #endif
     std::unique_ptr<gp::PrivateFontCollection> collection;  // for a font loaded from a file
     std::unique_ptr<gp::FontFamily> family;
     std::unique_ptr<gp::Font> font;
 };
 
-const GdiplusFont& as_gdiplus(const Font& font) { return static_cast<const GdiplusFont&>(font); }
+class GdiplusFont final : public Font {
+public:
+    explicit GdiplusFont(std::shared_ptr<const LoadedFont> loaded) : loaded(std::move(loaded)) {}
+    std::shared_ptr<const LoadedFont> loaded;
+};
+
+const LoadedFont& as_gdiplus(const Font& font) { return *static_cast<const GdiplusFont&>(font).loaded; }
 
 std::wstring environment(const wchar_t* name) {
     const DWORD n = ::GetEnvironmentVariableW(name, nullptr, 0);
@@ -57,15 +70,20 @@ bool is_font_file_name(const std::wstring& name) {
     return e == L".ttf" || e == L".ttc" || e == L".otf";
 }
 
-std::optional<fs::path> find_font_file(const std::wstring& name) {
-    // Only a bare file name is looked up, and only in the two font folders.
-    if (name.find_first_of(L"\\/:") != std::wstring::npos) return std::nullopt;
+// The system's and the user's font folders.
+std::vector<fs::path> font_folders() {
     std::vector<fs::path> folders;
     wchar_t windows[MAX_PATH];
     const UINT n = ::GetWindowsDirectoryW(windows, MAX_PATH);
     if (n > 0 && n < MAX_PATH) folders.push_back(fs::path(windows) / L"Fonts");
     const std::wstring local = environment(L"LOCALAPPDATA");
     if (!local.empty()) folders.push_back(fs::path(local) / L"Microsoft" / L"Windows" / L"Fonts");
+    return folders;
+}
+
+std::optional<fs::path> find_font_file(const std::wstring& name, const std::vector<fs::path>& folders) {
+    // Only a bare file name is looked up, and only in the two font folders.
+    if (name.find_first_of(L"\\/:") != std::wstring::npos) return std::nullopt;
     for (const auto& folder : folders) {
         std::error_code ec;
         const fs::path candidate = folder / name;
@@ -99,28 +117,80 @@ void prepare(gp::Graphics& g) {
     g.SetPageUnit(gp::UnitPixel);
 }
 
-}  // namespace
+// Told by the system when anything changes in the font folders. A folder
+// that does not exist yet is watched through its nearest parent, whole
+// subtree, for when it comes.
+class FolderWatch {
+public:
+    FolderWatch() = default;
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+    ~FolderWatch() { close(); }
 
-GdiplusTextRenderer::GdiplusTextRenderer() = default;
-
-std::unique_ptr<Font> GdiplusTextRenderer::load_truetype(const std::string& name, int pixel_size) {
-    start_gdiplus();
-    const std::wstring wide = widen(name);
-    auto out = std::make_unique<GdiplusFont>();
-    if (is_font_file_name(wide)) {
-        const auto path = find_font_file(wide);
-        if (!path) throw FontNotFound("font file not found: " + name);
-        out->collection = std::make_unique<gp::PrivateFontCollection>();
-        if (out->collection->AddFontFile(path->c_str()) != gp::Ok || out->collection->GetFamilyCount() < 1)
-            throw FontNotFound("font file unreadable: " + name);
-        out->family = std::make_unique<gp::FontFamily>();
-        INT found = 0;
-        out->collection->GetFamilies(1, out->family.get(), &found);
-        if (found < 1) throw FontNotFound("font file without a family: " + name);
-    } else {
-        out->family = std::make_unique<gp::FontFamily>(wide.c_str());
-        if (out->family->GetLastStatus() != gp::Ok) throw FontNotFound("font family not installed: " + name);
+    void watch(const std::vector<fs::path>& folders) {
+        close();
+        folders_ = folders;
+        complete_ = true;
+        for (const fs::path& folder : folders) {
+            fs::path at = folder;
+            std::error_code ec;
+            while (!fs::is_directory(at, ec) && at.has_relative_path()) at = at.parent_path();
+            const bool itself = at == folder;
+            const HANDLE h = ::FindFirstChangeNotificationW(
+                at.c_str(), itself ? FALSE : TRUE,
+                itself ? FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE |
+                             FILE_NOTIFY_CHANGE_ATTRIBUTES
+                       : FILE_NOTIFY_CHANGE_DIR_NAME);
+            if (h == INVALID_HANDLE_VALUE)
+                complete_ = false;
+            else
+                handles_.push_back(h);
+        }
     }
+    // True when a folder changed since the last call, when the folders are
+    // others than those watched, or when a folder could not be watched.
+    bool changed(const std::vector<fs::path>& folders) {
+        if (folders != folders_) return true;
+        bool any = !complete_;
+        for (HANDLE h : handles_)
+            if (::WaitForSingleObject(h, 0) == WAIT_OBJECT_0) {
+                any = true;
+                ::FindNextChangeNotification(h);
+            }
+        return any;
+    }
+
+private:
+    void close() {
+        for (HANDLE h : handles_) ::FindCloseChangeNotification(h);
+        handles_.clear();
+    }
+    std::vector<fs::path> folders_;
+    std::vector<HANDLE> handles_;
+    bool complete_ = false;
+};
+
+// What identifies a font file's content: its path, size and last write.
+struct FileStamp {
+    fs::path path;
+    FILETIME written{};
+    ULARGE_INTEGER size{};
+    bool operator==(const FileStamp& o) const {
+        return path == o.path && written.dwLowDateTime == o.written.dwLowDateTime &&
+               written.dwHighDateTime == o.written.dwHighDateTime && size.QuadPart == o.size.QuadPart;
+    }
+};
+
+std::optional<FileStamp> stamp_of(const fs::path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    FileStamp stamp{path, data.ftLastWriteTime, {}};
+    stamp.size.LowPart = data.nFileSizeLow;
+    stamp.size.HighPart = data.nFileSizeHigh;
+    return stamp;
+}
+
+std::shared_ptr<const LoadedFont> finish(std::unique_ptr<LoadedFont> out, int pixel_size, const std::string& name) {
     const INT style = out->family->IsStyleAvailable(gp::FontStyleRegular) ? gp::FontStyleRegular
                                                                            : gp::FontStyleBold;
     out->font = std::make_unique<gp::Font>(out->family.get(), static_cast<gp::REAL>(pixel_size), style,
@@ -129,15 +199,29 @@ std::unique_ptr<Font> GdiplusTextRenderer::load_truetype(const std::string& name
     return out;
 }
 
-std::unique_ptr<Font> GdiplusTextRenderer::default_font() {
-    start_gdiplus();
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    const LOGFONTW& message = metrics.lfMessageFont;
+std::shared_ptr<const LoadedFont> load_file(const fs::path& path, int pixel_size, const std::string& name) {
+    auto out = std::make_unique<LoadedFont>();
+    out->collection = std::make_unique<gp::PrivateFontCollection>();
+    if (out->collection->AddFontFile(path.c_str()) != gp::Ok || out->collection->GetFamilyCount() < 1)
+        throw FontNotFound("font file unreadable: " + name);
+    out->family = std::make_unique<gp::FontFamily>();
+    INT found = 0;
+    out->collection->GetFamilies(1, out->family.get(), &found);
+    if (found < 1) throw FontNotFound("font file without a family: " + name);
+    return finish(std::move(out), pixel_size, name);
+}
+
+std::shared_ptr<const LoadedFont> load_family(const std::wstring& family, int pixel_size, const std::string& name) {
+    auto out = std::make_unique<LoadedFont>();
+    out->family = std::make_unique<gp::FontFamily>(family.c_str());
+    if (out->family->GetLastStatus() != gp::Ok) throw FontNotFound("font family not installed: " + name);
+    return finish(std::move(out), pixel_size, name);
+}
+
+// The face GDI really uses for the message font (its name may be an alias
+// that GDI+ does not know), at the message font's pixel size.
+std::shared_ptr<const LoadedFont> load_message_font(const LOGFONTW& message) {
     HDC screen = LUMIVALE_MADE(dcs, ::GetDC(nullptr));
-    // The face GDI really uses for the message font (its name may be an alias
-    // that GDI+ does not know), at the message font's pixel size.
     std::wstring face = message.lfFaceName;
     if (HFONT gdi_font = LUMIVALE_MADE(fonts, ::CreateFontIndirectW(&message))) {
         HGDIOBJ old = ::SelectObject(screen, gdi_font);
@@ -150,7 +234,7 @@ std::unique_ptr<Font> GdiplusTextRenderer::default_font() {
     if (pixels == 0) pixels = ::MulDiv(9, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
     LUMIVALE_FREED(dcs, ::ReleaseDC(nullptr, screen));
 
-    auto out = std::make_unique<GdiplusFont>();
+    auto out = std::make_unique<LoadedFont>();
     out->family = std::make_unique<gp::FontFamily>(face.c_str());
     if (out->family->GetLastStatus() != gp::Ok) {
         out->family.reset();
@@ -174,52 +258,119 @@ std::unique_ptr<Font> GdiplusTextRenderer::default_font() {
     return out;  // without a font, nothing is measured or drawn
 }
 
+}  // namespace
+
+struct GdiplusTextRenderer::State {
+    // A font asked for by name and size: loaded, or why not.
+    struct Answer {
+        std::shared_ptr<const LoadedFont> font;
+        std::string missing;
+        std::optional<FileStamp> stamp;  // of the file it came from
+        bool recheck = false;             // the folders changed since
+    };
+    std::mutex lock;
+    FolderWatch watch;
+    std::map<std::pair<std::wstring, int>, Answer> answers;
+    long lookups = 0;
+    LOGFONTW message_face{};
+    std::shared_ptr<const LoadedFont> message_font;
+};
+
+GdiplusTextRenderer::GdiplusTextRenderer() : state_(std::make_unique<State>()) {}
+
+GdiplusTextRenderer::~GdiplusTextRenderer() = default;
+
+long GdiplusTextRenderer::lookups() const { return state_->lookups; }
+
+std::unique_ptr<Font> GdiplusTextRenderer::load_truetype(const std::string& name, int pixel_size) {
+    start_gdiplus();
+    State& st = *state_;
+    const std::lock_guard hold(st.lock);
+    const std::wstring wide = widen(name);
+    const std::vector<fs::path> folders = font_folders();
+    if (st.watch.changed(folders)) {
+        // Families come and go with the folders too; a file's font is kept
+        // when the file found is still the same.
+        for (auto it = st.answers.begin(); it != st.answers.end();)
+            if (it->second.stamp) {
+                it->second.recheck = true;
+                ++it;
+            } else {
+                it = st.answers.erase(it);
+            }
+        st.watch.watch(folders);
+    }
+    const auto key = std::make_pair(wide, pixel_size);
+    auto at = st.answers.find(key);
+    const bool file = is_font_file_name(wide);
+    if (at != st.answers.end() && at->second.recheck) {
+        ++st.lookups;
+        const auto path = find_font_file(wide, folders);
+        const auto stamp = path ? stamp_of(*path) : std::nullopt;
+        if (stamp && at->second.stamp && *stamp == *at->second.stamp)
+            at->second.recheck = false;
+        else
+            at = (st.answers.erase(at), st.answers.end());
+    }
+    if (at == st.answers.end()) {
+        State::Answer answer;
+        try {
+            if (file) {
+                ++st.lookups;
+                const auto path = find_font_file(wide, folders);
+                if (!path) throw FontNotFound("font file not found: " + name);
+                answer.stamp = stamp_of(*path);
+                if (!answer.stamp) throw FontNotFound("font file not found: " + name);
+                answer.font = load_file(*path, pixel_size, name);
+            } else {
+                answer.font = load_family(wide, pixel_size, name);
+            }
+        } catch (const FontNotFound& e) {
+            answer.missing = e.what();
+            answer.font.reset();
+        }
+        at = st.answers.emplace(key, std::move(answer)).first;
+    }
+    if (!at->second.font) throw FontNotFound(at->second.missing);
+    return std::make_unique<GdiplusFont>(at->second.font);
+}
+
+std::unique_ptr<Font> GdiplusTextRenderer::default_font() {
+    start_gdiplus();
+    State& st = *state_;
+    const std::lock_guard hold(st.lock);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    // Made again only when the system's message font is another one.
+    if (!st.message_font || std::memcmp(&metrics.lfMessageFont, &st.message_face, sizeof(LOGFONTW)) != 0) {
+        st.message_font = load_message_font(metrics.lfMessageFont);
+        st.message_face = metrics.lfMessageFont;
+    }
+    return std::make_unique<GdiplusFont>(st.message_font);
+}
+
 InkBox GdiplusTextRenderer::measure(const Font& font, const std::string& text) {
     start_gdiplus();
     const std::wstring wide = widen(text);
-    if (wide.empty() || !as_gdiplus(font).font) return {};
-    const gp::Font& f = *as_gdiplus(font).font;
+    const LoadedFont& loaded = as_gdiplus(font);
+    if (wide.empty() || !loaded.font) return {};
+    const gp::Font& f = *loaded.font;
+    gp::FontFamily family;
+    if (f.GetFamily(&family) != gp::Ok) return {};
     auto format = string_format();
 
-    // Draw white on black with room all round, then find the ink.
-    gp::RectF layout;
-    {
-        gp::Bitmap probe(1, 1, PixelFormat32bppARGB);
-        gp::Graphics g(&probe);
-        prepare(g);
-        g.MeasureString(wide.c_str(), static_cast<INT>(wide.size()), &f, gp::PointF(0, 0), format.get(), &layout);
-    }
-    const int margin = static_cast<int>(f.GetSize() * 2.0f) + 8;
-    const int width = static_cast<int>(layout.Width) + 2 * margin;
-    const int height = static_cast<int>(layout.Height) + 2 * margin;
-    gp::Bitmap canvas(width, height, PixelFormat32bppARGB);
-    {
-        gp::Graphics g(&canvas);
-        prepare(g);
-        g.Clear(gp::Color(255, 0, 0, 0));
-        gp::SolidBrush white(gp::Color(255, 255, 255, 255));
-        g.DrawString(wide.c_str(), static_cast<INT>(wide.size()), &f,
-                     gp::PointF(static_cast<gp::REAL>(margin), static_cast<gp::REAL>(margin)), format.get(), &white);
-    }
-    gp::Rect all(0, 0, width, height);
-    gp::BitmapData data;
-    if (canvas.LockBits(&all, gp::ImageLockModeRead, PixelFormat32bppARGB, &data) != gp::Ok) return {};
-    int left = width, top = height, right = -1, bottom = -1;
-    for (int y = 0; y < height; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride;
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* px = row + x * 4;
-            if (px[0] | px[1] | px[2]) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    canvas.UnlockBits(&data);
-    if (right < 0) return {};  // no ink: spaces only
-    return InkBox{left - margin, top - margin, right + 1 - margin, bottom + 1 - margin};
+    // The outlines that drawing fills, laid out as drawing lays them out:
+    // their bounds in whole pixels are the ink, with no picture drawn.
+    gp::GraphicsPath path;
+    if (path.AddString(wide.c_str(), static_cast<INT>(wide.size()), &family, f.GetStyle(), f.GetSize(),
+                       gp::PointF(0, 0), format.get()) != gp::Ok)
+        return {};
+    gp::RectF bounds;
+    if (path.GetBounds(&bounds) != gp::Ok || bounds.Width <= 0 || bounds.Height <= 0) return {};  // spaces only
+    return InkBox{static_cast<int>(std::floor(bounds.X)), static_cast<int>(std::floor(bounds.Y)),
+                  static_cast<int>(std::ceil(bounds.X + bounds.Width)),
+                  static_cast<int>(std::ceil(bounds.Y + bounds.Height))};
 }
 
 void GdiplusTextRenderer::draw(Picture& picture, const Font& font, const std::string& text, double x, double y,

@@ -1,6 +1,8 @@
 // Text for the tray picture with GDI+.
 #pragma once
 
+#include <memory>
+
 #include "platform/platform.h"
 
 namespace lumivale::win32 {
@@ -8,14 +10,24 @@ namespace lumivale::win32 {
 class GdiplusTextRenderer final : public TextRenderer {
 public:
     GdiplusTextRenderer();
+    ~GdiplusTextRenderer() override;
     // "x.ttf", "x.ttc" and "x.otf" are font files looked up in the system's
     // and the user's font folders; any other name is an installed family.
+    // Each is looked up and loaded once, and again only after the font
+    // folders changed (the system's change notification).
     std::unique_ptr<Font> load_truetype(const std::string& name, int pixel_size) override;
     // The system's message font at its own size.
     std::unique_ptr<Font> default_font() override;
     InkBox measure(const Font& font, const std::string& text) override;
     void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
               Rgba colour) override;
+
+    // How many times a font file was looked for in the font folders.
+    long lookups() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace lumivale::win32

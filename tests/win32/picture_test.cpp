@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/win32/text_renderer.h"
 #include "tray/icon.h"
@@ -88,6 +89,64 @@ TEST(TextRenderer, FindsAFontFileInTheUsersFontFolder) {
     EXPECT_NO_THROW(renderer.load_truetype("lumivale-test-font.ttf", 28));
     ::SetEnvironmentVariableW(L"LOCALAPPDATA", old.empty() ? nullptr : old.c_str());
     EXPECT_THROW(renderer.load_truetype("lumivale-test-font.ttf", 28), FontNotFound);
+    fs::remove_all(local, ec);
+}
+
+// The per-user font folder made while running, a font file placed there,
+// then removed: each change is seen by a later load (the system tells of it
+// a moment after), and a load with nothing changed looks in no folder.
+TEST(TextRenderer, FollowsTheFontFoldersAndLooksOnlyAfterAChange) {
+    wchar_t windows[MAX_PATH];
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    const fs::path source = fs::path(windows) / L"Fonts" / L"ipag.ttf";
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) GTEST_SKIP() << "no ipag.ttf in the system font folder";
+    const fs::path local =
+        fs::temp_directory_path() / (L"lumivale-watch-" + std::to_wstring(::GetCurrentProcessId()));
+    fs::create_directories(local);
+    const std::wstring old = env(L"LOCALAPPDATA");
+    ::SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
+    // Gone before its folders are: it keeps them watched.
+    auto kept = std::make_unique<win32::GdiplusTextRenderer>();
+    win32::GdiplusTextRenderer& renderer = *kept;
+    const auto loads = [&] {
+        try {
+            renderer.load_truetype("lumivale-watch.ttf", 28);
+            return true;
+        } catch (const FontNotFound&) {
+            return false;
+        }
+    };
+    // Loads until the answer is `expected`, for at most ten seconds.
+    const auto settles_on = [&](bool expected) {
+        for (int i = 0; i < 1000; ++i) {
+            if (loads() == expected) return true;
+            ::Sleep(10);
+        }
+        return false;
+    };
+    EXPECT_FALSE(loads());
+    const long first = renderer.lookups();
+    EXPECT_FALSE(loads());
+    EXPECT_EQ(renderer.lookups(), first);
+
+    const fs::path folder = local / L"Microsoft" / L"Windows" / L"Fonts";
+    fs::create_directories(folder);
+    fs::copy_file(source, folder / L"lumivale-watch.ttf");
+    EXPECT_TRUE(settles_on(true));
+    const long found = renderer.lookups();
+    EXPECT_TRUE(loads());
+    EXPECT_TRUE(loads());
+    EXPECT_EQ(renderer.lookups(), found);
+
+    fs::remove(folder / L"lumivale-watch.ttf");
+    EXPECT_TRUE(settles_on(false));
+    const long gone = renderer.lookups();
+    EXPECT_FALSE(loads());
+    EXPECT_EQ(renderer.lookups(), gone);
+
+    kept.reset();
+    ::SetEnvironmentVariableW(L"LOCALAPPDATA", old.empty() ? nullptr : old.c_str());
     fs::remove_all(local, ec);
 }
 

@@ -88,7 +88,7 @@ class FontFolderSearch : public FontFolders, public ::testing::WithParamInterfac
 TEST_P(FontFolderSearch, FindsTheFileByExactName) {
     if (GetParam().data_home) ::setenv("XDG_DATA_HOME", (root / GetParam().data_home).c_str(), 1);
     const fs::path placed = place(GetParam().file, GOTHIC);
-    EXPECT_EQ(find_font_file("msjh.ttc"), placed);
+    EXPECT_EQ(FontFileIndex().find("msjh.ttc"), placed);
     EXPECT_NO_THROW(renderer.load_truetype("msjh.ttc", 28));
 }
 
@@ -105,8 +105,51 @@ TEST_F(FontFolders, OnlyThatExactNameCounts) {
     place("home/.fonts/msjh.ttc.bak", GOTHIC);
     place("home/.fonts/xmsjh.ttc", GOTHIC);
     fs::create_directories(root / "sys1/fonts/msjh.ttc");  // a folder, not a file
-    EXPECT_EQ(find_font_file("msjh.ttc"), std::nullopt);
+    EXPECT_EQ(FontFileIndex().find("msjh.ttc"), std::nullopt);
     EXPECT_THROW(renderer.load_truetype("msjh.ttc", 28), FontNotFound);
+}
+
+// The folders are walked once; a file added or removed anywhere below them,
+// or in a font folder that did not exist yet, is seen at the next lookup,
+// and a lookup with nothing changed walks nothing.
+TEST_F(FontFolders, LookupFollowsChangesAndWalksOnlyAfterOne) {
+    FontFileIndex index;
+    const fs::path system = place("sys2/fonts/truetype/msjh.ttc", GOTHIC);
+    EXPECT_EQ(index.find("msjh.ttc"), system);
+    EXPECT_EQ(index.find("msjh.ttc"), system);
+    EXPECT_EQ(index.find("other.ttf"), std::nullopt);
+    EXPECT_EQ(index.walks(), 1);
+
+    // ~/.fonts did not exist: its parent tells when it comes.
+    const fs::path user = place("home/.fonts/cjk/msjh.ttc", GOTHIC);
+    EXPECT_EQ(index.find("msjh.ttc"), user);
+    EXPECT_EQ(index.walks(), 2);
+    EXPECT_EQ(index.find("msjh.ttc"), user);
+    EXPECT_EQ(index.walks(), 2);
+
+    // Unrelated files beside the font folders change nothing.
+    std::ofstream(root / "home/notes.txt") << "x";
+    EXPECT_EQ(index.find("msjh.ttc"), user);
+    EXPECT_EQ(index.walks(), 2);
+
+    fs::remove(user);
+    EXPECT_EQ(index.find("msjh.ttc"), system);
+    fs::create_directories(root / "sys2/fonts/truetype/new/deeper");
+    const fs::path deeper = place("sys2/fonts/truetype/new/deeper/late.otf", GOTHIC);
+    EXPECT_EQ(index.find("late.otf"), deeper);
+    fs::remove_all(root / "sys2/fonts");
+    EXPECT_EQ(index.find("msjh.ttc"), std::nullopt);
+    EXPECT_EQ(index.find("late.otf"), std::nullopt);
+    const long walks = index.walks();
+    EXPECT_EQ(index.find("msjh.ttc"), std::nullopt);
+    EXPECT_EQ(index.walks(), walks);
+}
+
+TEST_F(FontFolders, RefreshesWithNothingChangedWalkNoFolder) {
+    place("home/.fonts/msjh.ttc", GOTHIC);
+    const Picture first = make_icon(renderer, "語彙");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(make_icon(renderer, "語彙"), first);
+    EXPECT_EQ(renderer.index().walks(), 1);
 }
 
 TEST_F(FontFolders, UnreadableFileIsNotFound) {
