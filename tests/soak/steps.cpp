@@ -21,6 +21,8 @@
 #include <windows.h>
 // After windows.h.
 #include <shellapi.h>
+
+#include "platform/win32/tray.h"
 #else
 #include <sys/resource.h>
 #endif
@@ -103,7 +105,7 @@ Menu tick_menu(const std::string& word) {
 
 #ifdef _WIN32
 // What the tray thread does for a new picture, called directly: the icon
-// made from the picture, as the adapter makes it, then handed to the shell.
+// made from the picture by the adapter's own function, then handed to the shell.
 void time_tray_calls(const std::vector<Picture>& pictures, long calls) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = ::DefWindowProcW;
@@ -111,34 +113,7 @@ void time_tray_calls(const std::vector<Picture>& pictures, long calls) {
     wc.lpszClassName = L"LumivaleStepsTray";
     ::RegisterClassW(&wc);
     HWND owner = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
-    const auto make = [](const Picture& picture) {
-        BITMAPV5HEADER header{};
-        header.bV5Size = sizeof(header);
-        header.bV5Width = picture.width;
-        header.bV5Height = -picture.height;
-        header.bV5Planes = 1;
-        header.bV5BitCount = 32;
-        header.bV5Compression = BI_BITFIELDS;
-        header.bV5RedMask = 0x00FF0000;
-        header.bV5GreenMask = 0x0000FF00;
-        header.bV5BlueMask = 0x000000FF;
-        header.bV5AlphaMask = 0xFF000000;
-        void* bits = nullptr;
-        HDC screen = ::GetDC(nullptr);
-        HBITMAP colour =
-            ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-        ::ReleaseDC(nullptr, screen);
-        std::memcpy(bits, picture.rgba.data(), picture.rgba.size());
-        HBITMAP mask = ::CreateBitmap(picture.width, picture.height, 1, 1, nullptr);
-        ICONINFO info{};
-        info.fIcon = TRUE;
-        info.hbmMask = mask;
-        info.hbmColor = colour;
-        HICON icon = ::CreateIconIndirect(&info);
-        ::DeleteObject(colour);
-        ::DeleteObject(mask);
-        return icon;
-    };
+    const auto make = [](const Picture& picture) { return win32::make_hicon(picture); };
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof(data);
     data.hWnd = owner;
