@@ -28,11 +28,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--
 # std::filesystem brings the whole of the C++ library's locale code. LLVM's
 # linker drops the unwind tables of unused functions along with them: about
 # 350 KB less. This compiler always runs the linker it was built with, so a
-# specs file names LLVM's.
+# driver file of its own names LLVM's.
 find_program(LUMIVALE_LLD ld.lld)
 if(LUMIVALE_LLD)
   # The same 2 MB stack per thread as GNU ld gives (LLVM's linker gives 1 MB).
-  add_link_options(-specs=${CMAKE_CURRENT_LIST_DIR}/mingw-lld.specs -Wl,--stack,2097152)
+  add_link_options(-specs=${CMAKE_CURRENT_LIST_DIR}/mingw-lld-driver.txt -Wl,--stack,2097152)
 endif()
 
 # Test programs cannot run on the build machine: list the tests when CTest
