@@ -135,9 +135,16 @@ public:
 class TextRenderer {
 public:
     virtual ~TextRenderer() = default;
-    // A file name ("msjh.ttc") or a family name ("Yu Gothic UI"); throws
-    // FontNotFound when there is no such font.
-    virtual std::unique_ptr<Font> load_truetype(const std::string& name, int pixel_size) = 0;
+    // A file name ("msjh.ttc") or a family name ("Yu Gothic UI"); nullptr
+    // when there is no such font. Asked on every tick, so a missing font costs
+    // no thrown exception.
+    virtual std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) = 0;
+    // As find_truetype, but throws FontNotFound when there is no such font.
+    std::unique_ptr<Font> load_truetype(const std::string& name, int pixel_size) {
+        std::unique_ptr<Font> font = find_truetype(name, pixel_size);
+        if (!font) throw FontNotFound("font not found: " + name);
+        return font;
+    }
     virtual std::unique_ptr<Font> default_font() = 0;
     // The ink box of `text` drawn with its origin at (0, 0).
     virtual InkBox measure(const Font& font, const std::string& text) = 0;

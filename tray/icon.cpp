@@ -24,14 +24,8 @@ std::string icon_label(const std::string& text) {
 // Chosen anew on every call, so a font installed while running is used at
 // the next refresh. Only "not found" moves on to the next candidate.
 std::unique_ptr<Font> icon_font(TextRenderer& renderer) {
-    try {
-        return renderer.load_truetype("msjh.ttc", FONT_PIXELS);
-    } catch (const FontNotFound&) {
-    }
-    try {
-        return renderer.load_truetype("Yu Gothic UI", FONT_PIXELS);
-    } catch (const FontNotFound&) {
-    }
+    if (auto font = renderer.find_truetype("msjh.ttc", FONT_PIXELS)) return font;
+    if (auto font = renderer.find_truetype("Yu Gothic UI", FONT_PIXELS)) return font;
     return renderer.default_font();
 }
 }  // namespace

@@ -48,7 +48,9 @@ private:
     };
     std::map<int, Watch> watches_;
     std::vector<std::filesystem::path> folders_;
-    std::map<std::string, std::optional<std::filesystem::path>> found_;
+    // File name -> its path, as plain text: a path object keeps its parts
+    // apart, several times the memory for every font file on the system.
+    std::map<std::string, std::string> found_;
     bool stale_ = true;
     bool changed_ = false;
     long walks_ = 0;
@@ -59,7 +61,7 @@ public:
     // A name ending in .ttf, .ttc, .otf or .otc is a font file, looked up by
     // exactly that name in the user's and the system's font folders;
     // anything else is a family that the font database must hold exactly.
-    std::unique_ptr<Font> load_truetype(const std::string& name, int pixel_size) override;
+    std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) override;
     // The application's font at its own size.
     std::unique_ptr<Font> default_font() override;
     InkBox measure(const Font& font, const std::string& text) override;

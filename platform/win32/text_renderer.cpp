@@ -261,10 +261,9 @@ std::shared_ptr<const LoadedFont> load_message_font(const LOGFONTW& message) {
 }  // namespace
 
 struct GdiplusTextRenderer::State {
-    // A font asked for by name and size: loaded, or why not.
+    // A font asked for by name and size: loaded, or not found.
     struct Answer {
         std::shared_ptr<const LoadedFont> font;
-        std::string missing;
         std::optional<FileStamp> stamp;  // of the file it came from
         bool recheck = false;             // the folders changed since
     };
@@ -282,7 +281,7 @@ GdiplusTextRenderer::~GdiplusTextRenderer() = default;
 
 long GdiplusTextRenderer::lookups() const { return state_->lookups; }
 
-std::unique_ptr<Font> GdiplusTextRenderer::load_truetype(const std::string& name, int pixel_size) {
+std::unique_ptr<Font> GdiplusTextRenderer::find_truetype(const std::string& name, int pixel_size) {
     start_gdiplus();
     State& st = *state_;
     const std::lock_guard hold(st.lock);
@@ -325,13 +324,12 @@ std::unique_ptr<Font> GdiplusTextRenderer::load_truetype(const std::string& name
             } else {
                 answer.font = load_family(wide, pixel_size, name);
             }
-        } catch (const FontNotFound& e) {
-            answer.missing = e.what();
+        } catch (const FontNotFound&) {
             answer.font.reset();
         }
         at = st.answers.emplace(key, std::move(answer)).first;
     }
-    if (!at->second.font) throw FontNotFound(at->second.missing);
+    if (!at->second.font) return nullptr;
     return std::make_unique<GdiplusFont>(at->second.font);
 }
 

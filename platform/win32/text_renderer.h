@@ -15,7 +15,7 @@ public:
     // and the user's font folders; any other name is an installed family.
     // Each is looked up and loaded once, and again only after the font
     // folders changed (the system's change notification).
-    std::unique_ptr<Font> load_truetype(const std::string& name, int pixel_size) override;
+    std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) override;
     // The system's message font at its own size.
     std::unique_ptr<Font> default_font() override;
     InkBox measure(const Font& font, const std::string& text) override;

@@ -177,10 +177,10 @@ std::unique_ptr<TrayIcon> FakeTrayFactory::create(const std::string& name, const
 
 // ---- text
 
-std::unique_ptr<Font> FakeTextRenderer::load_truetype(const std::string& name, int pixel_size) {
+std::unique_ptr<Font> FakeTextRenderer::find_truetype(const std::string& name, int pixel_size) {
     std::lock_guard l(lock);
     asked.push_back(name);
-    if (!available.count(name)) throw FontNotFound(name);
+    if (!available.count(name)) return nullptr;
     return std::make_unique<FakeFont>(name, pixel_size);
 }
 

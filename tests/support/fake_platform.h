@@ -161,14 +161,14 @@ public:
 
 class FakeTextRenderer final : public TextRenderer {
 public:
-    std::unique_ptr<Font> load_truetype(const std::string& name, int pixel_size) override;
+    std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) override;
     std::unique_ptr<Font> default_font() override;
     InkBox measure(const Font& font, const std::string& text) override;
     void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
               Rgba colour) override;
 
     std::mutex lock;
-    std::set<std::string> available;  // names load_truetype finds
+    std::set<std::string> available;  // names find_truetype finds
     std::vector<std::string> asked;   // names asked for, in order
     InkBox box{1, 6, 57, 33};
     struct Drawn {
