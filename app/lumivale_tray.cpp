@@ -14,13 +14,11 @@ std::shared_ptr<const IndexedWords> IndexedWords::make(WordList list) {
     auto out = std::make_shared<IndexedWords>();
     if (!list.is_array()) list = WordList::array();
     out->list = std::move(list);
-    out->ids.reserve(out->list.size());
     out->number_of_entry.reserve(out->list.size());
     for (const auto& entry : out->list) {
-        std::string id = LumivaleTray::word_id(entry);
-        auto [it, inserted] = out->number_of_id.try_emplace(id, static_cast<std::uint32_t>(out->number_of_id.size()));
+        auto [it, inserted] = out->number_of_id.try_emplace(LumivaleTray::word_id(entry),
+                                                            static_cast<std::uint32_t>(out->number_of_id.size()));
         out->number_of_entry.push_back(it->second);
-        out->ids.push_back(std::move(id));
     }
     out->fingerprint = words_fingerprint(out->list);
     return out;

@@ -31,10 +31,9 @@ inline constexpr const char* NORVIK_URL = LUMIVALE_NORVIK_URL;
 // is set: a list in use is never edited, only replaced whole.
 struct IndexedWords {
     WordList list = WordList::array();
-    std::vector<std::string> ids;  // ids[i] is word_id(list[i])
     // Each distinct id has a small number, so that the rotation compares
-    // numbers rather than texts.
-    std::vector<std::uint32_t> number_of_entry;                   // the number of ids[i]
+    // numbers rather than texts. The ids themselves are kept once, here.
+    std::vector<std::uint32_t> number_of_entry;                   // the number of word_id(list[i])
     std::unordered_map<std::string, std::uint32_t> number_of_id;  // id -> its number
     std::string fingerprint;  // words_fingerprint(list): a new list replaces this one only when it differs
 

@@ -55,7 +55,7 @@ void LumivaleTray::pick_next(bool initial) {
                 }
             }
             current = w.list[chosen];
-            recent_ids.push_back(w.ids[chosen]);
+            recent_ids.push_back(word_id(w.list[chosen]));
             const std::size_t limit = std::min(RECENT_LIMIT, n);
             while (recent_ids.size() > limit) recent_ids.pop_front();
         }

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <utility>
-#include <cmath>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -175,7 +175,7 @@ void FontFileIndex::watch_folders(const std::vector<fs::path>& folders) {
             // The first file of a name, in the order of the folders.
             const std::string name = it->path().filename().string();
             if (!is_font_file_name(name) || found_.count(name)) continue;
-            if (it->is_regular_file(type_ec)) found_.emplace(name, it->path());
+            if (it->is_regular_file(type_ec)) found_.emplace(name, it->path().string());
         }
         if (ec) complete = false;
     }
@@ -225,7 +225,7 @@ std::optional<fs::path> FontFileIndex::find(const std::string& file_name) {
     }
     const auto at = found_.find(file_name);
     if (at == found_.end()) return std::nullopt;
-    return at->second;
+    return fs::path(at->second);
 }
 
 bool FontFileIndex::changed() {
@@ -239,19 +239,19 @@ void QtTextRenderer::forget_if_changed() {
     families_.clear();
 }
 
-std::unique_ptr<Font> QtTextRenderer::load_truetype(const std::string& name, int pixel_size) {
+std::unique_ptr<Font> QtTextRenderer::find_truetype(const std::string& name, int pixel_size) {
     const std::lock_guard hold(lock_);
     if (is_font_file_name(name)) {
         const auto file = index_.find(name);
         forget_if_changed();
-        if (!file) throw FontNotFound(name);
+        if (!file) return nullptr;
         // Read from the file once; a font that cannot be read is asked for
         // again only after a change.
         const auto key = std::make_pair(file->string(), pixel_size);
         auto at = raw_fonts_.find(key);
         if (at == raw_fonts_.end())
             at = raw_fonts_.emplace(key, QRawFont(QString::fromStdString(key.first), pixel_size)).first;
-        if (!at->second.isValid()) throw FontNotFound(name);
+        if (!at->second.isValid()) return nullptr;
         return std::make_unique<FileFont>(at->second);
     }
     forget_if_changed();
@@ -259,7 +259,7 @@ std::unique_ptr<Font> QtTextRenderer::load_truetype(const std::string& name, int
     if (known == families_.end())
         known = families_.emplace(name, QFontDatabase::families().contains(QString::fromStdString(name),
                                                                            Qt::CaseSensitive)).first;
-    if (!known->second) throw FontNotFound(name);
+    if (!known->second) return nullptr;
     const QString family = QString::fromStdString(name);
     QFont font(family);
     font.setFamilies({family});
@@ -273,18 +273,38 @@ InkBox QtTextRenderer::measure(const Font& font, const std::string& text) {
     const QRectF r = qt_font(font).outline(QString::fromStdString(text)).boundingRect();
     if (r.isEmpty()) return {};
     // Whole pixels that hold all of the ink.
-    return InkBox{static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top())),
-                  static_cast<int>(std::ceil(r.right())), static_cast<int>(std::ceil(r.bottom()))};
+    const QRect whole = r.toAlignedRect();
+    return InkBox{whole.left(), whole.top(), whole.left() + whole.width(), whole.top() + whole.height()};
 }
 
 void QtTextRenderer::draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
                           Rgba colour) {
     if (picture.width <= 0 || picture.height <= 0) return;
     QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGBA8888);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(x, y);
-    painter.fillPath(qt_font(font).outline(QString::fromStdString(text)), QColor(colour.r, colour.g, colour.b, colour.a));
+    const QPainterPath& outline = qt_font(font).outline(QString::fromStdString(text));
+    const QColor ink(colour.r, colour.g, colour.b, colour.a);
+    auto fill = [&](QImage& target) {
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(x, y);
+        painter.fillPath(outline, ink);
+    };
+    // Qt 6 hands antialiased fills into straight-alpha images to its thread
+    // pool, whose threads then stay for good with a tick every 15 to 120 s.
+    // Fills into premultiplied ARGB32 stay on this thread; on an opaque
+    // picture (the icon) they give the same bytes.
+    bool opaque = true;
+    for (std::size_t i = 3; i < picture.rgba.size() && opaque; i += 4) opaque = picture.rgba[i] == 255;
+    if (!opaque) {
+        fill(image);
+        return;
+    }
+    QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    fill(premultiplied);
+    const QImage back = premultiplied.convertToFormat(QImage::Format_RGBA8888);
+    for (int row = 0; row < picture.height; ++row)
+        std::memcpy(picture.rgba.data() + static_cast<std::size_t>(row) * picture.width * 4, back.constScanLine(row),
+                    static_cast<std::size_t>(picture.width) * 4);
 }
 
 }  // namespace lumivale

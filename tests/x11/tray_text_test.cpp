@@ -10,6 +10,9 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 #include "platform/qt/qt_text_renderer.h"
 #include "tray/icon.h"
@@ -235,6 +238,44 @@ TEST_F(FontFolders, HalfPixelOriginIsKept) {
     renderer.draw(whole, *font, "語", 10.0, 40.0, Rgba{245, 230, 200, 255});
     renderer.draw(half, *font, "語", 10.5, 40.0, Rgba{245, 230, 200, 255});
     EXPECT_NE(whole, half);
+}
+
+int thread_count() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// Qt straight onto the picture's bytes: what draw() must give, byte for byte.
+Picture reference_fill(const Picture& start, const QPainterPath& outline, double x, double y, Rgba ink) {
+    Picture out = start;
+    QImage image(out.rgba.data(), out.width, out.height, out.width * 4, QImage::Format_RGBA8888);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(x, y);
+    painter.fillPath(outline, QColor(ink.r, ink.g, ink.b, ink.a));
+    return out;
+}
+
+TEST(TrayDraw, OpaquePictureIsDrawnOnThisThreadWithTheSameBytes) {
+    QtTextRenderer renderer;
+    const auto font = renderer.default_font();
+    QPainterPath outline;
+    outline.addText(0, 0, QGuiApplication::font(), QString::fromUtf8("語彙"));
+    for (const Rgba ink : {Rgba{245, 230, 200, 255}, Rgba{245, 230, 200, 128}}) {
+        SCOPED_TRACE(int{ink.a});
+        const Picture start(64, 64, BACKGROUND);
+        Picture p = start;
+        const int before = thread_count();
+        renderer.draw(p, *font, "語彙", 4.0, 40.0, ink);
+        EXPECT_EQ(thread_count(), before) << "a fill went to Qt's thread pool";
+        EXPECT_EQ(p, reference_fill(start, outline, 4.0, 40.0, ink));
+    }
+    // Translucent pixels keep Qt's straight-alpha fill.
+    const Picture start(64, 64, Rgba{32, 32, 36, 100});
+    Picture p = start;
+    renderer.draw(p, *font, "語彙", 4.0, 40.0, Rgba{245, 230, 200, 255});
+    EXPECT_EQ(p, reference_fill(start, outline, 4.0, 40.0, Rgba{245, 230, 200, 255}));
 }
 
 TEST_F(FontFolders, DefaultFontDrawsJapaneseNotBoxes) {
