@@ -1,7 +1,9 @@
 // Construction, run, quit and the hand-over of work to the UI thread.
 #include "app/lumivale_tray.h"
 
+#include <functional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "data/local_files.h"
 #include "data/refresh.h"
@@ -15,13 +17,27 @@ std::shared_ptr<const IndexedWords> IndexedWords::make(WordList list) {
     if (!list.is_array()) list = WordList::array();
     out->list = std::move(list);
     out->number_of_entry.reserve(out->list.size());
+    out->id_hash.reserve(out->list.size());
+    std::unordered_map<std::string, std::uint32_t> numbers;  // gone once the list is indexed
     for (const auto& entry : out->list) {
-        auto [it, inserted] = out->number_of_id.try_emplace(LumivaleTray::word_id(entry),
-                                                            static_cast<std::uint32_t>(out->number_of_id.size()));
+        std::string id = LumivaleTray::word_id(entry);
+        out->id_hash.push_back(std::hash<std::string>{}(id));
+        auto [it, inserted] = numbers.try_emplace(std::move(id), static_cast<std::uint32_t>(numbers.size()));
         out->number_of_entry.push_back(it->second);
     }
-    out->fingerprint = words_fingerprint(out->list);
+    out->fingerprint_hash = std::hash<std::string>{}(words_fingerprint(out->list));
     return out;
+}
+
+std::optional<std::uint32_t> IndexedWords::number_of(const std::string& id) const {
+    const std::size_t hash = std::hash<std::string>{}(id);
+    for (std::size_t i = 0; i < id_hash.size(); ++i)
+        if (id_hash[i] == hash && LumivaleTray::word_id(list[i]) == id) return number_of_entry[i];
+    return std::nullopt;
+}
+
+bool IndexedWords::same_words(const IndexedWords& other) const {
+    return fingerprint_hash == other.fingerprint_hash && words_fingerprint(list) == words_fingerprint(other.list);
 }
 
 LumivaleTray::LumivaleTray(Platform& p) : platform(p) {

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,12 +31,18 @@ inline constexpr const char* NORVIK_URL = LUMIVALE_NORVIK_URL;
 struct IndexedWords {
     WordList list = WordList::array();
     // Each distinct id has a small number, so that the rotation compares
-    // numbers rather than texts. The ids themselves are kept once, here.
-    std::vector<std::uint32_t> number_of_entry;                   // the number of word_id(list[i])
-    std::unordered_map<std::string, std::uint32_t> number_of_id;  // id -> its number
-    std::string fingerprint;  // words_fingerprint(list): a new list replaces this one only when it differs
+    // numbers rather than texts. Only hashes of the ids are kept: the texts
+    // would double the list's memory for the life of the program.
+    std::vector<std::uint32_t> number_of_entry;  // the number of word_id(list[i])
+    std::vector<std::size_t> id_hash;            // the hash of word_id(list[i])
+    // A hash of words_fingerprint(list): lists with different hashes differ.
+    std::size_t fingerprint_hash = 0;
 
     static std::shared_ptr<const IndexedWords> make(WordList list);
+    // The number of `id`, when an entry of this list has it.
+    std::optional<std::uint32_t> number_of(const std::string& id) const;
+    // Whether the two lists have the same fingerprint.
+    bool same_words(const IndexedWords& other) const;
 };
 
 class LumivaleTray {

@@ -33,7 +33,7 @@ void LumivaleTray::pick_next(bool initial) {
             std::vector<std::uint32_t> excluded;
             excluded.reserve(recent_ids.size());
             for (const auto& id : recent_ids)
-                if (auto it = w.number_of_id.find(id); it != w.number_of_id.end()) excluded.push_back(it->second);
+                if (const auto number = w.number_of(id)) excluded.push_back(*number);
             auto in_pool = [&](std::size_t i) {
                 return std::find(excluded.begin(), excluded.end(), w.number_of_entry[i]) == excluded.end();
             };

@@ -27,10 +27,7 @@ std::mutex& cache_write_lock() {
     return m;
 }
 
-bool regular_file(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
+bool regular_file(const fs::path& p) { return is_regular_file_at(p); }
 
 std::optional<std::string> read_whole(const fs::path& p) { return read_file_contents(p); }
 

@@ -16,14 +16,21 @@ bool LumivaleTray::apply_words_if_changed(WordList fresh) {
     if (!std::all_of(fresh.begin(), fresh.end(), [](const Json& e) { return e.is_object(); }))
         fresh = entries_only(fresh);
     if (fresh.empty()) return false;
-    // Ids and fingerprint are worked out before the lock is taken.
+    // Ids and fingerprints are worked out without the lock: the lists in use
+    // are never edited, only replaced.
     std::shared_ptr<const IndexedWords> incoming = IndexedWords::make(std::move(fresh));
     std::shared_ptr<const IndexedWords> replaced;  // freed after the lock is released
-    {
+    for (std::shared_ptr<const IndexedWords> in_use = words_in_use();;) {
+        const bool same = in_use->same_words(*incoming);
         std::lock_guard lock(_rotation_lock);
-        if (words->fingerprint == incoming->fingerprint) return false;
+        if (words != in_use) {
+            in_use = words;  // replaced meanwhile by another refresh: compare with that one
+            continue;
+        }
+        if (same) return false;
         replaced = std::exchange(words, incoming);
         recent_ids.clear();
+        break;
     }
     try {
         save_words_cache(incoming->list);

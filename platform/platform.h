@@ -334,6 +334,9 @@ void restrict_library_search();
 // Full path of the running executable, links resolved.
 std::filesystem::path executable_path();
 
+// True when `path` names a regular file, links followed.
+bool is_regular_file_at(const std::filesystem::path& path);
+
 // The whole content of the file at `path`; nothing when it cannot be opened
 // or read.
 std::optional<std::string> read_file_contents(const std::filesystem::path& path);

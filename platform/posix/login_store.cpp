@@ -1,7 +1,8 @@
 #include "platform/posix/login_store.h"
 
-#include <fstream>
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "platform/posix/env.h"
@@ -22,10 +23,13 @@ std::string trimmed(const std::string& s) {
 // way of switching an autostart entry off without deleting it, or
 // X-GNOME-Autostart-enabled=false, which GNOME's session settings write.
 // The first of each key counts.
-bool switched_off(std::istream& in) {
+bool switched_off(std::string_view text) {
     bool in_main_group = false;
     std::optional<bool> hidden, enabled;
-    for (std::string line; std::getline(in, line);) {
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string line(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string t = trimmed(line);
         if (t.empty() || t.front() == '#') continue;
@@ -65,11 +69,10 @@ std::string autostart_entry_text(const std::string& exec) {
 }
 
 bool XdgAutostartStore::value_exists(const std::string&, const std::string&) {
-    std::error_code ec;
-    if (!fs::is_regular_file(entry_, ec)) return false;
-    std::ifstream in(entry_, std::ios::binary);
-    if (!in) return false;
-    return !switched_off(in);
+    if (!is_regular_file_at(entry_)) return false;
+    const std::optional<std::string> text = read_file_contents(entry_);
+    if (!text) return false;
+    return !switched_off(*text);
 }
 
 void XdgAutostartStore::set_string(const std::string&, const std::string&, const std::string& exec) {

@@ -1,5 +1,6 @@
 // The program directory and whole-file replacement on POSIX systems.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,11 +14,27 @@ void restrict_library_search() {}
 
 namespace fs = std::filesystem;
 
+// Plain system calls here and in the checks below: they run at every start,
+// and the library's path functions would keep more of it in memory.
 fs::path executable_path() {
+    // The kernel's link is absolute with every link already resolved.
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", target.data(), target.size());
+        if (n < 0) break;
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return fs::path(std::move(target));
+        }
+        target.resize(target.size() * 2);
+    }
     std::error_code ec;
-    fs::path p = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path(ec) / "lumivale";
-    return fs::weakly_canonical(p, ec);
+    return fs::current_path(ec) / "lumivale";
+}
+
+bool is_regular_file_at(const fs::path& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::optional<std::string> read_file_contents(const fs::path& path) {

@@ -5,11 +5,14 @@
 #include <cerrno>
 #include <utility>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QColor>
@@ -117,6 +120,11 @@ std::vector<fs::path> font_folders() {
 
 const QtFont& qt_font(const Font& font) { return dynamic_cast<const QtFont&>(font); }
 
+bool is_folder(const fs::path& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 namespace {
@@ -142,7 +150,7 @@ void FontFileIndex::watch_folders(const std::vector<fs::path>& folders) {
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return;
     bool complete = true;
-    auto add = [&](const fs::path& folder, std::uint32_t events, const std::string& only) {
+    auto add = [&](const std::string& folder, std::uint32_t events, const std::string& only) {
         const int wd = ::inotify_add_watch(fd_, folder.c_str(), events | IN_MASK_ADD);
         if (wd < 0) {
             complete = false;
@@ -155,29 +163,50 @@ void FontFileIndex::watch_folders(const std::vector<fs::path>& folders) {
             watch.names.insert(only);
     };
     found_.clear();
-    for (const fs::path& folder : folders) {
-        std::error_code ec;
-        if (!fs::is_directory(folder, ec)) {
-            fs::path missing = folder;
-            while (missing.has_relative_path() && !fs::is_directory(missing.parent_path(), ec))
-                missing = missing.parent_path();
-            if (missing.has_relative_path()) add(missing.parent_path(), PARENT_EVENTS, missing.filename().string());
-            continue;
-        }
-        add(folder, FOLDER_EVENTS, {});
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            std::error_code type_ec;
-            if (it->is_directory(type_ec) && !it->is_symlink(type_ec)) {
-                add(it->path(), FOLDER_EVENTS, {});
+    // Depth first, each folder entered where it is met, links to folders not
+    // followed; a folder that may not be read is passed over. Plain system
+    // calls: the library's directory walk keeps more of itself in memory.
+    std::function<bool(const std::string&)> walk = [&](const std::string& dir) {
+        add(dir, FOLDER_EVENTS, {});
+        DIR* handle = ::opendir(dir.c_str());
+        if (!handle) return errno == EACCES;
+        bool whole = true;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(handle);
+            if (!entry) {
+                whole = whole && errno == 0;
+                break;
+            }
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = dir + "/" + name;
+            bool folder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat st;
+                folder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            }
+            if (folder) {
+                whole = walk(path) && whole;
                 continue;
             }
             // The first file of a name, in the order of the folders.
-            const std::string name = it->path().filename().string();
             if (!is_font_file_name(name) || found_.count(name)) continue;
-            if (it->is_regular_file(type_ec)) found_.emplace(name, it->path().string());
+            struct stat st;
+            if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found_.emplace(name, path);
         }
-        if (ec) complete = false;
+        ::closedir(handle);
+        return whole;
+    };
+    for (const fs::path& folder : folders) {
+        if (!is_folder(folder)) {
+            fs::path missing = folder;
+            while (missing.has_relative_path() && !is_folder(missing.parent_path())) missing = missing.parent_path();
+            if (missing.has_relative_path())
+                add(missing.parent_path().string(), PARENT_EVENTS, missing.filename().string());
+            continue;
+        }
+        if (!walk(folder.string())) complete = false;
     }
     if (!complete) {
         // Part of the folders unwatched: their answers cannot be kept.
