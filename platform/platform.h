@@ -63,12 +63,13 @@ public:
     virtual void set_background(const std::string& colour) = 0;
     // Creates the one label, placed so that the window takes its size.
     virtual TextLabel& create_label(const LabelSetup& setup) = 0;
-    // Completes pending layout and drawing: afterwards the window is on
-    // screen and its size fits the label.
-    virtual void layout_now() = 0;
-    virtual Size size() = 0;
-    // Position only; the size stays the one fitted to the label.
-    virtual void move_to(int x, int y) = 0;
+    // The size that fits the label as it stands (text, font, spacing),
+    // measured at once; the window itself is left as it is.
+    virtual Size fitted_size() = 0;
+    // Size and position in one step: the window shows if it was hidden,
+    // goes back to the top of its layer, and draws the label as it stands
+    // no later than the loop's next pass.
+    virtual void place(int x, int y, Size size) = 0;
 };
 
 // The hidden root window and the loop of the UI thread.

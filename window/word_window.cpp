@@ -55,10 +55,11 @@ void LumivaleTray::_update_text_window() {
     if (!text_label || !text_window) return;
     const std::string text = display_word(current_entry());
     text_label->set_text(text);
-    text_window->layout_now();
-    const Size size = text_window->size();
+    // Measured first and then sized and moved together: one change of the
+    // window's geometry a tick, not a resize followed by a move.
+    const Size size = text_window->fitted_size();
     const auto [x, y] = _position_text_window(size.width, size.height);
-    text_window->move_to(x, y);
+    text_window->place(x, y, size);
 }
 
 DisplayMode LumivaleTray::_placement_mode(const TaskbarInfo& taskbar) {

@@ -189,34 +189,34 @@ public:
         label_->set_font(setup.family, setup.points);
         label_->set_padding(setup.pad_x, setup.pad_y);
         label_->set_text(setup.text);
-        // No margin and no stretch: the window always takes the label's size.
+        // No margin and no stretch: the label fills the window, which the
+        // placement sizes to the label's hint. The layout leaves the window's
+        // size alone, so that sizing it is never a second geometry change.
         auto* layout = new QHBoxLayout(window_);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
         layout->addWidget(label);
         return *label_;
     }
 
-    void layout_now() override {
+    Size fitted_size() override {
+        if (!window_) return {};
+        // The layout's hint is computed afresh from the label's text, font
+        // and margins; no pass of the event loop is needed.
+        const QSize hint = window_->layout() ? window_->layout()->totalSizeHint() : window_->sizeHint();
+        return {hint.width(), hint.height()};
+    }
+
+    void place(int x, int y, Size size) override {
         if (!window_) return;
-        if (QLayout* layout = window_->layout()) layout->activate();
-        window_->adjustSize();
+        // One geometry change: the window is sized and moved together.
+        window_->setGeometry(x, y, size.width, size.height);
         if (!window_->isVisible()) {
             skip_task_lists(window_);
             prefer_dock_type(window_);
             window_->show();
         }
-    }
-
-    Size size() override {
-        if (!window_) return {};
-        return {window_->width(), window_->height()};
-    }
-
-    void move_to(int x, int y) override {
-        if (!window_) return;
-        window_->move(x, y);
         // Back to the top of its layer at every placement: a panel or another
         // dock raised since may stand over it.
         window_->raise();

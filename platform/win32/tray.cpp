@@ -92,28 +92,44 @@ std::wstring tooltip_text(const std::string& title) {
     return tip;
 }
 
-HICON make_hicon(const Picture& drawn) {
+IconMaker::~IconMaker() {
+    if (colour_) LUMIVALE_FREED(bitmaps, ::DeleteObject(colour_));
+    if (mask_) LUMIVALE_FREED(bitmaps, ::DeleteObject(mask_));
+}
+
+HICON IconMaker::make(const Picture& drawn) {
     if (drawn.width <= 0 || drawn.height <= 0) return nullptr;
     // A high-contrast theme gets the picture in its own colours.
     const Picture picture = high_contrast_on() ? in_system_colours(drawn, ICON_BACKGROUND, ICON_INK) : drawn;
-    BITMAPV5HEADER header{};
-    header.bV5Size = sizeof(header);
-    header.bV5Width = picture.width;
-    header.bV5Height = -picture.height;  // rows top to bottom, like the picture
-    header.bV5Planes = 1;
-    header.bV5BitCount = 32;
-    header.bV5Compression = BI_BITFIELDS;
-    header.bV5RedMask = 0x00FF0000;
-    header.bV5GreenMask = 0x0000FF00;
-    header.bV5BlueMask = 0x000000FF;
-    header.bV5AlphaMask = 0xFF000000;
-    void* bits = nullptr;
-    HDC screen = LUMIVALE_MADE(dcs, ::GetDC(nullptr));
-    HBITMAP colour = LUMIVALE_MADE(bitmaps, ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
-                                        nullptr, 0));
-    LUMIVALE_FREED(dcs, ::ReleaseDC(nullptr, screen));
-    if (!colour) return nullptr;
-    auto* out = static_cast<std::uint8_t*>(bits);
+    if (!colour_ || width_ != picture.width || height_ != picture.height) {
+        if (colour_) LUMIVALE_FREED(bitmaps, ::DeleteObject(colour_));
+        if (mask_) LUMIVALE_FREED(bitmaps, ::DeleteObject(mask_));
+        colour_ = mask_ = nullptr;
+        bits_ = nullptr;
+        BITMAPV5HEADER header{};
+        header.bV5Size = sizeof(header);
+        header.bV5Width = picture.width;
+        header.bV5Height = -picture.height;  // rows top to bottom, like the picture
+        header.bV5Planes = 1;
+        header.bV5BitCount = 32;
+        header.bV5Compression = BI_BITFIELDS;
+        header.bV5RedMask = 0x00FF0000;
+        header.bV5GreenMask = 0x0000FF00;
+        header.bV5BlueMask = 0x000000FF;
+        header.bV5AlphaMask = 0xFF000000;
+        HDC screen = LUMIVALE_MADE(dcs, ::GetDC(nullptr));
+        colour_ = LUMIVALE_MADE(bitmaps, ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
+                                                            DIB_RGB_COLORS, &bits_, nullptr, 0));
+        LUMIVALE_FREED(dcs, ::ReleaseDC(nullptr, screen));
+        if (!colour_) return nullptr;
+        // The alpha channel decides; the mask is only there because the call needs one.
+        mask_ = LUMIVALE_MADE(bitmaps, ::CreateBitmap(picture.width, picture.height, 1, 1, nullptr));
+        width_ = picture.width;
+        height_ = picture.height;
+    }
+    // Nothing may still be drawing into the section while it is written.
+    ::GdiFlush();
+    auto* out = static_cast<std::uint8_t*>(bits_);
     const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
     for (std::size_t i = 0; i < pixels && i * 4 + 3 < picture.rgba.size(); ++i) {
         out[i * 4 + 0] = picture.rgba[i * 4 + 2];
@@ -121,17 +137,15 @@ HICON make_hicon(const Picture& drawn) {
         out[i * 4 + 2] = picture.rgba[i * 4 + 0];
         out[i * 4 + 3] = picture.rgba[i * 4 + 3];
     }
-    // The alpha channel decides; the mask is only there because the call needs one.
-    HBITMAP mask = LUMIVALE_MADE(bitmaps, ::CreateBitmap(picture.width, picture.height, 1, 1, nullptr));
     ICONINFO info{};
     info.fIcon = TRUE;
-    info.hbmMask = mask;
-    info.hbmColor = colour;
-    HICON icon = LUMIVALE_MADE(icons, ::CreateIconIndirect(&info));
-    LUMIVALE_FREED(bitmaps, ::DeleteObject(colour));
-    if (mask) LUMIVALE_FREED(bitmaps, ::DeleteObject(mask));
-    return icon;
+    info.hbmMask = mask_;
+    info.hbmColor = colour_;
+    // The icon gets copies of both bitmaps, so they serve the next icon too.
+    return LUMIVALE_MADE(icons, ::CreateIconIndirect(&info));
 }
+
+HICON make_hicon(const Picture& picture) { return IconMaker().make(picture); }
 
 namespace {
 
@@ -143,20 +157,22 @@ public:
 
     ~Win32TrayIcon() override { stop(); }
 
+    // The shell is told only what differs from what it has: two words may
+    // share their picture, and the tip and the picture of one tick go in
+    // one update.
     void set_title(const std::string& title) override {
-        {
-            std::lock_guard lock(lock_);
-            tip_ = tooltip_text(title);
-        }
-        wake(WM_APP_UPDATE);
+        std::wstring tip = tooltip_text(title);
+        std::lock_guard lock(lock_);
+        if (tip == tip_) return;
+        tip_ = std::move(tip);
+        request_update();
     }
     void set_picture(const Picture& picture) override {
-        {
-            std::lock_guard lock(lock_);
-            picture_ = picture;
-            picture_changed_ = true;
-        }
-        wake(WM_APP_UPDATE);
+        std::lock_guard lock(lock_);
+        if (picture == picture_) return;
+        picture_ = picture;
+        picture_changed_ = true;
+        request_update();
     }
     void set_menu(const Menu& menu) override {
         std::lock_guard lock(lock_);
@@ -208,9 +224,10 @@ public:
     }
 
 private:
-    void wake(UINT msg) {
-        std::lock_guard lock(lock_);
-        if (hwnd_) ::PostMessageW(hwnd_, msg, 0, 0);
+    // Called with lock_ held. One update message at a time: the tray thread
+    // takes everything changed by then when it handles it.
+    void request_update() {
+        if (hwnd_ && !update_posted_) update_posted_ = ::PostMessageW(hwnd_, WM_APP_UPDATE, 0, 0) != 0;
     }
 
     NOTIFYICONDATAW base_data() const {
@@ -233,35 +250,42 @@ private:
         }
         ::Shell_NotifyIconW(NIM_DELETE, &data);
         added_ = ::Shell_NotifyIconW(NIM_ADD, &data);
+        sent_tip_ = added_ ? data.szTip : L"";
         data.uVersion = NOTIFYICON_VERSION_4;
         version4_ = added_ && ::Shell_NotifyIconW(NIM_SETVERSION, &data);
     }
 
     void modify_icon() {
-        if (removed_) return;
         NOTIFYICONDATAW data = base_data();
-        data.uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
         bool picture_changed;
         Picture picture;
         {
             std::lock_guard lock(lock_);
+            update_posted_ = false;
+            if (removed_) return;
             wcsncpy_s(data.szTip, tip_.c_str(), _TRUNCATE);
             picture_changed = picture_changed_;
             picture_changed_ = false;
             if (picture_changed) picture = picture_;
         }
+        bool icon_changed = false;
         if (picture_changed) {
-            if (HICON fresh = make_hicon(picture)) {
+            if (HICON fresh = maker_.make(picture)) {
                 if (hicon_) LUMIVALE_FREED(icons, ::DestroyIcon(hicon_));
                 hicon_ = fresh;
+                icon_changed = true;
             }
         }
-        data.hIcon = hicon_;
         if (!added_) {
             add_icon();
             return;
         }
-        ::Shell_NotifyIconW(NIM_MODIFY, &data);
+        const bool tip_changed = sent_tip_ != data.szTip;
+        if (!tip_changed && !icon_changed) return;
+        // NIF_SHOWTIP each time: it keeps the standard tooltip of version 4.
+        data.uFlags = NIF_SHOWTIP | (tip_changed ? NIF_TIP : 0u) | (icon_changed ? NIF_ICON : 0u);
+        data.hIcon = hicon_;
+        if (::Shell_NotifyIconW(NIM_MODIFY, &data)) sent_tip_ = data.szTip;
     }
 
     // For good: no later update or shell restart adds it again.
@@ -393,7 +417,7 @@ private:
                 picture = picture_;
                 picture_changed_ = false;
             }
-            hicon_ = make_hicon(picture);
+            hicon_ = maker_.make(picture);
             add_icon();
         }
         {
@@ -428,10 +452,13 @@ private:
     bool picture_changed_ = false;
     std::shared_ptr<const Menu> menu_, pending_menu_;
     HWND hwnd_ = nullptr;  // for posting from other threads
+    bool update_posted_ = false;
     bool started_ = false, ended_ = false;
     // Tray thread only:
     HWND window_ = nullptr;
     HICON hicon_ = nullptr;
+    IconMaker maker_;
+    std::wstring sent_tip_;  // the tip the shell holds
     UINT taskbar_created_ = 0;
     bool added_ = false, version4_ = false, removed_ = false;
 

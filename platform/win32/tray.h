@@ -37,4 +37,20 @@ void build_popup_menu(const Menu& menu, BuiltMenu& out);
 // A 32-bit icon made from the RGBA picture; nullptr on failure.
 HICON make_hicon(const Picture& picture);
 
+// Makes icons as make_hicon does, keeping its bitmaps from one icon to the
+// next instead of making them anew for each.
+class IconMaker {
+public:
+    IconMaker() = default;
+    IconMaker(const IconMaker&) = delete;
+    IconMaker& operator=(const IconMaker&) = delete;
+    ~IconMaker();
+    HICON make(const Picture& picture);
+
+private:
+    HBITMAP colour_ = nullptr, mask_ = nullptr;
+    void* bits_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
 }  // namespace lumivale::win32

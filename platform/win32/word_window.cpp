@@ -21,6 +21,7 @@ class Win32Label final : public TextLabel {
 public:
     Win32Label(HWND hwnd, UINT dpi) : hwnd_(hwnd), dpi_(dpi) {}
     ~Win32Label() override {
+        if (measuring_) LUMIVALE_FREED(dcs, ::DeleteDC(measuring_));
         if (font_) LUMIVALE_FREED(fonts, ::DeleteObject(font_));
         if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
     }
@@ -29,6 +30,7 @@ public:
         std::wstring fresh = widen(text);
         if (fresh == text_) return;
         text_ = std::move(fresh);
+        changed();
         // The window's text is its accessible name: a screen reader reads the word.
         ::SetWindowTextW(hwnd_, text_.c_str());
         ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_WINDOW, CHILDID_SELF);
@@ -36,11 +38,13 @@ public:
     void set_font(const std::string& family, int points) override {
         family_ = widen(family);
         points_ = points;
-        font_dpi_ = 0;  // made again at the next layout
+        font_dpi_ = 0;  // made again at the next measuring
+        changed();
     }
     void set_padding(int pad_x, int pad_y) override {
         pad_x_ = pad_x;
         pad_y_ = pad_y;
+        changed();
     }
     void on_left_press(std::function<void()> handler) override { left_ = std::move(handler); }
     void on_right_press(std::function<void()> handler) override { right_ = std::move(handler); }
@@ -49,11 +53,15 @@ public:
         if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
         background_ = LUMIVALE_MADE(brushes, ::CreateSolidBrush(parse_colour(background)));
         foreground_ = parse_colour(foreground);
+        changed();
     }
     HBRUSH background() const { return background_; }
     COLORREF foreground() const { return foreground_; }
 
-    void set_dpi(UINT dpi) { dpi_ = dpi; }
+    void set_dpi(UINT dpi) {
+        dpi_ = dpi;
+        changed();
+    }
     UINT dpi() const { return dpi_; }
 
     // The font for the window's DPI: points become pixels there.
@@ -72,16 +80,31 @@ public:
         return font_;
     }
 
+    // Measured on a memory DC of the label's own, made once: the same font
+    // gives the same extent there as on the window's DC, without asking
+    // the system for the window's DC at every tick.
     SIZE measure() {
-        HDC dc = LUMIVALE_MADE(dcs, ::GetDC(hwnd_));
-        HGDIOBJ old = ::SelectObject(dc, font());
+        if (measured_) return size_;
+        if (!measuring_) measuring_ = LUMIVALE_MADE(dcs, ::CreateCompatibleDC(nullptr));
         RECT r{0, 0, 0, 0};
-        // Measured the way it is painted, so the text fits exactly.
-        ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &r,
-                    DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        ::SelectObject(dc, old);
-        LUMIVALE_FREED(dcs, ::ReleaseDC(hwnd_, dc));
-        return SIZE{r.right - r.left + 2 * scaled(pad_x_, dpi_), r.bottom - r.top + 2 * scaled(pad_y_, dpi_)};
+        if (measuring_) {
+            HGDIOBJ old = ::SelectObject(measuring_, font());
+            // Measured the way it is painted, so the text fits exactly.
+            ::DrawTextW(measuring_, text_.c_str(), static_cast<int>(text_.size()), &r,
+                        DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            // Not left selected: a font is only deleted once no DC holds it.
+            ::SelectObject(measuring_, old);
+            measured_ = true;
+        }
+        size_ = SIZE{r.right - r.left + 2 * scaled(pad_x_, dpi_), r.bottom - r.top + 2 * scaled(pad_y_, dpi_)};
+        return size_;
+    }
+
+    // Whether what the label paints changed since the last call.
+    bool take_changed() {
+        const bool was = repaint_;
+        repaint_ = false;
+        return was;
     }
 
     void paint(HDC dc, const RECT& client, HBRUSH background, COLORREF foreground) {
@@ -103,8 +126,16 @@ public:
     }
 
 private:
+    void changed() {
+        measured_ = false;
+        repaint_ = true;
+    }
+
     HWND hwnd_;
     UINT dpi_;
+    HDC measuring_ = nullptr;
+    SIZE size_{0, 0};
+    bool measured_ = false, repaint_ = true;
     std::wstring text_, family_;
     int points_ = 0, pad_x_ = 0, pad_y_ = 0;
     HFONT font_ = nullptr;
@@ -151,24 +182,32 @@ public:
         label_->set_colours(setup.background, setup.foreground);
         return *label_;
     }
-    void layout_now() override {
-        if (label_) {
-            const SIZE s = label_->measure();
-            ::SetWindowPos(hwnd_, nullptr, 0, 0, s.cx, s.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        if (!::IsWindowVisible(hwnd_)) ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
-        ::InvalidateRect(hwnd_, nullptr, FALSE);
-        ::UpdateWindow(hwnd_);
+    Size fitted_size() override {
+        if (!label_) return {};
+        const SIZE s = label_->measure();
+        return Size{s.cx, s.cy};
     }
-    Size size() override {
-        RECT r{};
-        ::GetWindowRect(hwnd_, &r);
-        return Size{r.right - r.left, r.bottom - r.top};
-    }
-    void move_to(int x, int y) override {
-        // Back to the top of the topmost band at every placement: the shell's
-        // taskbar is topmost too and rises above the window at each click on it.
-        ::SetWindowPos(hwnd_, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    void place(int x, int y, Size size) override {
+        // Size, position and the top of the topmost band in one call: the
+        // shell's taskbar is topmost too and rises above the window at each
+        // click on it.
+        const bool repaint = label_ && label_->take_changed();
+        const RECT rect{x, y, x + size.width, y + size.height};
+        const bool visible = ::IsWindowVisible(hwnd_);
+        // Placed again with nothing changed (a refresh places it twice) while
+        // no window at all stands above it: there is nothing to do.
+        RECT now{};
+        if (visible && !repaint && ::GetWindowRect(hwnd_, &now) && ::EqualRect(&rect, &now) &&
+            !::GetWindow(hwnd_, GW_HWNDPREV))
+            return;
+        UINT flags = SWP_NOACTIVATE;
+        if (!visible) flags |= SWP_SHOWWINDOW;
+        // The whole window is painted anew below; nothing old is worth copying.
+        if (repaint) flags |= SWP_NOCOPYBITS;
+        ::SetWindowPos(hwnd_, HWND_TOPMOST, x, y, size.width, size.height, flags);
+        // Painted at the loop's next pass, together with anything else
+        // that asks for it by then.
+        if (repaint) ::InvalidateRect(hwnd_, nullptr, FALSE);
     }
     void on_display_change(std::function<void()> handler) { place_ = std::move(handler); }
 
@@ -259,8 +298,11 @@ private:
         RECT client;
         ::GetClientRect(hwnd_, &client);
         const WordWindowLook colours = look();
-        if (colours.background) ::FillRect(dc, &client, colours.background);
-        if (label_) label_->paint(dc, client, colours.background, colours.text);
+        // The label fills the window itself.
+        if (label_)
+            label_->paint(dc, client, colours.background, colours.text);
+        else if (colours.background)
+            ::FillRect(dc, &client, colours.background);
     }
 
     HWND hwnd_;

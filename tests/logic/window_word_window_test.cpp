@@ -40,7 +40,7 @@ TEST_F(WindowFixture, ShowCreatesStylesFillsThenPlaces) {
     tray._show_text_window();
     EXPECT_EQ(log(), (std::vector<std::string>{
                          "create", "undecorated", "topmost", "background #282830", "label Yu Gothic UI 14",
-                         "font Yu Gothic UI 14", "padding 14,6", "text w0", "layout 56x40", "move 484,728"}));
+                         "font Yu Gothic UI 14", "padding 14,6", "text w0", "fit 56x40", "place 484,728 56x40"}));
     FakeWordWindow& w = *h.fake.ui.window;
     EXPECT_EQ(w.label->background, "#282830");
     EXPECT_EQ(w.label->foreground, "#f5e6c8");
@@ -50,7 +50,7 @@ TEST_F(WindowFixture, ShowCreatesStylesFillsThenPlaces) {
     const std::size_t before = log().size();
     tray._show_text_window();
     EXPECT_EQ(h.fake.ui.windows_created, 1);
-    EXPECT_EQ(log_after(before), (std::vector<std::string>{"text w0", "layout 56x40", "move 484,728"}));
+    EXPECT_EQ(log_after(before), (std::vector<std::string>{"text w0", "fit 56x40", "place 484,728 56x40"}));
 }
 
 TEST_F(WindowFixture, RunShowsTheWindowBeforeTheLoopsStart) {
@@ -82,16 +82,17 @@ TEST_F(WindowFixture, ChoosingTaskbarRestylesBeforeMeasuringInOneUpdate) {
 
     h.fake.ui.run_pending();
     EXPECT_EQ(log_after(before),
-              (std::vector<std::string>{"font Yu Gothic UI 11", "padding 8,2", "text w0", "layout 38x26",
-                                        "move " + std::to_string(TASKBAR_AT.first) + "," +
-                                            std::to_string(TASKBAR_AT.second)}));
+              (std::vector<std::string>{"font Yu Gothic UI 11", "padding 8,2", "text w0", "fit 38x26",
+                                        "place " + std::to_string(TASKBAR_AT.first) + "," +
+                                            std::to_string(TASKBAR_AT.second) + " 38x26"}));
     EXPECT_EQ(h.fake.ui.window->moves.size(), 2u);
 
     // And back.
     tray.set_display_mode(DisplayMode::overlay);
     h.fake.ui.run_pending();
     EXPECT_EQ(h.fake.ui.window->moves.back(), OVERLAY_AT);
-    EXPECT_EQ(h.fake.ui.window->laid_out, (Size{56, 40}));
+    EXPECT_EQ(h.fake.ui.window->fitted, (Size{56, 40}));
+    EXPECT_EQ(h.fake.ui.window->placed, (Size{56, 40}));
 }
 
 TEST_F(WindowFixture, ChoosingTheModeInForceSavesAndRunsTheStepsAgain) {
@@ -107,7 +108,7 @@ TEST_F(WindowFixture, ChoosingTheModeInForceSavesAndRunsTheStepsAgain) {
     EXPECT_EQ(h.fake.ui.run_pending(), 3u);
     // The look is unchanged, but it was applied and placed again.
     EXPECT_EQ(log_after(before), (std::vector<std::string>{"font Yu Gothic UI 14", "padding 14,6", "text w0",
-                                                           "layout 56x40", "move 484,728"}));
+                                                           "fit 56x40", "place 484,728 56x40"}));
 }
 
 TEST_F(WindowFixture, ChoosingAModeRebuildsTheMenuWithItsMark) {
@@ -146,9 +147,9 @@ TEST_F(WindowFixture, AFailedSaveStillSwitchesTheWholeWindow) {
     EXPECT_EQ(h.fake.ui.run_pending(), 3u);
     // Font, spacing, place and menu all follow the new mode, not just some.
     EXPECT_EQ(log_after(before),
-              (std::vector<std::string>{"font Yu Gothic UI 11", "padding 8,2", "text w0", "layout 38x26",
-                                        "move " + std::to_string(TASKBAR_AT.first) + "," +
-                                            std::to_string(TASKBAR_AT.second)}));
+              (std::vector<std::string>{"font Yu Gothic UI 11", "padding 8,2", "text w0", "fit 38x26",
+                                        "place " + std::to_string(TASKBAR_AT.first) + "," +
+                                            std::to_string(TASKBAR_AT.second) + " 38x26"}));
     EXPECT_EQ(h.fake.tray.icon->menus_set, 1);
     EXPECT_TRUE(std::filesystem::is_directory(settings_path()));
 }
@@ -168,8 +169,8 @@ TEST(WindowAcrossRuns, TheChosenModeIsInForceAtTheFirstShowingOfTheNextRun) {
     EXPECT_EQ(tray.display_mode.load(), DisplayMode::taskbar);
     tray._show_text_window();
     const auto log = next.fake.ui.window_log.snapshot();
-    // The first layout already has the taskbar style; the only move places it.
-    const auto layout = std::find(log.begin(), log.end(), "layout 38x26");
+    // The first measuring already has the taskbar style; the only placement follows it.
+    const auto layout = std::find(log.begin(), log.end(), "fit 38x26");
     ASSERT_NE(layout, log.end());
     EXPECT_LT(std::find(log.begin(), log.end(), "font Yu Gothic UI 11"), layout);
     EXPECT_EQ(next.fake.ui.window->moves, (std::vector<std::pair<int, int>>{TASKBAR_AT}));

@@ -25,6 +25,8 @@
 #include "platform/win32/tray.h"
 #else
 #include <sys/resource.h>
+
+#include <QCoreApplication>
 #endif
 
 #include "platform/platform.h"
@@ -113,7 +115,8 @@ void time_tray_calls(const std::vector<Picture>& pictures, long calls) {
     wc.lpszClassName = L"LumivaleStepsTray";
     ::RegisterClassW(&wc);
     HWND owner = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
-    const auto make = [](const Picture& picture) { return win32::make_hicon(picture); };
+    win32::IconMaker maker;
+    const auto make = [&maker](const Picture& picture) { return maker.make(picture); };
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof(data);
     data.hWnd = owner;
@@ -144,6 +147,19 @@ void time_tray_calls(const std::vector<Picture>& pictures, long calls) {
     ::DestroyWindow(owner);
 }
 #endif
+
+// Handles what waits for this thread: the paint of a placed window.
+void pump() {
+#ifdef _WIN32
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+#else
+    QCoreApplication::processEvents();
+#endif
+}
 
 // The tray icon's and the word window's steps of a tick, on the UI thread
 // as the program runs them.
@@ -177,16 +193,18 @@ void time_ui(Platform& platform, TextRenderer& text, long calls) {
                 icon->update_menu();
             }));
         row("window set_text", best_ms(calls, [&](long i) { word.set_text(label(i)); }));
-        row("window set_text + layout_now", best_ms(calls, [&](long i) {
+        row("window set_text + fitted_size", best_ms(calls, [&](long i) {
                 word.set_text(label(i));
-                window->layout_now();
+                window->fitted_size();
             }));
-        row("window move_to", best_ms(calls, [&](long i) { window->move_to(100 + static_cast<int>(i % 2), 100); }));
-        row("window all three (a tick's update)", best_ms(calls, [&](long i) {
+        const Size fitted = window->fitted_size();
+        row("window place", best_ms(calls, [&](long i) { window->place(100 + static_cast<int>(i % 2), 100, fitted); }));
+        // A tick's update, with the loop's pass that paints the new word.
+        row("window all three + paint (a tick's update)", best_ms(calls, [&](long i) {
                 word.set_text(label(i));
-                window->layout_now();
-                const Size size = window->size();
-                window->move_to(200 - size.width / 2 + static_cast<int>(i % 2), 100);
+                const Size size = window->fitted_size();
+                window->place(200 - size.width / 2 + static_cast<int>(i % 2), 100, size);
+                pump();
             }));
         std::fflush(stdout);
         window.reset();

@@ -41,16 +41,19 @@ TextLabel& FakeWordWindow::create_label(const LabelSetup& setup) {
     return *label;
 }
 
-void FakeWordWindow::layout_now() {
+Size FakeWordWindow::fitted_size() {
     const int chars = label ? static_cast<int>(utf8_characters(label->text).size()) : 0;
     const int points = label ? label->points : 0;
-    laid_out = Size{chars * points + 2 * (label ? label->pad_x : 0), 2 * points + 2 * (label ? label->pad_y : 0)};
-    log_.add("layout " + std::to_string(laid_out.width) + "x" + std::to_string(laid_out.height));
+    fitted = Size{chars * points + 2 * (label ? label->pad_x : 0), 2 * points + 2 * (label ? label->pad_y : 0)};
+    log_.add("fit " + std::to_string(fitted.width) + "x" + std::to_string(fitted.height));
+    return fitted;
 }
 
-void FakeWordWindow::move_to(int x, int y) {
+void FakeWordWindow::place(int x, int y, Size size) {
     moves.emplace_back(x, y);
-    log_.add("move " + std::to_string(x) + "," + std::to_string(y));
+    placed = size;
+    log_.add("place " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(size.width) + "x" +
+             std::to_string(size.height));
 }
 
 // ---- UI loop

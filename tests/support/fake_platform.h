@@ -25,7 +25,7 @@ namespace lumivale::testing {
 
 struct WindowLog {
     std::mutex lock;
-    std::vector<std::string> calls;  // in order: "undecorated", "topmost", "move 1,2", ...
+    std::vector<std::string> calls;  // in order: "undecorated", "topmost", "place 1,2 3x4", ...
     void add(std::string s) {
         std::lock_guard l(lock);
         calls.push_back(std::move(s));
@@ -67,15 +67,15 @@ public:
         log_.add("background " + c);
     }
     TextLabel& create_label(const LabelSetup& setup) override;
-    // A stand-in for the toolkit's layout: the size follows text, font and spacing.
-    void layout_now() override;
-    Size size() override { return laid_out; }
-    void move_to(int x, int y) override;
+    // A stand-in for the toolkit's measuring: the size follows text, font and spacing.
+    Size fitted_size() override;
+    void place(int x, int y, Size size) override;
 
     std::unique_ptr<FakeLabel> label;
     std::string background;
-    Size laid_out;
-    std::vector<std::pair<int, int>> moves;
+    Size fitted;                              // the last size measured
+    Size placed;                              // the size the last placement gave
+    std::vector<std::pair<int, int>> moves;  // every placement's position
 
 private:
     WindowLog& log_;

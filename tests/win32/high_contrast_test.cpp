@@ -174,7 +174,7 @@ TEST_F(HighContrast, TheWordWindowSwitchesToTheSystemsColoursAndBack) {
     const HWND hwnd = word_window_handle(*window);
     window->set_background("#282830");
     window->create_label(LabelSetup{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
-    window->layout_now();
+    window->place(0, 0, window->fitted_size());
     const COLORREF dark = RGB(0x28, 0x28, 0x30), cream = RGB(0xf5, 0xe6, 0xc8);
 
     EXPECT_EQ(brush_colour(word_window_look(*window).background), dark);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -118,6 +119,64 @@ TEST(UiLoop, ScreenSizeIsThePrimaryMonitor) {
     EXPECT_GT(s.width, 0);
 }
 
+// Handles what is waiting for this thread, posted messages included.
+void pump() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+// 32-bit pixels of a bitmap selected into `dc`, filled by `fill`.
+template <class Fill>
+std::vector<std::uint32_t> pixels_of(int width, int height, Fill fill) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    fill(dc);
+    ::GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> out;
+    for (long i = 0; i < static_cast<long>(width) * height; ++i) out.push_back(p[i] & 0xFFFFFF);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return out;
+}
+
+// What the window paints for its label now, and what the screen shows of it.
+std::vector<std::uint32_t> as_painted(HWND hwnd) {
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    return pixels_of(r.right, r.bottom, [&](HDC dc) {
+        ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    });
+}
+std::vector<std::uint32_t> on_screen(HWND hwnd) {
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    return pixels_of(r.right - r.left, r.bottom - r.top, [&](HDC dc) {
+        HDC screen = ::GetDC(nullptr);
+        ::BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+        ::ReleaseDC(nullptr, screen);
+    });
+}
+
+Size window_size(HWND hwnd) {
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    return Size{r.right - r.left, r.bottom - r.top};
+}
+
 class WordWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -139,7 +198,8 @@ TEST_F(WordWindowTest, IsABorderlessTopmostToolWindowThatTakesNoFocus) {
     window->set_undecorated();
     window->set_topmost();
     window->create_label(LabelSetup{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
-    window->layout_now();
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
+    window->place(10, 10, window->fitted_size());
     const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
     const LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
     EXPECT_TRUE(style & WS_POPUP);
@@ -151,38 +211,66 @@ TEST_F(WordWindowTest, IsABorderlessTopmostToolWindowThatTakesNoFocus) {
     EXPECT_EQ(::GetWindow(hwnd, GW_OWNER), loop.root());
 }
 
-TEST_F(WordWindowTest, SizeFollowsTextFontAndSpacingAndMovingKeepsIt) {
+TEST_F(WordWindowTest, FittedSizeFollowsTextFontAndSpacingAndPlacingGivesSizeAndPositionAtOnce) {
     auto& label = window->create_label(LabelSetup{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
-    window->layout_now();
-    const Size overlay = window->size();
+    const Size overlay = window->fitted_size();
     EXPECT_GT(overlay.width, 28);
     EXPECT_GT(overlay.height, 12);
 
     // The taskbar style: smaller font and spacing make a smaller window.
     label.set_font("Yu Gothic UI", 11);
     label.set_padding(8, 2);
-    window->layout_now();
-    const Size taskbar = window->size();
+    const Size taskbar = window->fitted_size();
     EXPECT_LT(taskbar.width, overlay.width);
     EXPECT_LT(taskbar.height, overlay.height);
 
     // Spacing alone: exactly twice the change in each direction.
     label.set_padding(18, 12);
-    window->layout_now();
-    EXPECT_EQ(window->size().width, taskbar.width + 20);
-    EXPECT_EQ(window->size().height, taskbar.height + 20);
+    EXPECT_EQ(window->fitted_size(), (Size{taskbar.width + 20, taskbar.height + 20}));
 
     label.set_text("語彙語彙語彙");
-    window->layout_now();
-    EXPECT_GT(window->size().width, taskbar.width + 20);
+    const Size longer = window->fitted_size();
+    EXPECT_GT(longer.width, taskbar.width + 20);
+    // Measuring alone leaves the window as it is.
+    EXPECT_EQ(window_size(hwnd), (Size{1, 1}));
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
 
-    const Size before = window->size();
-    window->move_to(37, 41);
+    window->place(37, 41, longer);
     RECT r;
     ::GetWindowRect(hwnd, &r);
     EXPECT_EQ(r.left, 37);
     EXPECT_EQ(r.top, 41);
-    EXPECT_EQ(window->size(), before);
+    EXPECT_EQ(window_size(hwnd), longer);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_TRUE(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+// Each new word is on screen after the loop's next pass, also when it has
+// the size of the one before and the window keeps its place.
+TEST_F(WordWindowTest, TheScreenShowsEachNewWordAfterItsPlacement) {
+    window->set_undecorated();
+    window->set_topmost();
+    auto& label = window->create_label(LabelSetup{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    std::vector<std::uint32_t> before;
+    for (const char* word : {"語彙", "推敲", "推敲", "余白の語"}) {
+        SCOPED_TRACE(word);
+        label.set_text(word);
+        window->place(40, 40, window->fitted_size());
+        std::vector<std::uint32_t> wanted, shown;
+        bool same = false;
+        for (int i = 0; i < 100 && !same; ++i) {
+            pump();
+            wanted = as_painted(hwnd);
+            shown = on_screen(hwnd);
+            same = shown == wanted;
+            if (!same) ::Sleep(20);
+        }
+        EXPECT_TRUE(same) << "the screen does not show what the label paints";
+        if (!before.empty() && std::string(word) != "推敲") {
+            EXPECT_NE(shown, before);
+        }
+        before = shown;
+    }
 }
 
 TEST_F(WordWindowTest, EveryPressIsReportedOnceIncludingBothPressesOfADoubleClick) {
@@ -190,7 +278,7 @@ TEST_F(WordWindowTest, EveryPressIsReportedOnceIncludingBothPressesOfADoubleClic
     int left = 0, right = 0;
     label.on_left_press([&] { ++left; });
     label.on_right_press([&] { ++right; });
-    window->layout_now();
+    window->place(0, 0, window->fitted_size());
     ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     ::SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
@@ -205,7 +293,7 @@ TEST_F(WordWindowTest, EveryPressIsReportedOnceIncludingBothPressesOfADoubleClic
 
 TEST_F(WordWindowTest, DestroyingTheObjectDestroysTheWindow) {
     window->create_label(LabelSetup{"語", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
-    window->layout_now();
+    window->place(0, 0, window->fitted_size());
     window.reset();
     EXPECT_FALSE(::IsWindow(hwnd));
 }

@@ -71,8 +71,7 @@ protected:
         window->set_undecorated();
         window->set_topmost();
         label = &window->create_label(OVERLAY);
-        window->layout_now();
-        window->move_to(100, 100);
+        window->place(100, 100, window->fitted_size());
         pump();
     }
     void TearDown() override {
@@ -106,7 +105,7 @@ TEST_F(PlacedWordWindow, IsBackAboveAnotherTopmostWindowAfterTheNextPlacementWit
     EXPECT_TRUE(above(bar, hwnd));
 
     const HWND foreground = ::GetForegroundWindow();
-    window->move_to(r.left, r.top);
+    window->place(r.left, r.top, window->fitted_size());
     pump();
     EXPECT_EQ(::WindowFromPoint(centre), hwnd);
     EXPECT_TRUE(above(hwnd, bar));
@@ -163,14 +162,13 @@ TEST_F(PlacedWordWindow, EachDisplayNoticePlacesItAgainOnceAfterTheNotice) {
 
 TEST_F(PlacedWordWindow, ADpiChangeScalesTheFontAndTheSpacingTogether) {
     const UINT from = word_window_look(*window).dpi;
-    EXPECT_EQ(window->size(), overlay_size_at(from));
+    EXPECT_EQ(window->fitted_size(), overlay_size_at(from));
     const UINT to = from * 2;
     RECT suggested{100, 100, 300, 200};
     ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
-    window->layout_now();
     EXPECT_EQ(word_window_look(*window).dpi, to);
     const Size twice = overlay_size_at(to);
-    EXPECT_EQ(window->size(), twice);
+    EXPECT_EQ(window->fitted_size(), twice);
     std::printf("word window at %u DPI: %dx%d; at %u DPI: %dx%d\n", from, overlay_size_at(from).width,
                 overlay_size_at(from).height, to, twice.width, twice.height);
 }
@@ -186,9 +184,8 @@ TEST(WordWindowDpi, StartsAtTheSystemsDpiWithFontAndSpacingScaled) {
     auto window = loop.create_window();
     ASSERT_TRUE(window);
     window->create_label(OVERLAY);
-    window->layout_now();
     EXPECT_EQ(word_window_look(*window).dpi, dpi);
-    EXPECT_EQ(window->size(), overlay_size_at(dpi));
+    EXPECT_EQ(window->fitted_size(), overlay_size_at(dpi));
     window.reset();
     loop.destroy_root();
 }
@@ -239,7 +236,7 @@ TEST_F(PlacedWordWindow, ItsTextAndAccessibleNameAreTheWordAndEachNewWordIsAnnou
     // Two picks, and the same word set again (a tick that keeps it).
     for (const char* word : {"次の語", "次の語", "三つ目"}) {
         label->set_text(word);
-        window->layout_now();
+        window->place(100, 100, window->fitted_size());
     }
     pump();
     EXPECT_EQ(window_text(hwnd), L"三つ目");

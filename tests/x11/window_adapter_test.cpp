@@ -45,9 +45,8 @@ struct QtWindowTest : ::testing::Test {
     QLabel* qlabel() const { return widget() ? widget()->findChild<QLabel*>() : nullptr; }
     Size show(const std::string& text, int x = 100, int y = 200) {
         label->set_text(text);
-        window->layout_now();
-        const Size size = window->size();
-        window->move_to(x, y);
+        const Size size = window->fitted_size();
+        window->place(x, y, size);
         return size;
     }
     XWindow on_screen() {
@@ -83,12 +82,14 @@ TEST_F(QtWindowTest, IsAFramelessTopmostToolWindowOwnedByTheHiddenRoot) {
         EXPECT_NE(state.find(s), std::string::npos) << s << " in " << state;
 }
 
-TEST_F(QtWindowTest, TakesTheLabelsSizeAtOnceAndMovesByPositionOnly) {
-    // Measured straight after layout_now, with no pass of the event loop.
+TEST_F(QtWindowTest, MeasuresTheLabelAtOnceAndTakesSizeAndPositionTogether) {
+    // Measured straight away, with no pass of the event loop.
     const Size one = show("語");
     ASSERT_NE(qlabel(), nullptr);
     EXPECT_EQ(one, (Size{qlabel()->sizeHint().width(), qlabel()->sizeHint().height()}));
+    EXPECT_EQ(widget()->size(), QSize(one.width, one.height));
     EXPECT_EQ(qlabel()->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(qlabel()->size(), widget()->size());
     const Size three = show("日本語");
     EXPECT_GT(three.width, one.width);
     EXPECT_EQ(three.height, one.height);
@@ -166,9 +167,8 @@ TEST_F(QtWindowTest, OutlivingItsRootDoesNoHarm) {
     show("語");
     root.reset();  // takes the window with it
     label->set_text("x");
-    window->layout_now();
-    window->move_to(1, 1);
-    EXPECT_EQ(window->size(), (Size{}));
+    EXPECT_EQ(window->fitted_size(), (Size{}));
+    window->place(1, 1, Size{10, 10});
     window.reset();
 }
 

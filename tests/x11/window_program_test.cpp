@@ -70,10 +70,9 @@ Reference reference(const std::string& text, Mode mode) {
     const Style st = style_of(mode);
     TextLabel& label = window->create_label({text, "Yu Gothic UI", st.points, "#282830", "#f5e6c8", st.pad_x, st.pad_y});
     (void)label;
-    window->layout_now();
-    window->move_to(0, 60);
     Reference r;
-    r.size = window->size();
+    r.size = window->fitted_size();
+    window->place(0, 60, r.size);
     const auto id = root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).front()->winId();
     // Painted once it is mapped and exposed.
     wait_until([&] {
