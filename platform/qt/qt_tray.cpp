@@ -104,7 +104,9 @@ QString menu_text(const std::string& label) {
     return QString::fromStdString(label).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-void fill_menu(QMenu& qmenu, const Menu& menu, const std::weak_ptr<TrayThread>& thread) {
+using MenuActions = std::vector<std::shared_ptr<std::function<void()>>>;
+
+void fill_menu(QMenu& qmenu, const Menu& menu, const std::weak_ptr<TrayThread>& thread, MenuActions& actions) {
     for (const MenuItem& item : menu.items) {
         if (item.separator) {
             qmenu.addSeparator();
@@ -113,20 +115,53 @@ void fill_menu(QMenu& qmenu, const Menu& menu, const std::weak_ptr<TrayThread>& 
         QAction* action = nullptr;
         if (item.submenu) {
             QMenu* sub = qmenu.addMenu(menu_text(item.label));
-            fill_menu(*sub, *item.submenu, thread);
+            fill_menu(*sub, *item.submenu, thread, actions);
             action = sub->menuAction();
         } else {
             action = qmenu.addAction(menu_text(item.label));
-            if (item.action) {
-                // Whatever Qt passes along is ignored; the work goes to the tray thread.
-                QObject::connect(action, &QAction::triggered, action, [thread, fn = item.action] {
-                    if (auto t = thread.lock()) t->post(fn);
-                });
-            }
+            auto fn = std::make_shared<std::function<void()>>(item.action);
+            actions.push_back(fn);
+            // Whatever Qt passes along is ignored; the work goes to the tray thread.
+            QObject::connect(action, &QAction::triggered, action, [thread, fn] {
+                if (!*fn) return;
+                if (auto t = thread.lock()) t->post(*fn);
+            });
         }
         action->setEnabled(item.enabled);
         if (item.is_default) qmenu.setDefaultAction(action);
     }
+}
+
+bool same_shape(const QMenu& qmenu, const Menu& menu) {
+    const QList<QAction*> actions = qmenu.actions();
+    if (actions.size() != static_cast<qsizetype>(menu.items.size())) return false;
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        const MenuItem& item = menu.items[i];
+        const QAction& action = *actions[static_cast<qsizetype>(i)];
+        if (item.separator != action.isSeparator() || bool(item.submenu) != (action.menu() != nullptr)) return false;
+        if (item.submenu && !same_shape(*action.menu(), *item.submenu)) return false;
+    }
+    return true;
+}
+
+// Writes `menu` into a QMenu of its shape; Qt hears of each entry that changed.
+void write_menu(QMenu& qmenu, const Menu& menu, const MenuActions& actions, std::size_t& next) {
+    const QList<QAction*> entries = qmenu.actions();
+    QAction* default_action = nullptr;
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        const MenuItem& item = menu.items[i];
+        if (item.separator) continue;
+        QAction* action = entries[static_cast<qsizetype>(i)];
+        const QString text = menu_text(item.label);
+        if (action->text() != text) action->setText(text);
+        if (action->isEnabled() != item.enabled) action->setEnabled(item.enabled);
+        if (item.submenu)
+            write_menu(*action->menu(), *item.submenu, actions, next);
+        else
+            *actions[next++] = item.action;
+        if (item.is_default) default_action = action;
+    }
+    if (qmenu.defaultAction() != default_action) qmenu.setDefaultAction(default_action);
 }
 
 // Draws the picture at whatever size it is asked for and keeps nothing else.
@@ -189,7 +224,6 @@ QtTrayIcon::QtTrayIcon(const std::string& name, const Picture& picture, const st
 
 QtTrayIcon::~QtTrayIcon() {
     stop();
-    delete pending_;
     delete shown_;
 }
 
@@ -212,18 +246,24 @@ void QtTrayIcon::set_title(const std::string& title) {
 
 void QtTrayIcon::set_picture(const Picture& picture) { icon_->setIcon(to_icon(picture)); }
 
-void QtTrayIcon::set_menu(const Menu& menu) {
-    auto* qmenu = new QMenu();
-    fill_menu(*qmenu, menu, thread_);
-    delete pending_;
-    pending_ = qmenu;
-}
+void QtTrayIcon::set_menu(const Menu& menu) { pending_ = menu; }
 
 void QtTrayIcon::update_menu() {
     if (!pending_) return;
+    const Menu menu = std::move(*pending_);
+    pending_.reset();
+    // A new menu every tick cost more than the rest of the tray's update.
+    if (shown_ && !shown_->isVisible() && same_shape(*shown_, menu)) {
+        std::size_t next = 0;
+        write_menu(*shown_, menu, actions_, next);
+        return;
+    }
+    auto* qmenu = new QMenu();
+    MenuActions actions;
+    fill_menu(*qmenu, menu, thread_, actions);
     QMenu* old = shown_;
-    shown_ = pending_;
-    pending_ = nullptr;
+    shown_ = qmenu;
+    actions_ = std::move(actions);
     icon_->setContextMenu(shown_);
     retire(old);
 }

@@ -3,9 +3,12 @@
 // menu item's action runs.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -27,8 +30,11 @@ public:
     ~QtTrayIcon() override;
     void set_title(const std::string& title) override;
     void set_picture(const Picture& picture) override;
-    // Builds a new QMenu; the icon opens it once update_menu() takes it up.
+    // Keeps the menu; the icon opens it once update_menu() takes it up.
     void set_menu(const Menu& menu) override;
+    // A menu of the shape of the one the icon has, which is not open, is
+    // written into it: texts, states and actions. Only another shape, or an
+    // open menu, makes a new QMenu (an open one stays until it closes).
     void update_menu() override;
     void run_detached() override;
     void stop() override;
@@ -45,8 +51,11 @@ public:
 
 private:
     std::unique_ptr<QSystemTrayIcon> icon_;
-    QMenu* shown_ = nullptr;    // the menu the icon opens
-    QMenu* pending_ = nullptr;  // set, not yet taken up
+    QMenu* shown_ = nullptr;      // the menu the icon opens
+    std::optional<Menu> pending_;  // set, not yet taken up
+    // The actions of shown_'s entries, in menu order, submenus' entries
+    // where they stand: each entry's QAction calls its own.
+    std::vector<std::shared_ptr<std::function<void()>>> actions_;
     std::shared_ptr<TrayThread> thread_;
     bool stopped_ = false;
     std::shared_ptr<RunningIcon> running_;

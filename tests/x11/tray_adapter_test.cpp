@@ -168,14 +168,54 @@ TEST(QtTray, MenuIsBuiltWholeFromTheValue) {
     EXPECT_EQ(sys.contextMenu(), shown);  // not taken up yet
     icon->update_menu();
     QMenu* now = sys.contextMenu();
-    ASSERT_NE(now, shown);
+    EXPECT_EQ(now, shown);  // the same shape: written into the menu the icon has
     expect_same(*now, second);
     EXPECT_EQ(now->defaultAction(), action_named(*now, "ログイン時に開く"));
     EXPECT_EQ(action_named(*now, "表示間隔")->menu()->defaultAction(), nullptr);
     EXPECT_EQ(action_named(*now, "表示位置")->menu()->defaultAction()->text(), QString::fromUtf8("タスクバー上"));
 
+    // Another shape: a new menu.
+    Menu third = second;
+    third.items.pop_back();
+    icon->set_menu(third);
+    icon->update_menu();
+    ASSERT_NE(sys.contextMenu(), shown);
+    expect_same(*sys.contextMenu(), third);
+
     icon->set_title("Lumivale — —");
     EXPECT_EQ(sys.toolTip().toStdString(), "Lumivale — —");
+}
+
+TEST(QtTray, AMenuWrittenInPlaceRunsItsNewActions) {
+    std::atomic<int> ran{0};
+    auto menu_with = [&](const std::string& label, int value) {
+        Menu menu;
+        MenuItem word;
+        word.label = "語彙";
+        word.enabled = false;
+        menu.items.push_back(word);
+        menu.items.push_back(MenuItem::make_separator());
+        MenuItem next;
+        next.label = label;
+        next.action = [&ran, value] { ran = value; };
+        menu.items.push_back(next);
+        return menu;
+    };
+    QtTrayFactory factory;
+    FakeTextRenderer text;
+    auto icon = factory.create("Lumivale", make_icon(text, "語彙"), "Lumivale — 語彙", menu_with("次の語", 1));
+    QSystemTrayIcon& sys = qt(icon).qt_icon();
+    icon->run_detached();
+    QMenu* shown = sys.contextMenu();
+    icon->set_menu(menu_with("次へ", 2));
+    icon->update_menu();
+    ASSERT_EQ(sys.contextMenu(), shown);
+    QAction* next = shown->actions()[2];
+    EXPECT_EQ(next->text(), QString::fromUtf8("次へ"));
+    next->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran != 0; }, 20000));
+    EXPECT_EQ(ran, 2);
+    icon->stop();
 }
 
 TEST(QtTray, AmpersandInAWordIsShownAsIs) {
