@@ -12,6 +12,7 @@
 #include "platform/win32/tray.h"
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
+#include "tests/win32/pixels.h"
 #include "tray/icon.h"
 
 using namespace lumivale;
@@ -88,27 +89,8 @@ COLORREF brush_colour(HBRUSH brush) {
 
 // The window's client area as it paints it, one COLORREF a pixel.
 std::vector<COLORREF> painted(HWND hwnd) {
-    RECT r;
-    ::GetClientRect(hwnd, &r);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = r.right;
-    bi.bmiHeader.biHeight = -r.bottom;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    ::GdiFlush();
     std::vector<COLORREF> out;
-    const auto* p = static_cast<const std::uint8_t*>(bits);
-    for (long i = 0; i < static_cast<long>(r.right) * r.bottom; ++i) out.push_back(RGB(p[i * 4 + 2], p[i * 4 + 1], p[i * 4]));
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
+    for (const std::uint32_t p : test::client_painted(hwnd)) out.push_back(RGB(p >> 16, (p >> 8) & 0xFF, p & 0xFF));
     return out;
 }
 

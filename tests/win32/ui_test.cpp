@@ -11,6 +11,7 @@
 
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
+#include "tests/win32/pixels.h"
 
 using lumivale::LabelSetup;
 using lumivale::Size;
@@ -128,43 +129,12 @@ void pump() {
     }
 }
 
-// 32-bit pixels of a bitmap selected into `dc`, filled by `fill`.
-template <class Fill>
-std::vector<std::uint32_t> pixels_of(int width, int height, Fill fill) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    fill(dc);
-    ::GdiFlush();
-    const auto* p = static_cast<const std::uint32_t*>(bits);
-    std::vector<std::uint32_t> out;
-    for (long i = 0; i < static_cast<long>(width) * height; ++i) out.push_back(p[i] & 0xFFFFFF);
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-    return out;
-}
-
 // What the window paints for its label now, and what the screen shows of it.
-std::vector<std::uint32_t> as_painted(HWND hwnd) {
-    RECT r;
-    ::GetClientRect(hwnd, &r);
-    return pixels_of(r.right, r.bottom, [&](HDC dc) {
-        ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    });
-}
+std::vector<std::uint32_t> as_painted(HWND hwnd) { return lumivale::test::client_painted(hwnd); }
 std::vector<std::uint32_t> on_screen(HWND hwnd) {
     RECT r;
     ::GetWindowRect(hwnd, &r);
-    return pixels_of(r.right - r.left, r.bottom - r.top, [&](HDC dc) {
+    return lumivale::test::pixels_of(r.right - r.left, r.bottom - r.top, [&](HDC dc) {
         HDC screen = ::GetDC(nullptr);
         ::BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
         ::ReleaseDC(nullptr, screen);
