@@ -104,17 +104,8 @@ bool holds(const std::vector<COLORREF>& pixels, COLORREF c) {
 Picture icon_pixels(HICON icon) {
     ICONINFO info{};
     EXPECT_TRUE(::GetIconInfo(icon, &info));
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = 64;
-    bi.bmiHeader.biHeight = -64;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint8_t> bits(64 * 64 * 4);
-    HDC dc = ::GetDC(nullptr);
-    EXPECT_EQ(::GetDIBits(dc, info.hbmColor, 0, 64, bits.data(), &bi, DIB_RGB_COLORS), 64);
-    ::ReleaseDC(nullptr, dc);
+    std::vector<std::uint8_t> bits;
+    EXPECT_EQ(test::icon_bits(info.hbmColor, bits), 64);
     ::DeleteObject(info.hbmColor);
     ::DeleteObject(info.hbmMask);
     Picture out(64, 64, Rgba{});

@@ -1,5 +1,5 @@
-// Reading back pixels in the Win32 tests: what a window paints, what the
-// screen shows.
+// Reading back pixels in the Win32 tests: an icon's colours, what a window
+// paints, what the screen shows.
 #pragma once
 
 #include <windows.h>
@@ -33,6 +33,23 @@ std::vector<std::uint32_t> pixels_of(int width, int height, Fill fill) {
     ::DeleteObject(bitmap);
     ::DeleteDC(dc);
     return out;
+}
+
+// Reads a 64 x 64 bitmap's colours into `bits` as a top-down 32-bit DIB
+// (B, G, R, A for each pixel); the rows GetDIBits copied.
+inline int icon_bits(HBITMAP bitmap, std::vector<std::uint8_t>& bits) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = 64;
+    bi.bmiHeader.biHeight = -64;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    bits.assign(64 * 64 * 4, 0);
+    HDC dc = ::GetDC(nullptr);
+    const int rows = ::GetDIBits(dc, bitmap, 0, 64, bits.data(), &bi, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, dc);
+    return rows;
 }
 
 // What the window paints in its client area.

@@ -10,6 +10,7 @@
 #include "common/types.h"
 #include "platform/win32/tray.h"
 #include "platform/win32/utf.h"
+#include "tests/win32/pixels.h"
 
 using namespace lumivale;
 using namespace lumivale::win32;
@@ -122,17 +123,8 @@ TEST(TrayPicture, BecomesA64By64IconWithItsColours) {
     EXPECT_EQ(bm.bmHeight, 64);
     EXPECT_EQ(bm.bmBitsPixel, 32);
     // Read the colours back through a top-down 32-bit DIB.
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = 64;
-    bi.bmiHeader.biHeight = -64;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint8_t> bits(64 * 64 * 4);
-    HDC dc = ::GetDC(nullptr);
-    ASSERT_EQ(::GetDIBits(dc, info.hbmColor, 0, 64, bits.data(), &bi, DIB_RGB_COLORS), 64);
-    ::ReleaseDC(nullptr, dc);
+    std::vector<std::uint8_t> bits;
+    ASSERT_EQ(lumivale::test::icon_bits(info.hbmColor, bits), 64);
     auto px = [&](int x, int y) { return bits.data() + (y * 64 + x) * 4; };  // B, G, R, A
     EXPECT_EQ(px(0, 0)[0], 36);
     EXPECT_EQ(px(0, 0)[2], 32);
