@@ -55,11 +55,13 @@ wait_for() {
   done
 }
 
-# tray_icons: the program's windows (instance "lumivale", class "Lumivale")
-# docked in trayer's panel, one "WxH X Y" (absolute position) a line.
+# tray_icons [PANEL]: the program's windows (instance "lumivale", class
+# "Lumivale") docked in trayer's panel, or in the panel whose instance and
+# class xwininfo shows as PANEL, e.g. '("tint2" "Tint2")'; one "WxH X Y"
+# (absolute position) a line.
 tray_icons() {
-  xwininfo -root -tree 2>/dev/null | awk -v class='("lumivale" "Lumivale")' '
-    /\("panel" "trayer"\)/ { match($0, /^ */); panel = RLENGTH; inside = 1; next }
+  xwininfo -root -tree 2>/dev/null | awk -v class='("lumivale" "Lumivale")' -v panel_class="${1:-(\"panel\" \"trayer\")}" '
+    index($0, panel_class) { match($0, /^ */); panel = RLENGTH; inside = 1; next }
     inside { match($0, /^ */); if (RLENGTH <= panel && $0 !~ /child/) inside = 0 }
     inside && index($0, class) {
       n = split($0, f, " "); split(f[n], abs, "+"); split(f[n-1], size, "+")

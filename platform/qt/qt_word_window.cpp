@@ -8,7 +8,9 @@
 #include <iterator>
 #include <vector>
 
+#include <QAbstractNativeEventFilter>
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,10 +18,14 @@
 #include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
+
+#include "platform/raise_budget.h"
+#include "platform/x11/stacking_watch.h"
 
 namespace lumivale {
 
@@ -150,6 +156,43 @@ private:
     QPointer<PressLabel> label_;
 };
 
+// Puts the window back on top when a window that overlaps it, such as a
+// panel raised by a click, comes to stand above it, between placements.
+// At most a few times in a short while: another window that also raises
+// itself when covered would otherwise trade places with it for ever.
+class RaiseWatch final : public QAbstractNativeEventFilter {
+public:
+    RaiseWatch(xcb_connection_t* c, QWidget* window)
+        : window_(window), watch_(c, static_cast<xcb_window_t>(window->winId())) {
+        // A burst of restacks, one look at the stacking order.
+        check_.setSingleShot(true);
+        check_.setInterval(0);
+        QObject::connect(&check_, &QTimer::timeout, [this] {
+            if (window_ && watch_.covered() && budget_.try_raise(RaiseBudget::Clock::now())) window_->raise();
+        });
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~RaiseWatch() override {
+        if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t" && watch_.restacked(static_cast<const xcb_generic_event_t*>(message)) &&
+            !check_.isActive())
+            check_.start();
+        return false;  // Qt handles it as before
+    }
+
+    // A new placement raises the window itself, and may raise it again.
+    void placed() { budget_.reset(); }
+
+private:
+    QPointer<QWidget> window_;
+    x11::StackingWatch watch_;
+    RaiseBudget budget_;
+    QTimer check_;
+};
+
 class QtWordWindow final : public WordWindow {
 public:
     QtWordWindow(QWidget* root, RightPressExtra right_press_extra)
@@ -163,6 +206,7 @@ public:
     }
 
     ~QtWordWindow() override {
+        raise_watch_.reset();
         // Gone at once, label included; the root may have taken it already.
         delete window_.data();
     }
@@ -216,16 +260,21 @@ public:
             skip_task_lists(window_);
             prefer_dock_type(window_);
             window_->show();
+            if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+                x11 && x11->connection())
+                raise_watch_ = std::make_unique<RaiseWatch>(x11->connection(), window_);
         }
-        // Back to the top of its layer at every placement: a panel or another
-        // dock raised since may stand over it.
+        // Back to the top of its layer at every placement, and between
+        // placements whenever a window is raised over it.
         window_->raise();
+        if (raise_watch_) raise_watch_->placed();
     }
 
 private:
     QPointer<QWidget> window_;
     RightPressExtra right_press_extra_;
     std::unique_ptr<QtTextLabel> label_;
+    std::unique_ptr<RaiseWatch> raise_watch_;
 };
 
 }  // namespace

@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# The real program on a real desktop panel as Debian packages it, with the
+# panel's packaged default configuration, under openbox, on a session bus of
+# its own. In "taskbar" and then "overlay" mode: the word window stands on
+# (or beside) the panel; a right click on the tray icon opens the menu; after
+# Escape, and after a click on an empty spot of the panel, both of which
+# raise the panel, the word window is in view again within a second, where
+# it was. With FIGHT=1, a stand-in for another always-on-top window that
+# raises itself whenever it is covered is put over the word window: the word
+# window gives up after a few raises, and the program's CPU time over the
+# five seconds is printed.
+# Usage (on a display without a notification area):
+#   real_panel.sh PANEL PROGRAM PROBE [SCREENSHOT.png]
+#   PANEL is tint2 (bottom, X notification area) or xfce4-panel (top, its
+#   notification area hosts D-Bus items too). PROBE is the x_probe helper.
+#   With SCREENSHOT, only saves the screen right after a right click on the
+#   tray icon in "taskbar" mode, the menu open.
+set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib.sh"
+panel="$1"
+program="$2"
+probe="$3"
+shot="${4:-}"
+scratch_dir work
+failures=()
+fail() { echo "FAIL: $*"; failures+=("$*"); }
+die() { echo "FAIL: $*"; exit 1; }
+
+# A home of its own. xfce4-panel's first start asks whether to take the
+# packaged default: take it, as that question's first answer does.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+if [ "$panel" = xfce4-panel ]; then
+  mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+  cp /etc/xdg/xfce4/panel/default.xml "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
+fi
+
+# A session bus of its own, started after the home is set: the services it
+# starts on demand (the panel's settings store) live there too.
+bus_pid=
+wm_pid=
+panel_pid=
+pid=
+at_exit 'stop_process "$bus_pid"'
+at_exit 'stop_process "$wm_pid"'
+at_exit 'stop_process "$panel_pid"'
+at_exit 'stop_process "$pid"'
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+bus_pid=$!
+wait_for 10 test -s "$work/bus" || die "no session bus"
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_for 20 wm_up || die "openbox did not come up"
+
+"$panel" >"$work/panel.log" 2>&1 &
+panel_pid=$!
+# panel_rect: "X Y W H" of the panel's main window, the widest one it maps.
+panel_rect() {
+  local w best= area=0
+  for w in $(xdotool search --onlyvisible --classname "$panel" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+    [ "$((WIDTH * HEIGHT))" -gt "$area" ] && { area=$((WIDTH * HEIGHT)); best="$X $Y $WIDTH $HEIGHT"; }
+  done
+  [ -n "$best" ] && [ "${best##* }" -lt 100 ] && echo "$best"
+}
+panel_up() { [ -n "$(panel_rect)" ]; }
+wait_for 30 panel_up || { tail -20 "$work/panel.log"; die "$panel did not come up"; }
+read -r px py pw ph < <(panel_rect)
+read -r sw sh < <(xdotool getdisplaygeometry)
+edge=bottom
+[ "$py" -eq 0 ] && edge=top
+echo "$panel $(dpkg-query -W -f='${Version}' "$panel"): panel ${pw}x${ph} at $px,$py ($edge)"
+tray=xembed
+if [ "$panel" = xfce4-panel ]; then
+  # Its notification area takes D-Bus items: the program uses it once the
+  # watcher is there.
+  tray=dbus
+  watcher_up() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+      string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q 'boolean true'
+  }
+  wait_for 30 watcher_up || die "$panel's notification area did not take the D-Bus watcher's name"
+fi
+
+mkdir -p "$work/program"
+cp "$program" "$work/program/lumivale"
+echo '{"words": [{"word": "語彙の森", "url": "https://example.org/goi"}]}' >"$work/program/words.json"
+
+# start_program MODE: the program in MODE, in a user folder of its own; a
+# new word only every two minutes, so whatever raises the window in between
+# is no placement.
+start_program() {
+  stop_process "$pid"
+  mkdir -p "$work/$1/Lumivale"
+  echo "{\"intervalSeconds\": 120, \"openAtLogin\": false, \"displayMode\": \"$1\"}" \
+    >"$work/$1/Lumivale/settings.json"
+  APPDATA="$work/$1" "$work/program/lumivale" >"$work/$1.log" 2>&1 &
+  pid=$!
+}
+# word_window: the program's managed window.
+word_window() {
+  local w
+  for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed 's/.*# //; s/,//g'); do
+    xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" && { echo "$w"; return; }
+  done
+}
+geometry() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/^ *\(Position\|Geometry\): \([^ ]*\).*/\2/p' | tr '\n' ' '; }
+
+# tray_icon: "X Y" of the centre of the program's tray icon. An X icon is a
+# window of the program's inside the panel; a D-Bus item is drawn by the
+# panel itself, here in its notification area's own window (the plugin
+# runs in a process of its own), which holds no other item.
+tray_icon() {
+  if [ "$tray" = xembed ]; then
+    local size x y
+    read -r size x y < <(tray_icons '("tint2" "Tint2")' | head -1) || return 1
+    echo "$((x + ${size%x*} / 2)) $((y + ${size#*x} / 2))"
+  else
+    local w p
+    for w in $(xdotool search --onlyvisible --classname wrapper-2.0 2>/dev/null); do
+      p=$(xprop -id "$w" _NET_WM_PID 2>/dev/null | sed -n 's/.* = //p')
+      [ -n "$p" ] && tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q libsystray || continue
+      registered || return 1
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+      return 0
+    done
+    return 1
+  fi
+}
+registered() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:RegisteredStatusNotifierItems 2>/dev/null | grep -q string
+}
+icon_there() { [ -n "$(tray_icon)" ]; }
+
+# Every mapped top-level window, for spotting the menu when it opens.
+visible_tops() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort || true; }
+# menu_from_icon NAME: a right click on the tray icon opens the menu (a new
+# window at least 100 pixels high).
+menu_from_icon() {
+  local before ix iy m
+  before=$(visible_tops)
+  read -r ix iy < <(tray_icon)
+  xdotool mousemove --sync "$ix" "$iy" click 3
+  menu_open() {
+    for m in $(comm -13 <(echo "$before") <(visible_tops)); do
+      eval "$(xdotool getwindowgeometry --shell "$m" 2>/dev/null)" || continue
+      [ "$HEIGHT" -ge 100 ] && return 0
+    done
+    return 1
+  }
+  if wait_for 10 menu_open; then
+    echo "ok: $1: the right click on the tray icon at $ix,$iy opened the menu (${WIDTH}x${HEIGHT} at $X,$Y)"
+  else
+    fail "$1: the right click on the tray icon at $ix,$iy opened no menu"
+  fi
+}
+# back_in_view NAME WHERE: the word window is in view within a second, at WHERE.
+back_in_view() {
+  local ms
+  if ms=$("$probe" shown "$word" 1000); then
+    echo "ok: $1: the word window is in view after $ms ms"
+  else
+    fail "$1: the word window is not back in view within a second"
+  fi
+  [ "$(geometry "$word")" = "$2" ] || fail "$1: the word window moved from $2 to $(geometry "$word")"
+}
+
+check_mode() {
+  local mode=$1 where wx wy ww wh
+  start_program "$mode"
+  word_shown() { word=$(word_window) && [ -n "$word" ] && "$probe" shown "$word" 0 >/dev/null 2>&1; }
+  wait_for 30 word_shown || die "$mode: the word window did not show"
+  wait_for 30 icon_there || die "$mode: no tray icon in $panel"
+  # On the panel in "taskbar" mode, beside it in "overlay" mode.
+  placed() {
+    where=$(geometry "$word")
+    read -r wx wy ww wh < <(echo "$where" | tr ',x' '  ')
+    local on=no
+    [ "$wy" -ge "$py" ] && [ "$((wy + wh))" -le "$((py + ph))" ] && on=yes
+    [ "$on" = "$([ "$mode" = taskbar ] && echo yes || echo no)" ]
+  }
+  wait_for 10 placed || fail "$mode: the word window ${ww}x${wh} at $wx,$wy is $([ "$mode" = taskbar ] && echo "not ")on the panel"
+  echo "$mode: word window ${ww}x${wh} at $wx,$wy; tray icon at $(tray_icon) ($tray)"
+  "$probe" shown "$word" 1000 >/dev/null || fail "$mode: the word window is not in view at start"
+
+  if [ -n "$shot" ]; then
+    menu_from_icon "$mode"
+    back_in_view "$mode, menu open" "$where"
+    mkdir -p "$(dirname "$shot")"
+    import -window root "$shot"
+    echo "saved $shot"
+    return
+  fi
+
+  menu_from_icon "$mode"
+  xdotool key Escape
+  back_in_view "$mode, tray icon right-clicked, menu closed with Escape" "$where"
+
+  # An empty spot of the panel: a quarter of the way along it, off the word
+  # window (centred) and off the notification area (at the right).
+  xdotool mousemove --sync $((px + pw / 4)) $((py + ph / 2)) click 1
+  back_in_view "$mode, empty spot of the panel clicked" "$where"
+
+  if [ "$mode" = taskbar ] && [ "${FIGHT:-0}" = 1 ]; then
+    # Five raises in two seconds at most, then none until the next placement.
+    local before_cpu after_cpu raised tick
+    tick=$(getconf CLK_TCK)
+    before_cpu=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    raised=$("$probe" fight "$word" 5)
+    after_cpu=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    echo "fight: the word window was raised over the self-raising window $raised times in 5 s;" \
+      "the program's CPU time over those 5 s: $(((after_cpu - before_cpu) * 1000 / tick)) ms"
+    [ "$raised" -ge 1 ] || fail "fight: the word window never came back over the self-raising window"
+    [ "$raised" -le 15 ] || fail "fight: the word window was raised $raised times in 5 s (at most 15)"
+  fi
+}
+
+if [ -n "$shot" ]; then
+  check_mode taskbar
+else
+  check_mode taskbar
+  check_mode overlay
+fi
+[ ${#failures[@]} -eq 0 ] || { echo "${#failures[@]} failure(s)"; exit 1; }
+echo "ok: $panel"
