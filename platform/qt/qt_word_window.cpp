@@ -168,7 +168,7 @@ public:
         check_.setSingleShot(true);
         check_.setInterval(0);
         QObject::connect(&check_, &QTimer::timeout, [this] {
-            if (window_ && watch_.covered() && budget_.try_raise(RaiseBudget::Clock::now())) window_->raise();
+            if (window_ && watch_.covered() && budget_.try_raise(RaiseBudget::Clock::now())) watch_.raise();
         });
         QCoreApplication::instance()->installNativeEventFilter(this);
     }

@@ -190,4 +190,11 @@ bool StackingWatch::covered() {
     return list_present_ ? covered_by_clients(own) : covered_by_root_children(own);
 }
 
+void StackingWatch::raise() {
+    if (!c_ || xcb_connection_has_error(c_)) return;
+    const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+    xcb_flush(c_);
+}
+
 }  // namespace lumivale::x11

@@ -25,6 +25,10 @@ public:
     // override-redirect and never in the way for long).
     bool covered();
 
+    // Asks for the window at the top of its layer, at once: nothing else
+    // may be coming to send the request along.
+    void raise();
+
 private:
     struct Rect {
         int left = 0, top = 0, right = 0, bottom = 0;

@@ -10,7 +10,9 @@ on_display_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # run_on_display WORK FOLDER COMMAND...: runs COMMAND from FOLDER on a fresh
 # virtual display, with HOME, APPDATA and XDG_RUNTIME_DIR at WORK/home,
 # WORK/appdata and WORK/runtime and no XDG_CONFIG_HOME. COMMAND is a tracer
-# that starts the program as its child. Once the program's word window is up
+# that starts the program as its child: with no session bus that can be
+# started on demand, the program leaves behind no bus daemon for the tracer
+# to wait on. Once the program's word window is up
 # it is asked to end; how it ended goes to WORK/outcome, and COMMAND's
 # standard error to WORK/stderr.log.
 run_on_display() {
@@ -21,7 +23,7 @@ run_on_display() {
     # The inner shell expands what is in single quotes.
     # shellcheck disable=SC2016
     env -u XDG_CONFIG_HOME HOME="$work/home" APPDATA="$work/appdata" XDG_RUNTIME_DIR="$work/runtime" \
-      "$on_display_root/scripts/with-x-display" \
+      DBUS_SESSION_BUS_ADDRESS=disabled: "$on_display_root/scripts/with-x-display" \
       bash -c '. "$0"; until_word_window "$@"' "$on_display_self" "$work" "$@"
   )
 }

@@ -6,7 +6,7 @@
 # at the left, a panel only on the other monitor, in both modes, and by the
 # work areas a window manager publishes per monitor. It follows a panel
 # started, moved or stopped, a switch of the primary monitor and newly
-# published areas at once, comes back above a dock raised over it at its next placement, and
+# published areas at once, comes back above a dock raised over it, and
 # stands at the panel's edge in device pixels at scale factor 2.
 # Usage: two_monitors.sh PROGRAM [SCREENSHOT.png]
 #   With SCREENSHOT, only saves the desktop with the word window above its
@@ -17,12 +17,12 @@ program="$1"
 shot="${2:-}"
 scratch_dir work
 panel_pid=
-other_pid=
 wm_pid=
 at_exit 'stop_process "$wm_pid"'
-at_exit 'stop_process "$other_pid"'
 at_exit 'stop_process "$panel_pid"'
 fail() { echo "FAIL: $*"; exit 1; }
+# No session bus, and none started on demand (see scripts/with-x-display).
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 start_two_monitor_xorg "$work"
 openbox >/dev/null 2>&1 &
@@ -201,8 +201,8 @@ panel_edge=top PANEL=40 check "published per-monitor work areas" 3
 xprop -root -remove _GTK_WORKAREAS_D0
 check "published work areas gone" 3
 
-# A dock raised over the word window goes below it again at the next
-# placement (here the one a panel started on the other monitor brings).
+# A dock raised over the word window goes below it again at once, with no
+# new placement.
 start_panel bottom
 check "on the panel" 3 taskbar
 stacked_above() {  # stacked_above A B: client A above client B
@@ -217,19 +217,11 @@ stacked_above() {  # stacked_above A B: client A above client B
 }
 panel=$(panel_ids | tail -1)
 word=$(word_window taskbar)
+where=$(xdotool getwindowgeometry "$word")
 xdotool windowraise "$panel"
-if wait_for 3 stacked_above "$panel" "$word"; then
-  echo "ok: the panel was raised over the word window"
-else
-  echo "note: openbox kept the word window above the raised panel"
-fi
-trayer --edge top --align left --widthtype request --height 24 --SetDockType true --SetPartialStrut true \
-  --monitor 1 >/dev/null 2>&1 &
-other_pid=$!
-wait_for 5 stacked_above "$word" "$panel" || fail "the raised panel stayed above the word window"
-echo "ok: the word window is above the panel again after its next placement"
-stop_process "$other_pid"
-other_pid=
+wait_for 3 stacked_above "$word" "$panel" || fail "the raised panel stayed above the word window"
+[ "$(xdotool getwindowgeometry "$word")" = "$where" ] || fail "the word window moved when it went back on top"
+echo "ok: the word window is above the raised panel again, where it was"
 
 # Scale factor 2 on a 3840x2160 primary: in device pixels the window stands
 # at the panel's edge as at scale 1, with QT_SCALE_FACTOR and with Xft.dpi.
