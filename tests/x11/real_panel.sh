@@ -163,7 +163,8 @@ menu_from_icon() {
     fail "$1: the right click on the tray icon at $ix,$iy opened no menu"
   fi
 }
-# back_in_view NAME WHERE: the word window is in view within a second, at WHERE.
+# back_in_view NAME WHERE: the word window is in view within a second, at
+# WHERE, and has not taken the focus.
 back_in_view() {
   local ms
   if ms=$("$probe" shown "$word" 1000); then
@@ -172,6 +173,9 @@ back_in_view() {
     fail "$1: the word window is not back in view within a second"
   fi
   [ "$(geometry "$word")" = "$2" ] || fail "$1: the word window moved from $2 to $(geometry "$word")"
+  local active
+  active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# //p')
+  [ -z "$active" ] || [ "$((active))" -ne "$((word))" ] || fail "$1: the word window took the focus"
 }
 
 check_mode() {
