@@ -17,3 +17,16 @@ foreach(panel tint2 xfce4-panel)
 endforeach()
 # The self-raising window on one of them.
 set_tests_properties(panels.tint2 PROPERTIES ENVIRONMENT "SCREEN=1280x800;TRAY=none;FIGHT=1")
+
+# What tells the word window that a window now covers it: on a bare X server
+# (the root's children) and under openbox (its stacking list).
+add_executable(stacking_watch_tests ${CMAKE_CURRENT_SOURCE_DIR}/stacking_watch_test.cpp)
+target_link_libraries(stacking_watch_tests PRIVATE lumivale_x11 GTest::gtest_main)
+add_test(NAME stacking.no_window_manager
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display $<TARGET_FILE:stacking_watch_tests>)
+add_test(NAME stacking.openbox
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display ${CMAKE_CURRENT_SOURCE_DIR}/with_openbox.sh
+          $<TARGET_FILE:stacking_watch_tests>)
+set_tests_properties(stacking.no_window_manager stacking.openbox PROPERTIES
+  ENVIRONMENT "SCREEN=800x600;TRAY=none" LABELS x11 TIMEOUT 60)
+set_tests_properties(stacking.openbox PROPERTIES ENVIRONMENT "SCREEN=800x600;TRAY=none;STACKING_WM=1")

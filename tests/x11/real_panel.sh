@@ -53,10 +53,10 @@ wait_for 10 test -s "$work/bus" || die "no session bus"
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
 export DBUS_SESSION_BUS_ADDRESS
 
-openbox >/dev/null 2>&1 &
+# Once openbox has finished starting, it manages every new window.
+openbox --startup "touch $(printf %q "$work/wm-started")" >/dev/null 2>&1 &
 wm_pid=$!
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_for 20 wm_up || die "openbox did not come up"
+wait_for 20 test -e "$work/wm-started" || die "openbox did not come up"
 
 "$panel" >"$work/panel.log" 2>&1 &
 panel_pid=$!

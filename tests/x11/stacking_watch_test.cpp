@@ -1,0 +1,224 @@
+// The stacking watch on a real X server, with no window manager (the root's
+// children and their restacks) and, with STACKING_WM=1, under a window
+// manager that publishes its stacking list.
+#include "platform/x11/stacking_watch.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using lumivale::x11::StackingWatch;
+using Clock = std::chrono::steady_clock;
+
+bool under_wm() {
+    const char* v = std::getenv("STACKING_WM");
+    return v && std::string(v) == "1";
+}
+
+class StackingWatchTest : public ::testing::Test {
+protected:
+    // One connection for the whole run: the X server starts afresh when its
+    // last client leaves, and would refuse the next test's connection then.
+    static void SetUpTestSuite() { shared_ = xcb_connect(nullptr, nullptr); }
+    static void TearDownTestSuite() {
+        if (shared_) xcb_disconnect(shared_);
+        shared_ = nullptr;
+    }
+
+    void SetUp() override {
+        c_ = shared_;
+        ASSERT_TRUE(c_ && !xcb_connection_has_error(c_));
+        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        list_ = atom("_NET_CLIENT_LIST_STACKING");
+        if (under_wm()) {
+            ASSERT_TRUE(eventually([&] { return wm_up(); })) << "no window manager";
+        }
+        mine_ = make_window(200, 200, 120, 40, false);
+        watch_ = std::make_unique<StackingWatch>(c_, mine_);
+    }
+    void TearDown() override {
+        watch_.reset();
+        if (c_ && mine_ != XCB_WINDOW_NONE) xcb_destroy_window(c_, mine_);
+        if (c_) {
+            sync();
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) std::free(e);
+        }
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                        nullptr);
+        xcb_atom_t a = XCB_ATOM_NONE;
+        if (r) a = r->atom;
+        std::free(r);
+        return a;
+    }
+    // The window manager is there once it names its check window.
+    bool wm_up() {
+        auto* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, screen_->root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        const bool there = r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r) == 4;
+        std::free(r);
+        return there;
+    }
+    std::vector<xcb_window_t> stacking() {
+        std::vector<xcb_window_t> out;
+        auto* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, screen_->root, list_, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        if (r && r->format == 32) {
+            const auto* v = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+            out.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+        return out;
+    }
+    // Under a window manager, what a request does shows a little later:
+    // look again until `done` or two seconds have passed.
+    bool eventually(const std::function<bool()>& done) {
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (!done()) {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+    // A mapped window at the asked place, on top of the others.
+    xcb_window_t make_window(int x, int y, int w, int h, bool override_redirect, bool fullscreen = false) {
+        const xcb_window_t id = xcb_generate_id(c_);
+        const std::uint32_t values[] = {screen_->black_pixel, override_redirect ? 1u : 0u};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, id, screen_->root, static_cast<std::int16_t>(x),
+                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        const std::uint32_t hints[18] = {1 | 2, 0, 0, 0, 0};  // the asked place and size
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                            hints);
+        if (fullscreen) {
+            const xcb_atom_t state = atom("_NET_WM_STATE_FULLSCREEN");
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &state);
+        }
+        xcb_map_window(c_, id);
+        xcb_flush(c_);
+        if (under_wm() && !override_redirect) {
+            // A new window that does not take the focus may be put below the
+            // focused one: raise it once it is managed.
+            EXPECT_TRUE(eventually([&] {
+                const auto list = stacking();
+                return std::find(list.begin(), list.end(), id) != list.end();
+            })) << "the window manager did not take the new window";
+            const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(c_, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+            xcb_flush(c_);
+            EXPECT_TRUE(eventually([&] {
+                const auto list = stacking();
+                return !list.empty() && list.back() == id;
+            })) << "the window manager did not put the new window on top";
+        }
+        sync();
+        return id;
+    }
+
+    // Feeds the watch every event queued so far; true when one was a restack.
+    bool restack_seen() {
+        sync();
+        bool seen = false;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            seen = watch_->restacked(e) || seen;
+            std::free(e);
+        }
+        return seen;
+    }
+
+    static inline xcb_connection_t* shared_ = nullptr;
+    xcb_connection_t* c_ = nullptr;
+    const xcb_screen_t* screen_ = nullptr;
+    xcb_atom_t list_ = XCB_ATOM_NONE;
+    xcb_window_t mine_ = XCB_WINDOW_NONE;
+    std::unique_ptr<StackingWatch> watch_;
+};
+
+TEST_F(StackingWatchTest, CoveredOnlyByAWindowThatOverlapsAndCounts) {
+    struct Case {
+        const char* name;
+        int x, y, w, h;
+        bool override_redirect, fullscreen, covered;
+    };
+    const Case cases[] = {
+        {"a window over it", 150, 190, 300, 60, false, false, true},
+        {"over one corner only", 310, 230, 40, 40, false, false, true},
+        {"beside it", 400, 200, 100, 40, false, false, false},
+        {"a pop-up over it (a menu)", 150, 190, 300, 60, true, false, false},
+        {"a full-screen window", 0, 0, screen_->width_in_pixels, screen_->height_in_pixels, false, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const xcb_window_t other = make_window(k.x, k.y, k.w, k.h, k.override_redirect, k.fullscreen);
+        if (k.fullscreen && under_wm()) {
+            // Managed as full-screen: the window manager's own state, not the asked one.
+            ASSERT_TRUE(eventually([&] { return !watch_->covered(); }));
+        }
+        EXPECT_EQ(watch_->covered(), k.covered);
+        xcb_destroy_window(c_, other);
+        sync();
+        EXPECT_TRUE(eventually([&] { return !watch_->covered(); }));
+    }
+}
+
+TEST_F(StackingWatchTest, RestackSeenThenRaisedBackOnTop) {
+    restack_seen();  // what came before
+    const xcb_window_t other = make_window(150, 190, 300, 60, false);
+    EXPECT_TRUE(eventually([&] { return restack_seen(); })) << "no restack reported for a window mapped over it";
+    ASSERT_TRUE(watch_->covered());
+
+    watch_->raise();
+    EXPECT_TRUE(eventually([&] { return !watch_->covered(); })) << "still covered after raise()";
+
+    // The other raised again: a restack, and covered again.
+    restack_seen();
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c_, other, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(c_);
+    EXPECT_TRUE(eventually([&] { return restack_seen(); })) << "no restack reported for a window raised over it";
+    EXPECT_TRUE(eventually([&] { return watch_->covered(); }));
+
+    // Moved away, though still above: no longer covering.
+    const std::uint32_t away[] = {600, 400};
+    xcb_configure_window(c_, other, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, away);
+    xcb_flush(c_);
+    EXPECT_TRUE(eventually([&] { return !watch_->covered(); }));
+
+    // Our window unmapped: nothing to raise.
+    const std::uint32_t back[] = {150, 190};
+    xcb_configure_window(c_, other, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, back);
+    xcb_unmap_window(c_, mine_);
+    xcb_flush(c_);
+    EXPECT_TRUE(eventually([&] { return !watch_->covered(); }));
+}
+
+TEST_F(StackingWatchTest, ForeignEventsAreNoRestack) {
+    restack_seen();
+    // A property change on the root other than the stacking list.
+    const char value[] = "x";
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, atom("LUMIVALE_TEST_PROPERTY"), XCB_ATOM_STRING, 8,
+                        1, value);
+    EXPECT_FALSE(restack_seen());
+    xcb_delete_property(c_, screen_->root, atom("LUMIVALE_TEST_PROPERTY"));
+    EXPECT_FALSE(restack_seen());
+    EXPECT_FALSE(watch_->restacked(nullptr));
+}
+
+}  // namespace
