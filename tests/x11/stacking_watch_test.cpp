@@ -94,6 +94,12 @@ protected:
         }
         return true;
     }
+    bool viewable(xcb_window_t w) {
+        auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return shown;
+    }
     void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
     // A mapped window at the asked place, on top of the others.
@@ -123,9 +129,10 @@ protected:
             const std::uint32_t above = XCB_STACK_MODE_ABOVE;
             xcb_configure_window(c_, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
             xcb_flush(c_);
+            // On top, and shown: the list may name it before its frame is mapped.
             EXPECT_TRUE(eventually([&] {
                 const auto list = stacking();
-                return !list.empty() && list.back() == id;
+                return !list.empty() && list.back() == id && viewable(id);
             })) << "the window manager did not put the new window on top";
         }
         sync();
