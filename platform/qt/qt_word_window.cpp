@@ -167,10 +167,10 @@ public:
         // A burst of restacks, one look at the stacking order.
         check_.setSingleShot(true);
         check_.setInterval(0);
-        QObject::connect(&check_, &QTimer::timeout, [this] {
+        QObject::connect(&check_, &QTimer::timeout, &check_, [this] {
             if (window_ && watch_.covered() && budget_.try_raise(RaiseBudget::Clock::now())) watch_.raise();
         });
-        QCoreApplication::instance()->installNativeEventFilter(this);
+        if (auto* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
     }
     ~RaiseWatch() override {
         if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
