@@ -14,6 +14,6 @@ void __verbose_terminate_handler() {
     lumivale::win32::remove_tray_icon_at_exit();
     // 3, the status abort() ends with.
     ::TerminateProcess(::GetCurrentProcess(), 3);
-    ::ExitProcess(3);  // only were that refused
+    ::ExitProcess(3);  // should that be refused
 }
 }  // namespace __gnu_cxx
