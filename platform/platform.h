@@ -229,6 +229,14 @@ public:
     // Opened with KEY_SET_VALUE; throws RegistryError when the key cannot be
     // opened; a failing deletion is ignored.
     virtual void delete_value(const std::string& key, const std::string& name) = 0;
+    // Opened with KEY_READ: the data of a REG_BINARY value; nullopt when the
+    // value is missing or of another type, and on any error. A store that
+    // keeps no such values has none.
+    virtual std::optional<std::vector<std::uint8_t>> read_binary(const std::string& key, const std::string& name) {
+        (void)key;
+        (void)name;
+        return std::nullopt;
+    }
 };
 
 // What the shell's taskbar query left in its structure.

@@ -52,21 +52,52 @@ std::string login_item_command(const LoginStore& store) {
     return login_item_command();
 }
 
+StartupApproval startup_approval(const std::optional<std::vector<std::uint8_t>>& record) {
+    if (!record) return StartupApproval::none;
+    if (record->size() != 12) return StartupApproval::unrecognised;
+    return ((*record)[0] & 1) ? StartupApproval::disabled : StartupApproval::enabled;
+}
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> approval_record(LoginStore& store) {
+    try {
+        return store.read_binary(STARTUP_APPROVED_KEY, RUN_NAME);
+    } catch (const RegistryError&) {
+        return std::nullopt;
+    }
+}
+
+// The read-back decides whether it went.
+void delete_approval_record(LoginStore& store) {
+    try {
+        store.delete_value(STARTUP_APPROVED_KEY, RUN_NAME);
+    } catch (const RegistryError&) {
+    }
+}
+
+}  // namespace
+
 bool read_login_at_startup(LoginStore* store) {
     if (!store) return false;
     try {
-        return store->value_exists(RUN_KEY, RUN_NAME);
+        if (!store->value_exists(RUN_KEY, RUN_NAME)) return false;
     } catch (const RegistryError&) {
         return false;
     }
+    return startup_approval(approval_record(*store)) != StartupApproval::disabled;
 }
 
 void set_login_at_startup(LoginStore* store, bool enabled) {
     if (!store) return;
-    if (enabled)
+    if (enabled) {
         store->set_string(RUN_KEY, RUN_NAME, login_item_command(*store));
-    else
+        if (startup_approval(approval_record(*store)) == StartupApproval::disabled) delete_approval_record(*store);
+    } else {
         store->delete_value(RUN_KEY, RUN_NAME);
+        // No record stays behind for a value that is gone.
+        if (approval_record(*store)) delete_approval_record(*store);
+    }
 }
 
 }  // namespace lumivale

@@ -1,7 +1,10 @@
 // The open-at-login value in the user's Run key.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -9,6 +12,19 @@ namespace lumivale {
 
 inline constexpr const char* RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr const char* RUN_NAME = "Lumivale";
+// Windows' record of whether a Run value may start its program at logon,
+// which the start-up lists of Task Manager and of Settings write: a value of
+// the same name, 12 bytes of REG_BINARY. Windows keeps the Run value when
+// the user turns it off there.
+inline constexpr const char* STARTUP_APPROVED_KEY =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+
+// What a record says. Windows writes 02 (or 06) and eleven zero bytes for
+// an entry turned on, 03 (or 07) and the time it was turned off otherwise:
+// the low bit of the first byte says off. A record of any other length is
+// not recognised, and stops nothing.
+enum class StartupApproval { none, enabled, disabled, unrecognised };
+StartupApproval startup_approval(const std::optional<std::vector<std::uint8_t>>& record);
 
 // The program always runs as its own executable: its full path in double
 // quotes, nothing else.
@@ -21,12 +37,16 @@ std::string login_item_command();
 std::string desktop_exec_command(const std::string& program);
 // The login command in the form `store` keeps.
 std::string login_item_command(const LoginStore& store);
-// True when the value exists, whatever its type and data; false on any error
-// and where there is no store (null).
+// True when the value exists, whatever its type and data, and no start-up
+// approval record says off; false on any error and where there is no store
+// (null).
 bool read_login_at_startup(LoginStore* store);
-// Writes the value when `enabled`, deletes it otherwise. Throws RegistryError
-// when the key cannot be opened for writing or the value cannot be written;
-// a failing deletion is ignored. Writes nothing where there is no store (null).
+// Writes the value when `enabled` and deletes a record that says off, so
+// that Windows starts the program again; deletes the value and any record
+// otherwise. Throws RegistryError when the key cannot be opened for writing
+// or the value cannot be written; a failing deletion is ignored, and so is a
+// record that cannot be deleted. Writes nothing where there is no store
+// (null).
 void set_login_at_startup(LoginStore* store, bool enabled);
 
 }  // namespace lumivale

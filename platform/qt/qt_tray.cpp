@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <QApplication>
+#include <QCursor>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
@@ -220,6 +221,14 @@ QtTrayIcon::QtTrayIcon(const std::string& name, const Picture& picture, const st
     set_title(title);
     set_menu(menu);
     update_menu();
+    // The icon has no action of its own: a left click opens its menu too, at
+    // the pointer. An X notification area reports it from the press; a D-Bus
+    // host calls the item's Activate, which Qt reports the same way without
+    // the position.
+    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger && !stopped_) popup_menu(QCursor::pos());
+                     });
 }
 
 QtTrayIcon::~QtTrayIcon() {

@@ -88,4 +88,26 @@ void LoginStore::delete_value(const std::string& key, const std::string& name) {
     RegDeleteValueW(k.get(), wname.c_str());
 }
 
+std::optional<std::vector<std::uint8_t>> LoginStore::read_binary(const std::string& key, const std::string& name) {
+    try {
+        const std::wstring wname = utf8_to_utf16(name);
+        OpenKey k(utf8_to_utf16(key), KEY_READ);
+        if (!k.ok()) return std::nullopt;
+        DWORD type = REG_NONE;
+        DWORD size = 0;
+        if (RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+            type != REG_BINARY)
+            return std::nullopt;
+        std::vector<std::uint8_t> data(size);
+        // A value changed in between reads as an error: nullopt.
+        if (RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type, data.data(), &size) != ERROR_SUCCESS ||
+            type != REG_BINARY)
+            return std::nullopt;
+        data.resize(size);
+        return data;
+    } catch (const RegistryError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace lumivale::win32

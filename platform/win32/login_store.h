@@ -3,7 +3,10 @@
 // UTF-16 on the registry's.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -14,6 +17,7 @@ public:
     bool value_exists(const std::string& key, const std::string& name) override;
     void set_string(const std::string& key, const std::string& name, const std::string& data) override;
     void delete_value(const std::string& key, const std::string& name) override;
+    std::optional<std::vector<std::uint8_t>> read_binary(const std::string& key, const std::string& name) override;
 };
 
 // Strict conversions: invalid input throws RegistryError rather than being

@@ -33,6 +33,10 @@ void ShellBrowser::open(const std::string& url) {
     thread_local const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     (void)com;
     const std::wstring wide = widen(url);
+    // The right to come forward goes on to the browser, which otherwise may
+    // only flash on the taskbar: the word window never activates, and the
+    // press or the pick that got here is this process's input.
+    ::AllowSetForegroundWindow(ASFW_ANY);
     ::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 

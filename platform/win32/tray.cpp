@@ -1,11 +1,14 @@
 #include "platform/win32/tray.h"
 
 #include <shellapi.h>
+#include <windowsx.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"
@@ -18,10 +21,13 @@ namespace lumivale::win32 {
 namespace {
 
 constexpr wchar_t TRAY_CLASS[] = L"LumivaleTray";
-constexpr UINT WM_APP_NOTIFY = WM_APP + 1;   // from the shell
+constexpr UINT WM_APP_NOTIFY = TRAY_NOTIFY_MESSAGE;  // from the shell
 constexpr UINT WM_APP_UPDATE = WM_APP + 2;   // title or picture changed
 constexpr UINT WM_APP_STOP = WM_APP + 3;
-constexpr UINT ICON_ID = 1;
+constexpr UINT ICON_ID = TRAY_ICON_ID;
+
+// The window of the icon the shell holds, for remove_tray_icon_at_exit.
+std::atomic<HWND> icon_in_shell{nullptr};
 
 // '&' marks a mnemonic in a menu label; the word is shown as it is.
 std::wstring menu_label(const std::string& label) {
@@ -122,8 +128,11 @@ HICON IconMaker::make(const Picture& drawn) {
                                                             DIB_RGB_COLORS, &bits_, nullptr, 0));
         LUMIVALE_FREED(dcs, ::ReleaseDC(nullptr, screen));
         if (!colour_) return nullptr;
-        // The alpha channel decides; the mask is only there because the call needs one.
-        mask_ = LUMIVALE_MADE(bitmaps, ::CreateBitmap(picture.width, picture.height, 1, 1, nullptr));
+        // The alpha channel decides; the mask is only there because the call
+        // needs one, and is given defined (zeroed) bits. Rows of a 1-bit
+        // bitmap are padded to 16 bits.
+        const std::vector<std::uint8_t> zeros(static_cast<std::size_t>((picture.width + 15) / 16 * 2) * picture.height);
+        mask_ = LUMIVALE_MADE(bitmaps, ::CreateBitmap(picture.width, picture.height, 1, 1, zeros.data()));
         width_ = picture.width;
         height_ = picture.height;
     }
@@ -146,6 +155,16 @@ HICON IconMaker::make(const Picture& drawn) {
 }
 
 HICON make_hicon(const Picture& picture) { return IconMaker().make(picture); }
+
+void remove_tray_icon_at_exit() {
+    HWND window = icon_in_shell.exchange(nullptr);
+    if (!window) return;
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = ICON_ID;
+    ::Shell_NotifyIconW(NIM_DELETE, &data);
+}
 
 namespace {
 
@@ -250,6 +269,7 @@ private:
         }
         ::Shell_NotifyIconW(NIM_DELETE, &data);
         added_ = ::Shell_NotifyIconW(NIM_ADD, &data);
+        if (added_) icon_in_shell = window_;
         sent_tip_ = added_ ? data.szTip : L"";
         data.uVersion = NOTIFYICON_VERSION_4;
         version4_ = added_ && ::Shell_NotifyIconW(NIM_SETVERSION, &data);
@@ -291,12 +311,17 @@ private:
     // For good: no later update or shell restart adds it again.
     void remove_icon() {
         removed_ = true;
+        HWND expected = window_;
+        icon_in_shell.compare_exchange_strong(expected, nullptr);
         NOTIFYICONDATAW data = base_data();
         ::Shell_NotifyIconW(NIM_DELETE, &data);
         added_ = false;
     }
 
     void show_menu(POINT at) {
+        // The menu loop dispatches what the shell sends while the menu is
+        // open, a second click or key among it: one menu is enough.
+        if (menu_open_) return;
         std::shared_ptr<const Menu> value;
         {
             std::lock_guard lock(lock_);
@@ -309,9 +334,20 @@ private:
         ::SetForegroundWindow(window_);
         const UINT flags = TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY |
                            (::GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
+        menu_open_ = true;
         const UINT id = static_cast<UINT>(::TrackPopupMenuEx(built.menu, flags, at.x, at.y, window_, nullptr));
+        menu_open_ = false;
         ::PostMessageW(window_, WM_NULL, 0, 0);
-        if (id == 0 || id > built.actions.size()) return;
+        if (id == 0) {
+            // Dismissed: the keyboard goes back to the notification area,
+            // where the user was, unless a click elsewhere took it already.
+            if (::GetForegroundWindow() == window_) {
+                NOTIFYICONDATAW data = base_data();
+                ::Shell_NotifyIconW(NIM_SETFOCUS, &data);
+            }
+            return;
+        }
+        if (id > built.actions.size()) return;
         const auto& action = built.actions[id - 1];
         if (!action) return;
         // The action runs here, on the tray thread; one that fails is abandoned.
@@ -330,12 +366,17 @@ private:
             case WM_APP_NOTIFY: {
                 const UINT event = version4_ ? LOWORD(lp) : static_cast<UINT>(lp);
                 // Version 4 reports the right click and the keyboard's menu key
-                // as WM_CONTEXTMENU; older shells send the button itself.
-                if (event == WM_CONTEXTMENU || (!version4_ && event == WM_RBUTTONUP)) {
+                // as WM_CONTEXTMENU; older shells send the button itself. The
+                // icon has no action of its own, so a left click (NIN_SELECT)
+                // and Enter or Space on the selected icon (NIN_KEYSELECT) open
+                // the same menu: it is the icon's only control.
+                if (event == WM_CONTEXTMENU || event == NIN_SELECT || event == NIN_KEYSELECT ||
+                    (!version4_ && event == WM_RBUTTONUP)) {
                     POINT at;
                     if (version4_) {
-                        at.x = static_cast<short>(LOWORD(wp));
-                        at.y = static_cast<short>(HIWORD(wp));
+                        // The anchor: the pointer, or the icon itself for the keyboard.
+                        at.x = GET_X_LPARAM(wp);
+                        at.y = GET_Y_LPARAM(wp);
                     } else {
                         ::GetCursorPos(&at);
                     }
@@ -411,6 +452,9 @@ private:
         HWND hwnd = LUMIVALE_MADE(windows, ::CreateWindowExW(WS_EX_TOOLWINDOW, TRAY_CLASS, name_.c_str(), WS_POPUP, 0, 0,
                                                               0, 0, nullptr, nullptr, wc.hInstance, this));
         if (hwnd) {
+            // Run as administrator, the message filter would keep a restarted
+            // shell's TaskbarCreated out, and the icon would not come back.
+            ::ChangeWindowMessageFilterEx(hwnd, taskbar_created_, MSGFLT_ALLOW, nullptr);
             Picture picture;
             {
                 std::lock_guard lock(lock_);
@@ -460,7 +504,7 @@ private:
     IconMaker maker_;
     std::wstring sent_tip_;  // the tip the shell holds
     UINT taskbar_created_ = 0;
-    bool added_ = false, version4_ = false, removed_ = false;
+    bool added_ = false, version4_ = false, removed_ = false, menu_open_ = false;
 
     std::thread thread_;
 };

@@ -12,6 +12,10 @@
 
 namespace lumivale::win32 {
 
+// What the shell sends the tray window about its icon, and the icon's id.
+constexpr UINT TRAY_NOTIFY_MESSAGE = WM_APP + 1;
+constexpr UINT TRAY_ICON_ID = 1;
+
 class Win32TrayFactory final : public TrayFactory {
 public:
     std::unique_ptr<TrayIcon> create(const std::string& name, const Picture& picture, const std::string& title,
@@ -21,6 +25,11 @@ public:
 // The tooltip as the shell holds it: at most 127 UTF-16 units, never ending
 // in half a surrogate pair.
 std::wstring tooltip_text(const std::string& title);
+
+// Takes the icon out of the notification area for a process about to end
+// without its tray thread, so that no icon of a dead process stays behind.
+// Safe from any thread; does nothing when no icon is there.
+void remove_tray_icon_at_exit();
 
 // A popup menu built from the menu value. Item ids start at 1; actions[id - 1]
 // is the item's action (empty for items without one).

@@ -343,6 +343,9 @@ std::unique_ptr<WordWindow> make_word_window(HWND owner) {
                                                           L"Lumivale", WS_POPUP, 0, 0, 1, 1, owner, nullptr,
                                                           wc.hInstance, nullptr));
     if (!hwnd) return nullptr;
+    // Run as administrator, the message filter would keep a restarted shell's
+    // TaskbarCreated from this window.
+    ::ChangeWindowMessageFilterEx(hwnd, ::RegisterWindowMessageW(L"TaskbarCreated"), MSGFLT_ALLOW, nullptr);
     return std::make_unique<Win32WordWindow>(hwnd);
 }
 

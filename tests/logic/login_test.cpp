@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -28,6 +29,13 @@ std::vector<std::string> login_calls(FakeLoginStore& store) {
 }
 
 std::string run_key_call(const std::string& verb) { return verb + " " + RUN_KEY + " " + RUN_NAME; }
+std::string approval_call(const std::string& verb) { return verb + " " + STARTUP_APPROVED_KEY + " " + RUN_NAME; }
+
+using Bytes = std::vector<std::uint8_t>;
+// Start-up approval records as Windows writes them.
+const Bytes kOnRecord = {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const Bytes kOffRecord = {0x03, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
+const Bytes kShortOffRecord = {0x03, 0, 0, 0};  // not of a known format
 
 }  // namespace
 
@@ -60,6 +68,7 @@ struct ReadCase {
     bool key_exists;
     bool supported;
     bool expected;
+    std::optional<Bytes> approval = std::nullopt;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
@@ -71,10 +80,12 @@ TEST_P(ReadLogin, PresenceOfTheValueIsWhatCounts) {
     FakeLoginStore store;
     store.values = c.values;
     store.key_exists = c.key_exists;
+    if (c.approval) store.approvals[RUN_NAME] = *c.approval;
 
     EXPECT_EQ(read_login_at_startup(c.supported ? &store : nullptr), c.expected);
     // Reading never writes.
-    for (const auto& call : login_calls(store)) EXPECT_EQ(call.rfind("query ", 0), 0u) << call;
+    for (const auto& call : login_calls(store))
+        EXPECT_TRUE(call.rfind("query ", 0) == 0 || call.rfind("read ", 0) == 0) << call;
     if (!c.supported) {
         EXPECT_TRUE(login_calls(store).empty());
     }
@@ -89,8 +100,33 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NoValue", {}, true, true, false},
         ReadCase{"OnlyOtherValues", {{"lumivale-helper", "x"}, {"Other", "y"}}, true, true, false},
         ReadCase{"RunKeyMissing", {{"Lumivale", "x"}}, false, true, false},
-        ReadCase{"NoRegistry", {{"Lumivale", "x"}}, true, false, false}),
+        ReadCase{"NoRegistry", {{"Lumivale", "x"}}, true, false, false},
+        // Turned off in Task Manager or Settings: the value stays, the record says off.
+        ReadCase{"RecordSaysOff", {{"Lumivale", "x"}}, true, true, false, kOffRecord},
+        ReadCase{"RecordSaysOn", {{"Lumivale", "x"}}, true, true, true, kOnRecord},
+        ReadCase{"RecordNotRecognised", {{"Lumivale", "x"}}, true, true, true, kShortOffRecord},
+        ReadCase{"RecordWithoutValue", {}, true, true, false, kOnRecord}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartupApproval, TheLowBitOfTwelveBytesSaysOff) {
+    struct Row {
+        const char* name;
+        std::optional<Bytes> record;
+        StartupApproval expected;
+    };
+    const Row rows[] = {
+        {"none", std::nullopt, StartupApproval::none},
+        {"02, on", kOnRecord, StartupApproval::enabled},
+        {"06, on", Bytes{0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, StartupApproval::enabled},
+        {"03 and a time, off", kOffRecord, StartupApproval::disabled},
+        {"07 and a time, off", Bytes{0x07, 0, 0, 0, 0x71, 0xc9, 0x33, 0xae, 0x16, 0xd9, 0xd1, 0x01},
+         StartupApproval::disabled},
+        {"empty", Bytes{}, StartupApproval::unrecognised},
+        {"four bytes", kShortOffRecord, StartupApproval::unrecognised},
+        {"thirteen bytes", Bytes(13, 0x03), StartupApproval::unrecognised},
+    };
+    for (const Row& row : rows) EXPECT_EQ(startup_approval(row.record), row.expected) << row.name;
+}
 
 // A store whose read fails loudly still reads as off.
 TEST(ReadLoginErrors, ARegistryErrorReadsOff) {
@@ -109,7 +145,32 @@ TEST(SetLogin, OnWritesTheCommandOverWhateverWasThere) {
     store.values["Lumivale"] = "\"D:\\old install\\lumivale.exe\"";
     set_login_at_startup(&store, true);
     EXPECT_EQ(store.values.at("Lumivale"), login_item_command());
-    EXPECT_EQ(login_calls(store), std::vector<std::string>{run_key_call("set") + " " + login_item_command()});
+    EXPECT_EQ(login_calls(store),
+              (std::vector<std::string>{run_key_call("set") + " " + login_item_command(), approval_call("read")}));
+}
+
+// So that Windows starts the program again; a record that does not say off
+// is left as it is.
+TEST(SetLogin, OnDeletesARecordThatSaysOffOnly) {
+    for (const Bytes& record : {kOffRecord, kOnRecord, kShortOffRecord}) {
+        FakeLoginStore store;
+        store.values["Lumivale"] = "x";
+        store.approvals[RUN_NAME] = record;
+        set_login_at_startup(&store, true);
+        EXPECT_EQ(store.approvals.count(RUN_NAME), record == kOffRecord ? 0u : 1u);
+        EXPECT_TRUE(read_login_at_startup(&store));
+    }
+}
+
+TEST(SetLogin, OffDeletesTheValueAndAnyRecord) {
+    for (const Bytes& record : {kOffRecord, kOnRecord, kShortOffRecord}) {
+        FakeLoginStore store;
+        store.values["Lumivale"] = "x";
+        store.approvals = {{RUN_NAME, record}, {"Other", kOffRecord}};
+        set_login_at_startup(&store, false);
+        EXPECT_TRUE(store.values.empty());
+        EXPECT_EQ(store.approvals, (std::map<std::string, Bytes>{{"Other", kOffRecord}}));
+    }
 }
 
 TEST(SetLogin, OffDeletesAndAMissingValueIsNoError) {
@@ -208,7 +269,8 @@ TEST_F(LoginToggle, PostsItsStepThenWritesReadsBackSavesAndRefreshes) {
     auto after = login_calls(h.fake.login);
     after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.size()));
     EXPECT_EQ(after, (std::vector<std::string>{run_key_call("set") + " " + login_item_command(),
-                                               run_key_call("query")}));
+                                               approval_call("read"), run_key_call("query"),
+                                               approval_call("read")}));
     EXPECT_EQ(h.fake.login.values.at("Lumivale"), login_item_command());
     EXPECT_TRUE(tray.open_at_login.load());
     const auto saved = saved_settings();
@@ -231,6 +293,22 @@ TEST_F(LoginToggle, TurningOffWhenTheValueIsAlreadyGoneEndsOff) {
     ASSERT_TRUE(saved_settings());
     EXPECT_EQ(saved_settings()->at("openAtLogin"), false);
     EXPECT_LOGIN_MARK(false);
+}
+
+// Turned off in Task Manager: the mark is off, and one pick turns it on.
+TEST_F(LoginToggle, AValueTurnedOffByWindowsShowsOffAndAPickTurnsItOn) {
+    h.fake.login.values["Lumivale"] = "\"C:\\Lumivale\\lumivale.exe\"";
+    h.fake.login.approvals[RUN_NAME] = kOffRecord;
+    auto& tray = start();
+    show_icon(tray);
+    ASSERT_FALSE(tray.open_at_login.load());
+
+    tray.toggle_open_at_login();
+    h.fake.ui.run_pending();
+    EXPECT_TRUE(tray.open_at_login.load());
+    EXPECT_TRUE(h.fake.login.approvals.empty());
+    EXPECT_EQ(saved_settings()->at("openAtLogin"), true);
+    EXPECT_LOGIN_MARK(true);
 }
 
 TEST_F(LoginToggle, AValueAddedOutsideWhileOffIsReplacedByOurCommand) {
@@ -261,10 +339,11 @@ TEST_F(LoginToggle, TwoQuickTogglesUndoEachOther) {
     EXPECT_FALSE(tray.open_at_login.load());
     EXPECT_FALSE(h.fake.login.values.count("Lumivale"));
     const auto calls = login_calls(h.fake.login);
-    ASSERT_GE(calls.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()),
-              (std::vector<std::string>{run_key_call("set") + " " + login_item_command(), run_key_call("query"),
-                                        run_key_call("delete"), run_key_call("query")}));
+    ASSERT_GE(calls.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 7, calls.end()),
+              (std::vector<std::string>{run_key_call("set") + " " + login_item_command(), approval_call("read"),
+                                        run_key_call("query"), approval_call("read"), run_key_call("delete"),
+                                        approval_call("read"), run_key_call("query")}));
     EXPECT_EQ(saved_settings()->at("openAtLogin"), false);
     EXPECT_LOGIN_MARK(false);
 }

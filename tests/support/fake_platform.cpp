@@ -6,6 +6,7 @@
 #include <random>
 
 #include "data/local_files.h"
+#include "startup/login.h"
 
 namespace lumivale::testing {
 
@@ -222,8 +223,22 @@ void FakeLoginStore::set_string(const std::string& key, const std::string& name,
 void FakeLoginStore::delete_value(const std::string& key, const std::string& name) {
     std::lock_guard l(lock);
     calls.push_back("delete " + key + " " + name);
+    if (key == STARTUP_APPROVED_KEY) {
+        if (refuse_write) throw RegistryError("refused");
+        approvals.erase(name);
+        return;
+    }
     if (!key_exists || refuse_write) throw RegistryError("refused");
     values.erase(name);
+}
+
+std::optional<std::vector<std::uint8_t>> FakeLoginStore::read_binary(const std::string& key, const std::string& name) {
+    std::lock_guard l(lock);
+    calls.push_back("read " + key + " " + name);
+    if (key != STARTUP_APPROVED_KEY) return std::nullopt;
+    auto it = approvals.find(name);
+    if (it == approvals.end()) return std::nullopt;
+    return it->second;
 }
 
 void FakeBrowser::open(const std::string& url) {

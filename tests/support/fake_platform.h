@@ -187,6 +187,7 @@ public:
     bool value_exists(const std::string& key, const std::string& name) override;
     void set_string(const std::string& key, const std::string& name, const std::string& data) override;
     void delete_value(const std::string& key, const std::string& name) override;
+    std::optional<std::vector<std::uint8_t>> read_binary(const std::string& key, const std::string& name) override;
 
     LoginCommandForm command_form() const override { return form; }
 
@@ -195,6 +196,8 @@ public:
     bool key_exists = true;
     bool refuse_write = false;
     std::map<std::string, std::string> values;  // name -> data, under the Run key
+    // name -> data, under the start-up approval key (which is always there)
+    std::map<std::string, std::vector<std::uint8_t>> approvals;
     std::vector<std::string> calls;
 };
 

@@ -8,11 +8,15 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win32/login_store.h"
+#include "startup/login.h"
 
 using namespace lumivale;
 using lumivale::win32::utf16_to_utf8;
@@ -162,6 +166,106 @@ TEST_F(Win32LoginStoreTest, TextThatIsNotUtf8IsRefusedAndNothingWritten) {
     EXPECT_THROW(store.set_string(run_, kName, "\"C:\\bad\xff.exe\""), RegistryError);
     RawValue raw;
     EXPECT_FALSE(get(kWideName, raw));
+}
+
+TEST_F(Win32LoginStoreTest, ReadsBinaryValuesOnly) {
+    const BYTE record[] = {0x03, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
+    put(kWideName, REG_BINARY, record, sizeof record);
+    EXPECT_EQ(store.read_binary(run_, kName), std::vector<std::uint8_t>(std::begin(record), std::end(record)));
+    put(kWideName, REG_BINARY, nullptr, 0);
+    EXPECT_EQ(store.read_binary(run_, kName), std::vector<std::uint8_t>{});
+    const DWORD number = 3;
+    put(kWideName, REG_DWORD, &number, sizeof number);
+    EXPECT_FALSE(store.read_binary(run_, kName));
+    EXPECT_FALSE(store.read_binary(run_, "Other"));
+    EXPECT_FALSE(store.read_binary(base_ + "\\Missing", kName));
+}
+
+namespace {
+
+// The program's own keys, moved below a scratch key: the Windows store and
+// the logic that reads and writes open at login, on a real registry.
+class MovedKeys final : public lumivale::LoginStore {
+public:
+    MovedKeys(win32::LoginStore& store, std::string base) : store_(store), base_(std::move(base)) {}
+    bool value_exists(const std::string& key, const std::string& name) override {
+        return store_.value_exists(moved(key), name);
+    }
+    void set_string(const std::string& key, const std::string& name, const std::string& data) override {
+        store_.set_string(moved(key), name, data);
+    }
+    void delete_value(const std::string& key, const std::string& name) override {
+        store_.delete_value(moved(key), name);
+    }
+    std::optional<std::vector<std::uint8_t>> read_binary(const std::string& key, const std::string& name) override {
+        return store_.read_binary(moved(key), name);
+    }
+    std::string moved(const std::string& key) const { return base_ + "\\" + key; }
+
+private:
+    win32::LoginStore& store_;
+    std::string base_;
+};
+
+}  // namespace
+
+// Task Manager and Settings turn a start-up entry off in a record of their
+// own and keep the Run value: the state is on only while no record says off.
+TEST_F(Win32LoginStoreTest, TheStartUpApprovalRecordDecidesAndTurningOnClearsOne) {
+    MovedKeys keys(store, base_);
+    for (const std::string& key : {keys.moved(RUN_KEY), keys.moved(STARTUP_APPROVED_KEY)}) {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(k);
+    }
+    auto put_record = [&](DWORD type, const std::vector<BYTE>& data) {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(keys.moved(STARTUP_APPROVED_KEY)).c_str(), 0,
+                                KEY_SET_VALUE, &k),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(k, kWideName.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(k);
+    };
+    auto record_there = [&] { return store.value_exists(keys.moved(STARTUP_APPROVED_KEY), kName); };
+
+    const struct {
+        const char* name;
+        DWORD type;  // REG_NONE: no record
+        std::vector<BYTE> data;
+        bool on;
+    } rows[] = {
+        {"no record", REG_NONE, {}, true},
+        {"on", REG_BINARY, {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"off, with the time", REG_BINARY, {0x03, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01}, false},
+        {"off, as 07", REG_BINARY, {0x07, 0, 0, 0, 0x71, 0xc9, 0x33, 0xae, 0x16, 0xd9, 0xd1, 0x01}, false},
+        {"not recognised: four bytes", REG_BINARY, {0x03, 0, 0, 0}, true},
+        {"not recognised: a number", REG_DWORD, {0x03, 0, 0, 0}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        set_login_at_startup(&keys, false);
+        EXPECT_FALSE(read_login_at_startup(&keys));
+        if (row.type != REG_NONE) put_record(row.type, row.data);
+        EXPECT_FALSE(read_login_at_startup(&keys)) << "a record alone is no Run value";
+        store.set_string(keys.moved(RUN_KEY), kName, "\"C:\\Lumivale\\lumivale.exe\"");
+        EXPECT_EQ(read_login_at_startup(&keys), row.on);
+
+        // Turning on clears a record that says off, and only such a record.
+        set_login_at_startup(&keys, true);
+        EXPECT_TRUE(read_login_at_startup(&keys));
+        EXPECT_EQ(record_there(), row.type != REG_NONE && row.on);
+        // Turning off takes the value and the record.
+        if (row.type != REG_NONE) put_record(row.type, row.data);
+        set_login_at_startup(&keys, false);
+        EXPECT_FALSE(read_login_at_startup(&keys));
+        EXPECT_FALSE(store.value_exists(keys.moved(RUN_KEY), kName));
+        if (row.type == REG_BINARY) {
+            EXPECT_FALSE(record_there());
+        }
+    }
 }
 
 TEST(Utf8Utf16, RoundTripsOutsideTheBasicPlane) {

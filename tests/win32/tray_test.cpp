@@ -158,3 +158,76 @@ TEST(TrayIcon, RunsOnItsOwnThreadTakesUpdatesFromAnotherAndStops) {
     EXPECT_FALSE(::IsWindow(tray_window));
     icon->stop();  // a second stop changes nothing
 }
+
+namespace {
+
+// The visible popup menu window of this process, if one is open.
+HWND open_popup_menu() {
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            wchar_t name[16] = {};
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(hwnd, &pid);
+            if (pid != ::GetCurrentProcessId() || !::IsWindowVisible(hwnd)) return TRUE;
+            ::GetClassNameW(hwnd, name, 16);
+            if (std::wstring(name) != L"#32768") return TRUE;
+            reinterpret_cast<Search*>(lp)->found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Polls the desktop until `done` holds or five seconds have passed.
+template <typename F>
+bool within_five_seconds(F done) {
+    const ULONGLONG end = ::GetTickCount64() + 5000;
+    while (!done()) {
+        if (::GetTickCount64() > end) return false;
+        ::Sleep(20);
+    }
+    return true;
+}
+
+}  // namespace
+
+// A left click and the keyboard (Enter or Space on the selected icon) open
+// the menu as the right click does, at the anchor version 4 passes in wParam.
+TEST(TrayIcon, SelectingTheIconByKeyOrLeftClickOpensTheMenuAtItsAnchor) {
+    Win32TrayFactory factory;
+    Menu menu;
+    menu.items.push_back(MenuItem{"語", nullptr, nullptr, false, false});
+    menu.items.push_back(MenuItem{"終了", [] {}, nullptr, true, false});
+    auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{32, 32, 36, 255}), "Lumivale — 語", menu);
+    ASSERT_TRUE(icon);
+    icon->run_detached();
+    HWND tray_window = ::FindWindowW(L"LumivaleTray", L"Lumivale");
+    ASSERT_NE(tray_window, nullptr);
+
+    const struct {
+        const char* name;
+        UINT event;
+        POINT anchor;
+    } cases[] = {{"NIN_KEYSELECT", NIN_KEYSELECT, {300, 200}}, {"NIN_SELECT", NIN_SELECT, {120, 340}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(open_popup_menu(), nullptr);
+        ::PostMessageW(tray_window, TRAY_NOTIFY_MESSAGE, MAKEWPARAM(c.anchor.x, c.anchor.y),
+                       MAKELPARAM(c.event, TRAY_ICON_ID));
+        HWND popup = nullptr;
+        ASSERT_TRUE(within_five_seconds([&] { return (popup = open_popup_menu()) != nullptr; }))
+            << "no menu opened";
+        RECT at{};
+        ::GetWindowRect(popup, &at);
+        EXPECT_EQ(at.left, c.anchor.x);
+        EXPECT_EQ(at.top, c.anchor.y);
+        // Esc closes it, as it would for the user.
+        ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_TRUE(within_five_seconds([] { return open_popup_menu() == nullptr; })) << "the menu stayed open";
+    }
+    icon->stop();
+    EXPECT_FALSE(::IsWindow(tray_window));
+}

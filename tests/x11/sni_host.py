@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # The real program on a desktop whose session bus has a StatusNotifierWatcher
 # and a host (both here, made for the test): the item registers, its title,
-# tooltip, picture and menu reach the host, and the host's "clicked" events
-# drive the program.
+# tooltip, picture and menu reach the host, the item's Activate (the host's
+# left click) opens the program's menu, and the host's "clicked" events drive
+# the program.
 # Usage, on a display without a notification area and on a private session
 # bus (dbus-run-session): sni_host.py PROGRAM
 import html
@@ -212,6 +213,19 @@ def main():
               and len(subs.get("表示間隔", [])) == 4, "two submenus with their entries (%s)" % subs)
         separators = [i for i, e in enumerate(top) if e[1].get("type") == "separator"]
         check(len(separators) == 4, "four separators (%s)" % separators)
+
+        # A left click on the item: the icon has no action of its own, so the
+        # program opens its menu, as a window of its own on the display.
+        def program_windows():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "lumivale"],
+                                   capture_output=True, text=True).stdout.split()
+            return set(found)
+
+        before = program_windows()
+        call(dbus.Interface(item, ITEM).Activate, dbus.Int32(10), dbus.Int32(10))
+        if check(wait_until(lambda: program_windows() - before, 10), "Activate opens the menu"):
+            subprocess.run(["xdotool", "key", "Escape"], check=False)
+            check(wait_until(lambda: not (program_windows() - before), 10), "Esc closes it")
 
         def click(text):
             call(menu.Event, find(text), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))

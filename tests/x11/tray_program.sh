@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a display with a notification area: its icon is
-# embedded, a right click opens the menu, and picking "終了" (the last item)
-# ends it with status 0 and takes the icon away.
+# embedded, a left click opens the menu and Esc closes it, a right click
+# opens it too, and picking "終了" (the last item) ends it with status 0 and
+# takes the icon away.
 # Usage (on a display): tray_program.sh PROGRAM
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib.sh"
@@ -22,10 +23,20 @@ read -r size x y < <(tray_icons | head -1)
 w=${size%x*}; h=${size#*x}
 echo "icon ${w}x${h} at $x,$y"
 
-before=$(visible_windows)
-xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 3
 new_windows() { comm -13 <(echo "$before") <(visible_windows); }
 menu_open() { [ -n "$(new_windows)" ]; }
+menu_closed() { [ -z "$(new_windows)" ]; }
+
+# The icon has no action of its own: a left click opens the menu too.
+before=$(visible_windows)
+xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+wait_for 10 menu_open || { echo "FAIL: left click opened no menu"; exit 1; }
+echo "left click: menu open"
+xdotool key Escape
+wait_for 10 menu_closed || { echo "FAIL: the menu did not close on Esc"; exit 1; }
+
+before=$(visible_windows)
+xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 3
 wait_for 10 menu_open || { echo "FAIL: right click opened no menu"; exit 1; }
 
 # The menu is the window the click brought up; its last item is "終了".
