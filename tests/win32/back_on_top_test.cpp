@@ -254,7 +254,8 @@ TEST(TaskbarMonitor, IsTheMonitorThatHoldsTheTaskbar) {
         },
         reinterpret_cast<LPARAM>(&monitors));
     ASSERT_FALSE(monitors.empty());
-    // Where the display has more (tests/win32 on two monitors), all are seen.
+    // Run by hand on a display of several monitors, it first checks that
+    // Wine sees them all.
     if (const char* expected = std::getenv("LUMIVALE_EXPECT_MONITORS")) {
         ASSERT_EQ(monitors.size(), static_cast<std::size_t>(std::atoi(expected)));
     }
