@@ -156,6 +156,32 @@ TEST_F(CoveredWordWindow, IsBackOverTheTaskbarWithinASecondAndTheTaskbarKeepsThe
     }
 }
 
+// A menu open over the word window (one from the tray icon, say) stays above
+// it; once the menu closes, the word window comes back over the taskbar that
+// still covers it.
+TEST_F(CoveredWordWindow, WaitsForAMenuOverItToClose) {
+    HWND bar = cover(L"Shell_TrayWnd", placed);
+    ASSERT_TRUE(bar);
+    others.push_back(bar);
+    HWND menu = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"#32768", L"", WS_POPUP, placed.left,
+                                  placed.top, 60, 40, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(menu);
+    others.push_back(menu);
+    bring_forward(bar);
+    ::SetWindowPos(menu, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ::NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, menu, OBJID_CLIENT, CHILDID_SELF);
+    pump_until([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(word_window_raises(*window), 0);
+    EXPECT_TRUE(above(menu, hwnd));
+
+    ::ShowWindow(menu, SW_HIDE);
+    ::NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, menu, OBJID_CLIENT, CHILDID_SELF);
+    const POINT centre = centre_of(hwnd);
+    EXPECT_TRUE(pump_until([&] { return ::WindowFromPoint(centre) == hwnd; }, std::chrono::seconds(1)));
+    EXPECT_EQ(word_window_raises(*window), 1);
+    EXPECT_EQ(::GetForegroundWindow(), bar);
+}
+
 // A window that comes forward away from the word window costs no raise:
 // the budget is kept for the windows that cover it.
 TEST_F(CoveredWordWindow, AWindowThatComesForwardElsewhereLeavesItAlone) {
