@@ -42,7 +42,8 @@ bool full_screen_over(HWND hwnd, HWND word) {
     MONITORINFO mi{};
     mi.cbSize = sizeof(mi);
     HMONITOR monitor = ::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONULL);
-    return monitor && monitor == ::MonitorFromWindow(word, MONITOR_DEFAULTTONULL) && ::GetMonitorInfoW(monitor, &mi) && ::GetWindowRect(hwnd, &r) && r.left <= mi.rcMonitor.left &&
+    if (!monitor || monitor != ::MonitorFromWindow(word, MONITOR_DEFAULTTONULL)) return false;
+    return ::GetMonitorInfoW(monitor, &mi) && ::GetWindowRect(hwnd, &r) && r.left <= mi.rcMonitor.left &&
            r.top <= mi.rcMonitor.top && r.right >= mi.rcMonitor.right && r.bottom >= mi.rcMonitor.bottom;
 }
 

@@ -103,6 +103,7 @@ protected:
         window->create_label(OVERLAY);
         window->place(200, 200, window->fitted_size());
         // The user's work has the focus before anything comes forward.
+        // (Wine reports no focus event for a thread's first activation.)
         HWND work = ::CreateWindowExW(0, L"STATIC", L"work", WS_POPUP | WS_VISIBLE, 600, 500, 200, 100, nullptr,
                                       nullptr, nullptr, nullptr);
         ASSERT_TRUE(work);
@@ -185,7 +186,8 @@ TEST_F(CoveredWordWindow, WaitsForAMenuOverItToClose) {
 // A window that comes forward away from the word window costs no raise:
 // the budget is kept for the windows that cover it.
 TEST_F(CoveredWordWindow, AWindowThatComesForwardElsewhereLeavesItAlone) {
-    HWND elsewhere = cover(L"LumivaleElsewhere", RECT{placed.left + 600, placed.top, placed.left + 700, placed.top + 50});
+    const RECT away{placed.left + 600, placed.top, placed.left + 700, placed.top + 50};
+    HWND elsewhere = cover(L"LumivaleElsewhere", away);
     ASSERT_TRUE(elsewhere);
     others.push_back(elsewhere);
     bring_forward(elsewhere);
@@ -239,7 +241,8 @@ TEST_F(CoveredWordWindow, DoesNotFightAWindowThatRaisesItselfInTurn) {
     SelfRaiser::raises = 0;
     SelfRaiser::word = hwnd;
     SelfRaiser::top = cover(L"LumivaleSelfRaiser", placed, SelfRaiser::proc);
-    SelfRaiser::second = cover(L"LumivaleSelfRaiser2", RECT{placed.left + 600, placed.top, placed.left + 620, placed.top + 20});
+    const RECT away{placed.left + 600, placed.top, placed.left + 620, placed.top + 20};
+    SelfRaiser::second = cover(L"LumivaleSelfRaiser2", away);
     ASSERT_TRUE(SelfRaiser::top && SelfRaiser::second);
     others.push_back(SelfRaiser::top);
     others.push_back(SelfRaiser::second);
