@@ -91,6 +91,13 @@ public:
         const Size s = screen_size();
         return {0, 0, s.width, s.height};
     }
+    // The rectangle of the monitor that holds the most of `area`, origin
+    // included; the primary screen's where `area` lies on no monitor, or
+    // where the loop cannot tell monitors apart.
+    virtual ScreenRect screen_rect_of(const ScreenRect& area) {
+        (void)area;
+        return screen_rect();
+    }
     // `handler` runs on the UI thread whenever the primary screen, its
     // geometry or the room its panels leave may have changed. One handler;
     // a loop that cannot tell keeps it and never calls it.

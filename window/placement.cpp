@@ -53,4 +53,9 @@ std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskb
     return {static_cast<int>(x), static_cast<int>(y)};
 }
 
+ScreenRect taskbar_screen(UiLoop& root, const TaskbarInfo& taskbar) {
+    if (taskbar.width <= 0 || taskbar.height <= 0) return root.screen_rect();
+    return root.screen_rect_of(ScreenRect{taskbar.left, taskbar.top, taskbar.right, taskbar.bottom});
+}
+
 }  // namespace lumivale

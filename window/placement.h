@@ -10,10 +10,14 @@
 namespace lumivale {
 
 // The top-left corner of a `window`-sized word window for `mode`, next to or
-// on `taskbar`, centred and clamped inside `screen` (the primary monitor's
+// on `taskbar`, centred and clamped inside `screen` (the taskbar's monitor's
 // rectangle, wherever it lies on the desktop) with its left and top edges as
 // the bounds applied last: the corner never lies left of or above it.
 std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskbar, const ScreenRect& screen,
                                       Size window);
+
+// The monitor that `taskbar` stands on, as `root` tells it; the primary one
+// when the taskbar has no area (a query that filled nothing).
+ScreenRect taskbar_screen(UiLoop& root, const TaskbarInfo& taskbar);
 
 }  // namespace lumivale

@@ -74,7 +74,7 @@ DisplayMode LumivaleTray::_placement_mode(const TaskbarInfo& taskbar) {
 
 std::pair<int, int> LumivaleTray::_position_text_window(int width, int height) {
     const TaskbarInfo taskbar = get_taskbar_info(platform.taskbar, platform.desktop);
-    return place_word_window(_placement_mode(taskbar), taskbar, root->screen_rect(), Size{width, height});
+    return place_word_window(_placement_mode(taskbar), taskbar, taskbar_screen(*root, taskbar), Size{width, height});
 }
 
 void LumivaleTray::_hide_text_window() {

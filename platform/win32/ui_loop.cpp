@@ -108,6 +108,17 @@ Size Win32UiLoop::screen_size() {
     return Size{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
+ScreenRect Win32UiLoop::screen_rect_of(const ScreenRect& area) {
+    // The user may keep the taskbar on any monitor; the one that holds the
+    // most of it, and the primary one when it lies on none.
+    const RECT r{area.left, area.top, area.right, area.bottom};
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    HMONITOR monitor = ::MonitorFromRect(&r, MONITOR_DEFAULTTOPRIMARY);
+    if (!monitor || !::GetMonitorInfoW(monitor, &mi)) return screen_rect();
+    return ScreenRect{mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom};
+}
+
 void Win32UiLoop::on_screen_change(std::function<void()> handler) { screen_changed_ = std::move(handler); }
 
 std::unique_ptr<WordWindow> Win32UiLoop::create_window() {

@@ -19,6 +19,7 @@ public:
     void run() override;
     void destroy_root() override;
     Size screen_size() override;
+    ScreenRect screen_rect_of(const ScreenRect& area) override;
     void on_screen_change(std::function<void()> handler) override;
     std::unique_ptr<WordWindow> create_window() override;
 

@@ -1,7 +1,10 @@
 #include "platform/win32/word_window.h"
 
+#include <map>
+#include <mutex>
 #include <string>
 
+#include "platform/raise_budget.h"
 #include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/soak_counts.h"
@@ -13,6 +16,42 @@ namespace {
 
 constexpr wchar_t WORD_CLASS[] = L"LumivaleWord";
 constexpr UINT WM_APP_PLACE = WM_APP + 1;  // place the window anew
+constexpr UINT WM_APP_RAISE = WM_APP + 2;  // another window came forward: back on top if covered
+
+// Which word window each foreground hook speaks for. The hook's procedure
+// gets only the hook's handle.
+std::mutex hooks_lock;
+std::map<HWINEVENTHOOK, HWND> hooked_windows;
+
+void CALLBACK on_foreground(HWINEVENTHOOK hook, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+    HWND word = nullptr;
+    {
+        std::lock_guard lock(hooks_lock);
+        const auto it = hooked_windows.find(hook);
+        if (it != hooked_windows.end()) word = it->second;
+    }
+    // Looked at from the window's own loop, once the change has settled;
+    // a menu that opens or closes counts as a change too.
+    if (word) ::PostMessageW(word, WM_APP_RAISE, 0, 0);
+}
+
+// A window that fills the whole of `word`'s monitor: a game, a film, a
+// presentation.
+bool full_screen_over(HWND hwnd, HWND word) {
+    RECT r;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    HMONITOR monitor = ::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONULL);
+    if (!monitor || monitor != ::MonitorFromWindow(word, MONITOR_DEFAULTTONULL)) return false;
+    return ::GetMonitorInfoW(monitor, &mi) && ::GetWindowRect(hwnd, &r) && r.left <= mi.rcMonitor.left &&
+           r.top <= mi.rcMonitor.top && r.right >= mi.rcMonitor.right && r.bottom >= mi.rcMonitor.bottom;
+}
+
+// A pop-up menu.
+bool is_menu(HWND hwnd) {
+    wchar_t name[8];
+    return ::GetClassNameW(hwnd, name, 8) && ::lstrcmpW(name, L"#32768") == 0;
+}
 
 // Points and spacing are given for 96 DPI, the system's 100 %.
 int scaled(int value, UINT dpi) { return ::MulDiv(value, static_cast<int>(dpi), 96); }
@@ -153,8 +192,15 @@ public:
         const UINT dpi = ::GetDpiForWindow(hwnd_);
         dpi_ = dpi ? dpi : 96;
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        hook_foreground();
     }
     ~Win32WordWindow() override {
+        for (HWINEVENTHOOK hook : hooks_) {
+            if (!hook) continue;
+            ::UnhookWinEvent(hook);
+            std::lock_guard lock(hooks_lock);
+            hooked_windows.erase(hook);
+        }
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         LUMIVALE_FREED(windows, ::DestroyWindow(hwnd_));
         if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
@@ -191,6 +237,7 @@ public:
         // Size, position and the top of the topmost band in one call: the
         // shell's taskbar is topmost too and rises above the window at each
         // click on it.
+        raises_.reset();
         const bool repaint = label_ && label_->take_changed();
         const RECT rect{x, y, x + size.width, y + size.height};
         const bool visible = ::IsWindowVisible(hwnd_);
@@ -212,6 +259,7 @@ public:
     void on_display_change(std::function<void()> handler) { place_ = std::move(handler); }
 
     HWND handle() const { return hwnd_; }
+    int raises() const { return raised_; }
 
     WordWindowLook look() const {
         if (high_contrast_) return {::GetSysColorBrush(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT), dpi_};
@@ -271,6 +319,9 @@ public:
                 place_pending_ = false;
                 if (place_) place_();
                 return 0;
+            case WM_APP_RAISE:
+                raise_if_covered();
+                return 0;
             case WM_CLOSE:
                 // Closing any window of the program (taskkill without /f)
                 // ends it the way "終了" does.
@@ -282,6 +333,57 @@ public:
     }
 
 private:
+    // The shell's taskbar rises over every topmost window at each click on
+    // it, and so does any topmost window that is activated. Each time a
+    // window comes forward the window looks whether it is covered. The
+    // closing of a menu (EVENT_SYSTEM_MENUPOPUPEND, the end of the first
+    // range) is when a menu that was opened over it, often from the tray,
+    // stops holding it back. The focus that moves with an activation is
+    // heard too: Wine reports no change of the foreground window.
+    void hook_foreground() {
+        const DWORD ranges[2][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_MENUPOPUPEND},
+                                    {EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS}};
+        for (int i = 0; i < 2; ++i) {
+            hooks_[i] = ::SetWinEventHook(ranges[i][0], ranges[i][1], nullptr, on_foreground, 0, 0,
+                                          WINEVENT_OUTOFCONTEXT);
+            if (!hooks_[i]) continue;
+            std::lock_guard lock(hooks_lock);
+            hooked_windows[hooks_[i]] = hwnd_;
+        }
+    }
+
+    // Back at the top of the topmost band when a window stands over it,
+    // with no move, no resize and no focus taken; within the budget only,
+    // so that a window that raises itself in turn does not fight it for
+    // ever. A full-screen window in front is left alone until the next
+    // placement, as before.
+    void raise_if_covered() {
+        if (!::IsWindowVisible(hwnd_)) return;
+        HWND front = ::GetForegroundWindow();
+        if (front && front != hwnd_ && full_screen_over(front, hwnd_)) return;
+        if (cover() != Cover::window) return;
+        if (!raises_.try_raise(RaiseBudget::Clock::now())) return;
+        ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ++raised_;
+    }
+
+    // What stands above this window and overlaps it: nothing, a window,
+    // or an open menu, which keeps its place over it.
+    enum class Cover { none, window, menu };
+    Cover cover() const {
+        RECT mine;
+        if (!::GetWindowRect(hwnd_, &mine)) return Cover::none;
+        Cover found = Cover::none;
+        for (HWND w = ::GetWindow(hwnd_, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV)) {
+            RECT theirs, shared;
+            if (!::IsWindowVisible(w) || !::GetWindowRect(w, &theirs) || !::IntersectRect(&shared, &mine, &theirs))
+                continue;
+            if (is_menu(w)) return Cover::menu;
+            found = Cover::window;
+        }
+        return found;
+    }
+
     // Posted, not done inside the notice: a burst of them (a new display
     // sends several) makes one placement, and none runs inside another
     // program's broadcast.
@@ -313,6 +415,9 @@ private:
     std::unique_ptr<Win32Label> label_;
     std::function<void()> place_;
     bool place_pending_ = false;
+    HWINEVENTHOOK hooks_[2] = {nullptr, nullptr};
+    RaiseBudget raises_;
+    int raised_ = 0;
 };
 
 LRESULT CALLBACK word_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -354,6 +459,8 @@ void on_display_change(WordWindow& window, std::function<void()> handler) {
 }
 
 HWND word_window_handle(WordWindow& window) { return static_cast<Win32WordWindow&>(window).handle(); }
+
+int word_window_raises(WordWindow& window) { return static_cast<Win32WordWindow&>(window).raises(); }
 
 WordWindowLook word_window_look(WordWindow& window) { return static_cast<Win32WordWindow&>(window).look(); }
 

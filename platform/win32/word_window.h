@@ -21,6 +21,10 @@ void on_display_change(WordWindow& window, std::function<void()> handler);
 // The window's handle, for tests.
 HWND word_window_handle(WordWindow& window);
 
+// How often the window has put itself back over a window that covered it,
+// for tests.
+int word_window_raises(WordWindow& window);
+
 // What the window paints with now, for tests: the background brush, the
 // text colour and the DPI its font and spacing are scaled to.
 struct WordWindowLook {

@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "tests/support/fake_platform.h"
 #include "window/placement.h"
 #include "window/taskbar.h"
 
@@ -110,5 +111,66 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"right_of_all_zero_taskbar", T, bar(0, 0, 0, 0, 0), RIGHT_OF, WORD, 1920, 0},
         Case{"negative_fixed_taskbar", T, FIXED, NEGATIVE, WORD, -120, -38}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A 1920 x 1080 primary monitor at the origin and three 1280 x 1024 ones
+// beside it; the taskbar stands on one of those three.
+constexpr ScreenRect PRIMARY{0, 0, 1920, 1080};
+constexpr ScreenRect EAST{1920, 0, 3200, 1024};
+constexpr ScreenRect WEST{-1280, 0, 0, 1024};
+constexpr ScreenRect NORTH{0, -1024, 1280, 0};
+
+struct MonitorCase {
+    const char* name;
+    DisplayMode mode;
+    TaskbarInfo taskbar;
+    ScreenRect monitor;  // the one the window must stay inside
+    int x, y;
+};
+
+std::ostream& operator<<(std::ostream& out, const MonitorCase& c) { return out << c.name; }
+
+class OnTheTaskbarsMonitor : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(OnTheTaskbarsMonitor, CentresAndClampsInsideThatMonitor) {
+    const MonitorCase& c = GetParam();
+    lumivale::testing::FakeUiLoop root;
+    root.screen = {PRIMARY.right, PRIMARY.bottom};
+    root.monitors = {EAST, WEST, NORTH};
+    const ScreenRect screen = taskbar_screen(root, c.taskbar);
+    EXPECT_EQ(screen, c.monitor);
+    EXPECT_EQ(place_word_window(c.mode, c.taskbar, screen, WORD), std::make_pair(c.x, c.y));
+}
+
+// Each monitor's own centre is left + half(1280 - 120) = left + 580.
+INSTANTIATE_TEST_SUITE_P(
+    Examples, OnTheTaskbarsMonitor,
+    ::testing::Values(
+        // Clamped into the primary monitor, these would end at x 1800.
+        MonitorCase{"east_bottom_overlay", O, bar(1920, 984, 3200, 1024, ABE_BOTTOM), EAST, 2500, 946},
+        MonitorCase{"east_bottom_taskbar", T, bar(1920, 984, 3200, 1024, ABE_BOTTOM), EAST, 2500, 985},
+        MonitorCase{"east_top_overlay", O, bar(1920, 0, 3200, 40, ABE_TOP), EAST, 2500, 40},
+        MonitorCase{"east_top_taskbar", T, bar(1920, 0, 3200, 40, ABE_TOP), EAST, 2500, 1},
+        MonitorCase{"east_left_overlay", O, bar(1920, 0, 1982, 1024, ABE_LEFT), EAST, 1982, 493},
+        MonitorCase{"east_left_taskbar", T, bar(1920, 0, 1982, 1024, ABE_LEFT), EAST, 1920, 493},
+        // Clamped into the primary monitor, these would end at x 0.
+        MonitorCase{"west_bottom_overlay", O, bar(-1280, 984, 0, 1024, ABE_BOTTOM), WEST, -700, 946},
+        MonitorCase{"west_bottom_taskbar", T, bar(-1280, 984, 0, 1024, ABE_BOTTOM), WEST, -700, 985},
+        MonitorCase{"west_top_overlay", O, bar(-1280, 0, 0, 40, ABE_TOP), WEST, -700, 40},
+        MonitorCase{"west_top_taskbar", T, bar(-1280, 0, 0, 40, ABE_TOP), WEST, -700, 1},
+        MonitorCase{"west_left_overlay", O, bar(-1280, 0, -1218, 1024, ABE_LEFT), WEST, -1218, 493},
+        MonitorCase{"west_left_taskbar", T, bar(-1280, 0, -1218, 1024, ABE_LEFT), WEST, -1280, 493},
+        // Clamped into the primary monitor, these would end at y 0.
+        MonitorCase{"north_bottom_overlay", O, bar(0, -40, 1280, 0, ABE_BOTTOM), NORTH, 580, -78},
+        MonitorCase{"north_bottom_taskbar", T, bar(0, -40, 1280, 0, ABE_BOTTOM), NORTH, 580, -39},
+        MonitorCase{"north_top_overlay", O, bar(0, -1024, 1280, -984, ABE_TOP), NORTH, 580, -984},
+        MonitorCase{"north_top_taskbar", T, bar(0, -1024, 1280, -984, ABE_TOP), NORTH, 580, -1023},
+        MonitorCase{"north_left_overlay", O, bar(0, -1024, 62, 0, ABE_LEFT), NORTH, 62, -531},
+        MonitorCase{"north_left_taskbar", T, bar(0, -1024, 62, 0, ABE_LEFT), NORTH, 0, -531},
+        // A query that filled nothing has no monitor: the primary one, as
+        // before; so has an inverted rectangle.
+        MonitorCase{"all_zero_overlay", O, bar(0, 0, 0, 0, 0), PRIMARY, 0, 521},
+        MonitorCase{"all_zero_taskbar", T, bar(0, 0, 0, 0, 0), PRIMARY, 0, 0},
+        MonitorCase{"inverted_on_east_taskbar", T, bar(3200, 1024, 1920, 984, ABE_BOTTOM), PRIMARY, 1800, 1024}),
+    [](const ::testing::TestParamInfo<MonitorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -344,6 +344,23 @@ TEST_F(WindowFixture, BelowTheTopStripTheChoiceStaysInTheMenuAndTheFile) {
 
 namespace {
 
+// The shell's taskbar on a monitor right of the primary one: the window
+// stands at that taskbar, not at the primary monitor's right edge.
+TEST_F(WindowFixture, StandsOnTheMonitorThatHoldsTheTaskbar) {
+    h.fake.windows_taskbar = true;
+    h.fake.ui.screen = {1920, 1080};
+    h.fake.ui.monitors = {{1920, 0, 3200, 1024}};
+    h.fake.taskbar_query.answer = {1920, 984, 3200, 1024, ABE_BOTTOM};
+    auto& tray = start_one_word();
+    tray._show_text_window();
+    // "overlay" at 56 x 40: 1920 + half(1280 - 56), 984 - 40.
+    EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(2532, 944));
+    // The shell gives no rectangle: the primary monitor, as before.
+    h.fake.taskbar_query.answer = {};
+    tray._update_text_window();
+    EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(0, 520));  // half(1080 - 40)
+}
+
 // A changed display moves the window at once, in the mode in force, onto the
 // primary monitor wherever it now lies; nothing else changes.
 TEST_F(WindowFixture, AChangedScreenPlacesTheWindowAgainAtOnce) {

@@ -1,5 +1,7 @@
 #include "tests/support/fake_platform.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -58,6 +60,22 @@ void FakeWordWindow::place(int x, int y, Size size) {
 }
 
 // ---- UI loop
+
+ScreenRect FakeUiLoop::screen_rect_of(const ScreenRect& area) {
+    const auto shared = [&](const ScreenRect& m) {
+        const std::int64_t w = std::int64_t{std::min(m.right, area.right)} - std::max(m.left, area.left);
+        const std::int64_t h = std::int64_t{std::min(m.bottom, area.bottom)} - std::max(m.top, area.top);
+        return w > 0 && h > 0 ? w * h : 0;
+    };
+    ScreenRect best = screen_rect();
+    std::int64_t most = shared(best);
+    for (const ScreenRect& m : monitors)
+        if (const std::int64_t n = shared(m); n > most) {
+            best = m;
+            most = n;
+        }
+    return best;
+}
 
 bool FakeUiLoop::create_root() {
     if (fail_root) return false;

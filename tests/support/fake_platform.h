@@ -95,6 +95,9 @@ public:
     ScreenRect screen_rect() override {
         return {screen_left, screen_top, screen_left + screen.width, screen_top + screen.height};
     }
+    // The monitor, primary or one of `monitors`, that holds the most of
+    // `area`; the primary one when none holds any of it.
+    ScreenRect screen_rect_of(const ScreenRect& area) override;
     void on_screen_change(std::function<void()> handler) override { screen_changed = std::move(handler); }
     std::unique_ptr<WordWindow> create_window() override;
 
@@ -107,6 +110,7 @@ public:
     bool root_created = false;
     Size screen{1024, 768};
     int screen_left = 0, screen_top = 0;  // the primary screen's origin
+    std::vector<ScreenRect> monitors;     // the other monitors on the desktop
     std::function<void()> screen_changed;  // what the controller registered
     WindowLog window_log;
     FakeWordWindow* window = nullptr;  // the last window created, while it lives
