@@ -1,7 +1,11 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/web_address.h"
 #include "platform/win32/http.h"
@@ -78,6 +82,81 @@ HINTERNET open_session() {
     return session;
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+// Ends a request that overstays: a blocking call that has waited past the
+// time-out (a margin later than WinHTTP's own limits, which not every
+// implementation applies to the wait for the answer's headers), or the
+// transfer as a whole past its deadline. It closes the request handle,
+// which makes the call that waits on it fail.
+class Watchdog {
+public:
+    Watchdog(HINTERNET request, std::chrono::milliseconds wait, std::chrono::milliseconds deadline)
+        : request_(request),
+          wait_(wait + std::chrono::seconds(1)),
+          deadline_(SteadyClock::now() + deadline),
+          thread_([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard l(lock_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    // Around every call that may block. begin() is false once the request
+    // has been ended, or once the deadline has passed.
+    bool begin() {
+        std::lock_guard l(lock_);
+        if (fired_ || SteadyClock::now() >= deadline_) return false;
+        in_call_ = true;
+        call_started_ = SteadyClock::now();
+        cv_.notify_all();
+        return true;
+    }
+    void end() {
+        std::lock_guard l(lock_);
+        in_call_ = false;
+    }
+    // Whether the request handle is closed already.
+    bool fired() {
+        std::lock_guard l(lock_);
+        return fired_;
+    }
+
+private:
+    void watch() {
+        std::unique_lock l(lock_);
+        while (!done_) {
+            const SteadyClock::time_point now = SteadyClock::now();
+            if (in_call_ && (now >= deadline_ || now >= call_started_ + wait_)) {
+                fired_ = true;
+                winhttp().CloseHandle(request_);
+                return;
+            }
+            if (now >= deadline_) return;  // between calls: begin() refuses from now on
+            SteadyClock::time_point wake = deadline_;
+            if (in_call_) wake = std::min(wake, call_started_ + wait_);
+            // Woken early by a new call or by the end of the transfer: look again.
+            cv_.wait_until(l, wake);
+        }
+    }
+
+    HINTERNET request_;
+    const std::chrono::milliseconds wait_;
+    const SteadyClock::time_point deadline_;
+    std::mutex lock_;
+    std::condition_variable cv_;
+    bool done_ = false, fired_ = false, in_call_ = false;
+    SteadyClock::time_point call_started_{};
+    std::thread thread_;
+};
+
+std::optional<HttpResponse> transfer(HINTERNET request, Watchdog& watchdog);
+
 }  // namespace
 
 std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chrono::seconds timeout) {
@@ -122,31 +201,59 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     DWORD disabled = WINHTTP_DISABLE_COOKIES;
     if (!w.SetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled)))
         return std::nullopt;
-    if (!w.SendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+    // The wait for the answer's headers, which the time-outs above may not cover.
+    DWORD wait_ms = static_cast<DWORD>(ms);
+    w.SetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait_ms, sizeof(wait_ms));
+
+    std::optional<HttpResponse> result;
+    {
+        Watchdog watchdog(request.h, std::chrono::milliseconds(ms), deadline_);
+        result = transfer(request.h, watchdog);
+        // A handle the watchdog closed is closed once only.
+        if (watchdog.fired()) request.h = nullptr;
+    }
+    return result;
+}
+
+namespace {
+
+std::optional<HttpResponse> transfer(HINTERNET request, Watchdog& watchdog) {
+    const WinHttpApi& w = winhttp();
+    // Each blocking call, under the watchdog's eye.
+    auto call = [&](auto&& fn) {
+        if (!watchdog.begin()) return false;
+        const bool ok = fn();
+        watchdog.end();
+        return ok && !watchdog.fired();
+    };
+    if (!call([&] { return w.SendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0); }))
         return std::nullopt;
-    if (!w.ReceiveResponse(request.h, nullptr)) return std::nullopt;
+    if (!call([&] { return w.ReceiveResponse(request, nullptr); })) return std::nullopt;
 
     HttpResponse response;
     DWORD status = 0;
     DWORD size = sizeof(status);
-    if (!w.QueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+    if (!w.QueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                         &status, &size, WINHTTP_NO_HEADER_INDEX))
         return std::nullopt;
     response.status = static_cast<long>(status);
     while (true) {
         DWORD available = 0;
-        if (!w.QueryDataAvailable(request.h, &available)) return std::nullopt;
+        if (!call([&] { return w.QueryDataAvailable(request, &available); })) return std::nullopt;
         if (available == 0) break;
         // The running size is what counts: chunked bodies declare no length.
         if (available > HTTP_BODY_LIMIT - response.body.size()) return std::nullopt;
         const std::size_t old = response.body.size();
         response.body.resize(old + available);
         DWORD read = 0;
-        if (!w.ReadData(request.h, response.body.data() + old, available, &read)) return std::nullopt;
+        if (!call([&] { return w.ReadData(request, response.body.data() + old, available, &read); }))
+            return std::nullopt;
         response.body.resize(old + read);
         if (read == 0) break;
     }
     return response;
 }
+
+}  // namespace
 
 }  // namespace lumivale::win32
