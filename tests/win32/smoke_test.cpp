@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -410,6 +411,23 @@ TEST(Smoke, OneProgramPerUserFolder) {
         start(after_kill, program);
         expect_runs(after_kill);
         second_start_ends(after_kill, "after a kill");
+    }
+    {
+        // A quit followed at once by a start, again and again: the start
+        // waits for the quitting program's end, then runs.
+        auto current = std::make_unique<Started>();
+        start(*current, program);
+        expect_runs(*current);
+        for (int round = 0; round < 4; ++round) {
+            const HWND root_window = find_window_of(current->pi.dwProcessId, L"LumivaleRoot");
+            ASSERT_NE(root_window, nullptr) << round;
+            ::PostMessageW(root_window, WM_CLOSE, 0, 0);
+            auto next = std::make_unique<Started>();
+            start(*next, program);
+            EXPECT_EQ(current->ended_with(30000), 0u) << round;
+            expect_runs(*next);
+            current = std::move(next);
+        }
     }
     std::error_code ec;
     fs::remove_all(root, ec);
