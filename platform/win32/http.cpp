@@ -134,6 +134,8 @@ private:
             const SteadyClock::time_point now = SteadyClock::now();
             if (in_call_ && (now >= deadline_ || now >= call_started_ + wait_)) {
                 fired_ = true;
+                // Unlocked: the caller's end() must not wait for the close.
+                l.unlock();
                 winhttp().CloseHandle(request_);
                 return;
             }

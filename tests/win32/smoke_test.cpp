@@ -433,6 +433,36 @@ TEST(Smoke, OneProgramPerUserFolder) {
     fs::remove_all(root, ec);
 }
 
+// A word of 10,000 characters: the word window stays inside the screen.
+TEST(Smoke, ALongWordIsCutToTheScreen) {
+    const std::wstring exe = env(L"LUMIVALE_EXE");
+    ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
+    const fs::path root = fs::temp_directory_path() / (L"lumivale-long-" + std::to_wstring(::GetCurrentProcessId()));
+    const fs::path program = root / L"program";
+    fs::create_directories(program);
+    fs::create_directories(root / L"appdata");
+    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
+    std::string word;
+    for (int i = 0; i < 10'000; ++i) word += "語";
+    std::ofstream(program / L"words.json", std::ios::binary)
+        << R"({"words":[{"word":")" << word << R"(","url":"https://example.org/long"}]})";
+    ::SetEnvironmentVariableW(L"APPDATA", (root / L"appdata").c_str());
+    {
+        Started s;
+        start(s, program);
+        const HWND window = wait_for_window_of(s.pi.dwProcessId, L"LumivaleWord", true);
+        ASSERT_NE(window, nullptr);
+        RECT r{};
+        ASSERT_TRUE(within_seconds([&] { return ::GetWindowRect(window, &r) && r.right - r.left > 100; }));
+        const int screen = ::GetSystemMetrics(SM_CXSCREEN);
+        EXPECT_LE(r.right - r.left, screen - 32);
+        EXPECT_GE(r.left, 0);
+        EXPECT_LE(r.right, screen);
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
 namespace {
 
 // A listening socket on the loopback address that waits for one request.
