@@ -266,6 +266,11 @@ TEST(WinHttp, ATrickleEndsAtTheTransferDeadline) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(quick.get(server.url("/trickle"), 1s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    // A call that is still waiting at the deadline is ended there too: the
+    // watchdog closes the request under it.
+    const auto silent_start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(quick.get(server.url("/silent"), 15s));
+    EXPECT_LT(std::chrono::steady_clock::now() - silent_start, 10s);
     // Inside the deadline a slow body still arrives whole.
     auto slow = quick.get(server.url("/slow"), 1s);
     ASSERT_TRUE(slow);
