@@ -1,11 +1,9 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "platform/web_address.h"
 #include "platform/win32/http.h"
@@ -84,85 +82,20 @@ HINTERNET open_session() {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Ends a request that overstays: a blocking call that has waited past the
-// time-out (a margin later than WinHTTP's own limits, which not every
-// implementation applies to the wait for the answer's headers), or the
-// transfer as a whole past its deadline. It closes the request handle,
-// which makes the call that waits on it fail.
-class Watchdog {
-public:
-    Watchdog(HINTERNET request, std::chrono::milliseconds wait, std::chrono::milliseconds deadline)
-        : request_(request),
-          wait_(wait + std::chrono::seconds(1)),
-          deadline_(SteadyClock::now() + deadline),
-          thread_([this] { watch(); }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard l(lock_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-    // Around every call that may block. begin() is false once the request
-    // has been ended, or once the deadline has passed.
-    bool begin() {
-        std::lock_guard l(lock_);
-        if (fired_ || SteadyClock::now() >= deadline_) return false;
-        in_call_ = true;
-        call_started_ = SteadyClock::now();
-        cv_.notify_all();
-        return true;
-    }
-    void end() {
-        std::lock_guard l(lock_);
-        in_call_ = false;
-    }
-    // Whether the request handle is closed already.
-    bool fired() {
-        std::lock_guard l(lock_);
-        return fired_;
-    }
-
-private:
-    void watch() {
-        std::unique_lock l(lock_);
-        while (!done_) {
-            const SteadyClock::time_point now = SteadyClock::now();
-            if (in_call_ && (now >= deadline_ || now >= call_started_ + wait_)) {
-                fired_ = true;
-                // Unlocked: the caller's end() must not wait for the close.
-                l.unlock();
-                winhttp().CloseHandle(request_);
-                return;
-            }
-            if (now >= deadline_) return;  // between calls: begin() refuses from now on
-            SteadyClock::time_point wake = deadline_;
-            if (in_call_) wake = std::min(wake, call_started_ + wait_);
-            // Woken early by a new call or by the end of the transfer: look again.
-            cv_.wait_until(l, wake);
-        }
-    }
-
-    HINTERNET request_;
-    const std::chrono::milliseconds wait_;
-    const SteadyClock::time_point deadline_;
-    std::mutex lock_;
-    std::condition_variable cv_;
-    bool done_ = false, fired_ = false, in_call_ = false;
-    SteadyClock::time_point call_started_{};
-    std::thread thread_;
+// The limits of one transfer: the time-out of each wait, and the deadline
+// of the whole.
+struct Limits {
+    DWORD wait_ms;
+    SteadyClock::time_point deadline;
 };
 
-std::optional<HttpResponse> transfer(HINTERNET request, Watchdog& watchdog);
+std::optional<HttpResponse> transfer(HINTERNET request, const Limits& limits);
 
 }  // namespace
 
 std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chrono::seconds timeout) {
     if (!is_web_address(url)) return std::nullopt;
+    const SteadyClock::time_point start = SteadyClock::now();
     const WinHttpApi& w = winhttp();
     if (!w.ready) return std::nullopt;
     const std::wstring wide = widen(url);
@@ -203,30 +136,28 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     DWORD disabled = WINHTTP_DISABLE_COOKIES;
     if (!w.SetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled)))
         return std::nullopt;
-    // The wait for the answer's headers, which the time-outs above may not cover.
-    DWORD wait_ms = static_cast<DWORD>(ms);
-    w.SetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait_ms, sizeof(wait_ms));
-
-    std::optional<HttpResponse> result;
-    {
-        Watchdog watchdog(request.h, std::chrono::milliseconds(ms), deadline_);
-        result = transfer(request.h, watchdog);
-        // A handle the watchdog closed is closed once only.
-        if (watchdog.fired()) request.h = nullptr;
-    }
-    return result;
+    return transfer(request.h, Limits{static_cast<DWORD>(ms), start + deadline_});
 }
 
 namespace {
 
-std::optional<HttpResponse> transfer(HINTERNET request, Watchdog& watchdog) {
+std::optional<HttpResponse> transfer(HINTERNET request, const Limits& limits) {
     const WinHttpApi& w = winhttp();
-    // Each blocking call, under the watchdog's eye.
+    // Before each call that may block, its limits: the time-out, or what
+    // is left of the deadline when that is less, for every wait in it, the
+    // wait for the answer's headers included (not every implementation
+    // bounds that one by the receive time-out). A trickle thus ends at the
+    // deadline, and no call waits past it.
     auto call = [&](auto&& fn) {
-        if (!watchdog.begin()) return false;
-        const bool ok = fn();
-        watchdog.end();
-        return ok && !watchdog.fired();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limits.deadline - SteadyClock::now()).count();
+        if (left <= 0) return false;
+        const DWORD ms = static_cast<DWORD>(std::min<long long>(limits.wait_ms, left));
+        const int timeout = static_cast<int>(ms);
+        if (!w.SetTimeouts(request, timeout, timeout, timeout, timeout)) return false;
+        DWORD headers = ms;
+        w.SetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headers, sizeof(headers));
+        return static_cast<bool>(fn());
     };
     if (!call([&] { return w.SendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0); }))
         return std::nullopt;

@@ -266,8 +266,8 @@ TEST(WinHttp, ATrickleEndsAtTheTransferDeadline) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(quick.get(server.url("/trickle"), 1s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
-    // A call that is still waiting at the deadline is ended there too: the
-    // watchdog closes the request under it.
+    // A call that is still waiting at the deadline is ended there too: no
+    // wait is allowed past it, the wait for the headers included.
     const auto silent_start = std::chrono::steady_clock::now();
     EXPECT_FALSE(quick.get(server.url("/silent"), 15s));
     EXPECT_LT(std::chrono::steady_clock::now() - silent_start, 10s);

@@ -425,7 +425,8 @@ TEST(Smoke, OneProgramPerUserFolder) {
             auto next = std::make_unique<Started>();
             start(*next, program);
             EXPECT_EQ(current->ended_with(30000), 0u) << round;
-            expect_runs(*next);
+            EXPECT_NE(wait_for_window_of(next->pi.dwProcessId, L"LumivaleWord"), nullptr) << round;
+            EXPECT_TRUE(next->running()) << round;
             current = std::move(next);
         }
     }

@@ -105,7 +105,7 @@ for _ in $(seq 2000); do
   kill -CONT "$old" 2>/dev/null && kill -STOP "$old" 2>/dev/null || break
   if grep -q 'lumivale-.*-ending$' /proc/net/unix; then said=1; break; fi
 done
-[ "$said" = 1 ] || { kill -CONT "$old" 2>/dev/null; fail "the quitting program ended without saying so"; }
+[ "$said" = 1 ] || { kill -CONT "$old" 2>/dev/null || true; fail "the quitting program ended without saying so"; }
 start
 first=$started
 sleep 1
