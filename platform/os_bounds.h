@@ -17,7 +17,7 @@ std::optional<std::string> read_file_contents(const std::filesystem::path& path,
 
 // Says that this process, which holds the claim of claim_one_program, is
 // ending. A start that finds the claim held by a process that has said so
-// waits for that end (two seconds at most) and then claims. Nothing when
+// waits for that end (five seconds at most) and then claims. Nothing when
 // this process holds no claim.
 void mark_one_program_ending();
 

@@ -22,7 +22,7 @@ namespace lumivale {
 namespace {
 
 // How long a start waits for a program that is ending.
-constexpr int ENDING_WAIT_MS = 2000;
+constexpr int ENDING_WAIT_MS = 5000;
 
 // The name that the claimed folder's claim goes by, once claimed.
 std::string& claimed_name() {

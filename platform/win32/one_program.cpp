@@ -36,7 +36,7 @@ std::wstring one_program_mutex_name(const std::filesystem::path& folder) {
 namespace {
 
 // How long a start waits for a program that is ending.
-constexpr DWORD ENDING_WAIT_MS = 2000;
+constexpr DWORD ENDING_WAIT_MS = 5000;
 
 // The claimed mutex's name, once claimed.
 std::wstring& claimed_name() {
