@@ -7,8 +7,10 @@
 
 #include "data/local_files.h"
 #include "data/refresh.h"
+#include "platform/os_bounds.h"
 #include "startup/login.h"
 #include "tray/icon.h"
+#include "tray/word_label.h"
 
 namespace lumivale {
 
@@ -64,14 +66,14 @@ LumivaleTray::LumivaleTray(Platform& p) : platform(p) {
     // The first word is chosen here, so that the icon starts with it.
     pick_next(true);
     // Then the background work: one refresh of the list, and the timer.
-    platform.threads.start_detached([this] { _check_for_updates_on_startup(); });
+    _start_refresh(&LumivaleTray::_check_for_updates_on_startup);
     platform.threads.start_detached([this] { _timer_loop(); });
 }
 
 int LumivaleTray::run() {
     const std::string text = display_word(current_entry());
     Picture picture = make_icon(platform.text, text);
-    const std::string title = "Lumivale — " + label_text(text);
+    const std::string title = "Lumivale — " + tray_word(text);
     Menu menu = _build_menu();
     icon = platform.tray.create("Lumivale", picture, title, menu);
     if (!icon) return 1;
@@ -87,6 +89,8 @@ int LumivaleTray::run() {
 void LumivaleTray::quit() {
     // A second request changes nothing.
     if (stopped.exchange(true)) return;
+    // A start from now on waits for this program's end instead of leaving.
+    mark_one_program_ending();
     post_to_ui([this] { _shutdown(); });
 }
 

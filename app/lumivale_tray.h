@@ -77,6 +77,9 @@ public:
     void open_url(const std::string& url);
     void open_current();
     void refresh_words();
+    // Starts `refresh` (one of the two above) on a refresh thread, unless a
+    // refresh started this way still runs: then nothing starts.
+    void _start_refresh(void (LumivaleTray::*refresh)());
     bool apply_words_if_changed(WordList fresh);
     void quit();
     void _shutdown();
@@ -107,6 +110,7 @@ public:
 
 private:
     std::mutex _settings_write_lock;
+    std::atomic<bool> _refreshing{false};
 };
 
 }  // namespace lumivale

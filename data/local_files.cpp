@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/os_bounds.h"
 #include "platform/platform.h"
 
 namespace lumivale {
@@ -29,7 +30,9 @@ std::mutex& cache_write_lock() {
 
 bool regular_file(const fs::path& p) { return is_regular_file_at(p); }
 
-std::optional<std::string> read_whole(const fs::path& p) { return read_file_contents(p); }
+// A file past the bound is unusable, as an answer of the endpoint past it
+// is: no list or settings file of the program comes near it.
+std::optional<std::string> read_whole(const fs::path& p) { return read_file_contents(p, LOCAL_FILE_LIMIT); }
 
 std::optional<Json> read_json_file(const fs::path& p) {
     if (!regular_file(p)) return std::nullopt;

@@ -7,8 +7,13 @@
 #include <string>
 
 #include "common/types.h"
+#include "platform/platform.h"
 
 namespace lumivale {
+
+// The largest shipped list, cache or settings file that is read: the bound
+// of the endpoint's answer, which the cache is made from.
+inline constexpr std::size_t LOCAL_FILE_LIMIT = HTTP_BODY_LIMIT;
 
 struct Config {
     WordList words = WordList::array();

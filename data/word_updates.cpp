@@ -51,4 +51,23 @@ void LumivaleTray::_check_for_updates_on_startup() {
 
 void LumivaleTray::refresh_words() { _check_for_updates_on_startup(); }
 
+void LumivaleTray::_start_refresh(void (LumivaleTray::*refresh)()) {
+    // A slow endpoint must not gather one waiting request per pick: while a
+    // refresh runs, a pick of the menu entry starts nothing.
+    if (_refreshing.exchange(true)) return;
+    struct Done {
+        std::atomic<bool>& flag;
+        ~Done() { flag = false; }
+    };
+    try {
+        platform.threads.start_detached([this, refresh] {
+            Done done{_refreshing};
+            (this->*refresh)();
+        });
+    } catch (...) {
+        _refreshing = false;
+        throw;
+    }
+}
+
 }  // namespace lumivale

@@ -4,6 +4,7 @@
 
 #include "app/lumivale_tray.h"
 #include "tray/icon.h"
+#include "tray/word_label.h"
 
 namespace lumivale {
 
@@ -49,7 +50,7 @@ Menu LumivaleTray::_build_menu() {
 
     Menu menu;
     auto& m = menu.items;
-    m.push_back(caption(label_text(text)));
+    m.push_back(caption(tray_word(text)));
     m.push_back(caption("Sorvella"));
     m.push_back(MenuItem::make_separator());
     m.push_back(item("用例を見る", [this] { open_current(); }));
@@ -58,7 +59,7 @@ Menu LumivaleTray::_build_menu() {
     m.push_back(submenu("表示位置", std::move(position)));
     m.push_back(submenu("表示間隔", std::move(intervals)));
     // The fetch runs on a thread of its own, so the tray thread is free at once.
-    m.push_back(item("語彙を更新", [this] { platform.threads.start_detached([this] { refresh_words(); }); }));
+    m.push_back(item("語彙を更新", [this] { _start_refresh(&LumivaleTray::refresh_words); }));
     m.push_back(item("ログイン時に開く", [this] { toggle_open_at_login(); }, open_at_login.load()));
     m.push_back(MenuItem::make_separator());
     m.push_back(item("Lumivale（Web）", [this] { open_url(WEB_EDITION_URL); }));
@@ -74,7 +75,7 @@ void LumivaleTray::_sync_ui() {
         // Title, picture and menu change as one; a failure releases the lock.
         std::lock_guard lock(_ui_lock);
         const std::string text = display_word(current_entry());
-        icon->set_title("Lumivale — " + label_text(text));
+        icon->set_title("Lumivale — " + tray_word(text));
         icon->set_picture(make_icon(platform.text, text));
         icon->set_menu(_build_menu());
         icon->update_menu();

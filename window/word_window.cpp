@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/lumivale_tray.h"
+#include "window/fit.h"
 #include "window/placement.h"
 #include "window/taskbar.h"
 
@@ -57,7 +58,15 @@ void LumivaleTray::_update_text_window() {
     text_label->set_text(text);
     // Measured first and then sized and moved together: one change of the
     // window's geometry a tick, not a resize followed by a move.
-    const Size size = text_window->fitted_size();
+    Size size = text_window->fitted_size();
+    // A word too long for the screen is cut, so that the window never covers
+    // it. Words take far less than half the screen: only a wider one is
+    // measured against the room the taskbar leaves.
+    const ScreenRect screen = root->screen_rect();
+    if (size.width > (static_cast<long long>(screen.right) - screen.left) / 2) {
+        const int widest = widest_word_window(get_taskbar_info(platform.taskbar, platform.desktop), screen);
+        if (size.width > widest) size = cut_to_fit(*text_window, *text_label, text, widest);
+    }
     const auto [x, y] = _position_text_window(size.width, size.height);
     text_window->place(x, y, size);
 }

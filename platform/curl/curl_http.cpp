@@ -101,7 +101,8 @@ struct EasyDeleter {
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient(std::optional<std::string> ca_bundle) : ca_bundle_(std::move(ca_bundle)) {}
+CurlHttpClient::CurlHttpClient(std::optional<std::string> ca_bundle, std::chrono::milliseconds deadline)
+    : ca_bundle_(std::move(ca_bundle)), deadline_(deadline) {}
 
 std::optional<HttpResponse> CurlHttpClient::get(const std::string& url, std::chrono::seconds timeout) {
     const CurlApi& curl = curl_api();
@@ -129,6 +130,8 @@ std::optional<HttpResponse> CurlHttpClient::get(const std::string& url, std::chr
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (ca_bundle_) set(CURLOPT_CAINFO, ca_bundle_->c_str());
     set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout.count()));
+    // The whole transfer, however steadily a trickle of data comes.
+    set(CURLOPT_TIMEOUT_MS, static_cast<long>(deadline_.count()));
     set(CURLOPT_WRITEFUNCTION, &on_body);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
     set(CURLOPT_HEADERFUNCTION, &on_header);

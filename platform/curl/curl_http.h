@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/http_deadline.h"
 #include "platform/platform.h"
 
 namespace lumivale {
@@ -12,11 +13,14 @@ class CurlHttpClient final : public HttpClient {
 public:
     // Certificates are checked against the system's authorities, or only
     // against the ones in `ca_bundle` (a PEM file) when it is given.
-    explicit CurlHttpClient(std::optional<std::string> ca_bundle = std::nullopt);
+    // `deadline` bounds each whole transfer.
+    explicit CurlHttpClient(std::optional<std::string> ca_bundle = std::nullopt,
+                            std::chrono::milliseconds deadline = HTTP_TRANSFER_DEADLINE);
     std::optional<HttpResponse> get(const std::string& url, std::chrono::seconds timeout) override;
 
 private:
     std::optional<std::string> ca_bundle_;
+    std::chrono::milliseconds deadline_;
 };
 
 }  // namespace lumivale

@@ -3,9 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <string>
 
+#include "platform/os_bounds.h"
 #include "platform/platform.h"
 
 namespace lumivale {
@@ -37,13 +42,21 @@ bool is_regular_file_at(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> read_file_contents(const fs::path& path) {
+std::optional<std::string> read_file_contents(const fs::path& path, std::size_t limit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    // A file that says it is too large is not read at all; one that grows
+    // while it is read is cut off one byte past the bound.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > limit) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string text;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const std::size_t want = std::min(sizeof buffer, limit + 1 - text.size());
+        const ssize_t n = ::read(fd, buffer, want);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -51,16 +64,77 @@ std::optional<std::string> read_file_contents(const fs::path& path) {
             return std::nullopt;
         }
         text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > limit) {
+            ::close(fd);
+            return std::nullopt;
+        }
     }
     ::close(fd);
     return text;
 }
 
-void replace_file_contents(const fs::path& target, const std::string& bytes) {
+std::optional<std::string> read_file_contents(const fs::path& path) {
+    return read_file_contents(path, std::numeric_limits<std::size_t>::max() - 1);
+}
+
+namespace {
+
+// The file that a replacement stands in for: where `target` is a symbolic
+// link, the file it leads to, so that the link stays a link. Nothing when
+// the link leads nowhere that can be resolved.
+std::optional<fs::path> replaced_file(const fs::path& target) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char* resolved = ::realpath(target.c_str(), nullptr);
+    if (resolved) {
+        fs::path real(resolved);
+        ::free(resolved);
+        return real;
+    }
+    // A dangling link: the file it names is made, beside where it points.
+    if (errno != ENOENT) return std::nullopt;
+    std::string link(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < link.size()) {
+            link.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        link.resize(link.size() * 2);
+    }
+    fs::path named(link);
+    return named.is_absolute() ? named : target.parent_path() / named;
+}
+
+}  // namespace
+
+void replace_file_contents(const fs::path& link_or_file, const std::string& bytes) {
+    const std::optional<fs::path> resolved = replaced_file(link_or_file);
+    if (!resolved) throw std::runtime_error("cannot resolve " + link_or_file.string());
+    const fs::path& target = *resolved;
+    // What writing into the file itself would meet: a file the user may not
+    // write stays as it is. The new file takes the old one's mode.
+    std::optional<mode_t> mode;  // a new file takes the usual mode, less the umask
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) {
+        // With the effective ids and rights, as the open would check them.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            throw std::runtime_error("may not write " + target.string());
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        throw std::runtime_error("cannot look at " + target.string());
+    }
     fs::path temp = target;
     temp += ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode ? 0600 : 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + temp.string());
+    // Set explicitly: the creation mode passes through the umask.
+    if (mode && ::fchmod(fd, *mode) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot set the mode of " + temp.string());
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

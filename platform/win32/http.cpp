@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "platform/web_address.h"
@@ -78,10 +80,22 @@ HINTERNET open_session() {
     return session;
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+// The limits of one transfer: the time-out of each wait, and the deadline
+// of the whole.
+struct Limits {
+    DWORD wait_ms;
+    SteadyClock::time_point deadline;
+};
+
+std::optional<HttpResponse> transfer(HINTERNET request, const Limits& limits);
+
 }  // namespace
 
 std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chrono::seconds timeout) {
     if (!is_web_address(url)) return std::nullopt;
+    const SteadyClock::time_point start = SteadyClock::now();
     const WinHttpApi& w = winhttp();
     if (!w.ready) return std::nullopt;
     const std::wstring wide = widen(url);
@@ -122,31 +136,57 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     DWORD disabled = WINHTTP_DISABLE_COOKIES;
     if (!w.SetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled)))
         return std::nullopt;
-    if (!w.SendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+    return transfer(request.h, Limits{static_cast<DWORD>(ms), start + deadline_});
+}
+
+namespace {
+
+std::optional<HttpResponse> transfer(HINTERNET request, const Limits& limits) {
+    const WinHttpApi& w = winhttp();
+    // Before each call that may block, its limits: the time-out, or what
+    // is left of the deadline when that is less, for every wait in it, the
+    // wait for the answer's headers included (not every implementation
+    // bounds that one by the receive time-out). A trickle thus ends at the
+    // deadline, and no call waits past it.
+    auto call = [&](auto&& fn) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limits.deadline - SteadyClock::now()).count();
+        if (left <= 0) return false;
+        const DWORD ms = static_cast<DWORD>(std::min<long long>(limits.wait_ms, left));
+        const int timeout = static_cast<int>(ms);
+        if (!w.SetTimeouts(request, timeout, timeout, timeout, timeout)) return false;
+        DWORD headers = ms;
+        w.SetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headers, sizeof(headers));
+        return static_cast<bool>(fn());
+    };
+    if (!call([&] { return w.SendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0); }))
         return std::nullopt;
-    if (!w.ReceiveResponse(request.h, nullptr)) return std::nullopt;
+    if (!call([&] { return w.ReceiveResponse(request, nullptr); })) return std::nullopt;
 
     HttpResponse response;
     DWORD status = 0;
     DWORD size = sizeof(status);
-    if (!w.QueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+    if (!w.QueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                         &status, &size, WINHTTP_NO_HEADER_INDEX))
         return std::nullopt;
     response.status = static_cast<long>(status);
     while (true) {
         DWORD available = 0;
-        if (!w.QueryDataAvailable(request.h, &available)) return std::nullopt;
+        if (!call([&] { return w.QueryDataAvailable(request, &available); })) return std::nullopt;
         if (available == 0) break;
         // The running size is what counts: chunked bodies declare no length.
         if (available > HTTP_BODY_LIMIT - response.body.size()) return std::nullopt;
         const std::size_t old = response.body.size();
         response.body.resize(old + available);
         DWORD read = 0;
-        if (!w.ReadData(request.h, response.body.data() + old, available, &read)) return std::nullopt;
+        if (!call([&] { return w.ReadData(request, response.body.data() + old, available, &read); }))
+            return std::nullopt;
         response.body.resize(old + read);
         if (read == 0) break;
     }
     return response;
 }
+
+}  // namespace
 
 }  // namespace lumivale::win32

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/os_bounds.h"
 #include "platform/platform.h"
 
 namespace lumivale {
@@ -32,15 +33,48 @@ std::wstring one_program_mutex_name(const std::filesystem::path& folder) {
     return name;
 }
 
+namespace {
+
+// How long a start waits for a program that is ending.
+constexpr DWORD ENDING_WAIT_MS = 5000;
+
+// The claimed mutex's name, once claimed.
+std::wstring& claimed_name() {
+    static std::wstring name;
+    return name;
+}
+
+}  // namespace
+
 OneProgram claim_one_program(const std::filesystem::path& folder) {
     const std::wstring name = one_program_mutex_name(folder);
-    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
+    // Owned by the claiming thread (main), so that the mutex is abandoned,
+    // and can be waited for, the moment the process ends.
+    const HANDLE mutex = ::CreateMutexW(nullptr, TRUE, name.c_str());
     if (!mutex) return ::GetLastError() == ERROR_ACCESS_DENIED ? OneProgram::another_runs : OneProgram::unknown;
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        // A program that is ending says so under a second name: then wait
+        // for its end, and the claim passes here.
+        const HANDLE ending = ::OpenMutexW(SYNCHRONIZE, FALSE, (name + L"-ending").c_str());
+        if (ending) {
+            ::CloseHandle(ending);
+            const DWORD got = ::WaitForSingleObject(mutex, ENDING_WAIT_MS);
+            if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED) {
+                claimed_name() = name;
+                return OneProgram::first;
+            }
+        }
         ::CloseHandle(mutex);
         return OneProgram::another_runs;
     }
+    claimed_name() = name;
     return OneProgram::first;  // the handle stays open until the process ends
+}
+
+void mark_one_program_ending() {
+    if (claimed_name().empty()) return;
+    // Held, like the claim, until the process ends.
+    ::CreateMutexW(nullptr, FALSE, (claimed_name() + L"-ending").c_str());
 }
 
 }  // namespace lumivale

@@ -2,11 +2,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "platform/os_bounds.h"
 #include "platform/platform.h"
 #include "platform/win32/termination.h"
 
@@ -39,25 +41,66 @@ bool is_regular_file_at(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-std::optional<std::string> read_file_contents(const fs::path& path) {
+std::optional<std::string> read_file_contents(const fs::path& path, std::size_t limit) {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    // A file that says it is too large is not read at all; one that grows
+    // while it is read is cut off one byte past the bound.
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file, &size) && static_cast<unsigned long long>(size.QuadPart) > limit) {
+        ::CloseHandle(file);
+        return std::nullopt;
+    }
     std::string text;
     char buffer[65536];
     DWORD got = 0;
     bool ok;
-    while ((ok = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got > 0) text.append(buffer, got);
+    while ((ok = ::ReadFile(file, buffer, static_cast<DWORD>(std::min(sizeof buffer, limit + 1 - text.size())), &got,
+                            nullptr)) &&
+           got > 0) {
+        text.append(buffer, got);
+        if (text.size() > limit) {
+            ok = false;
+            break;
+        }
+    }
     ::CloseHandle(file);
     if (!ok) return std::nullopt;
     return text;
 }
 
+std::optional<std::string> read_file_contents(const fs::path& path) {
+    return read_file_contents(path, std::numeric_limits<std::size_t>::max() - 1);
+}
+
+namespace {
+
+// Scanners and indexers open new files for a moment; the replace waits for
+// them this long in all before it gives up.
+constexpr DWORD REPLACE_PATIENCE_MS = 1000;
+constexpr DWORD REPLACE_RETRY_MS = 50;
+
+bool held_by_another(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
+}  // namespace
+
 void replace_file_contents(const fs::path& target, const std::string& bytes) {
+    // What writing into the file itself would meet: a read-only file stays
+    // as it is. The new file takes the old one's other marks (hidden, ...).
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    const DWORD old = ::GetFileAttributesW(target.c_str());
+    if (old != INVALID_FILE_ATTRIBUTES) {
+        if (old & FILE_ATTRIBUTE_READONLY) throw std::runtime_error("read-only file");
+        const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (kept) attributes = kept;
+    }
     fs::path temp = target;
     temp += L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetCurrentThreadId());
-    HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create temporary file");
     bool ok = true;
     std::size_t done = 0;
@@ -73,10 +116,13 @@ void replace_file_contents(const fs::path& target, const std::string& bytes) {
         ::DeleteFileW(temp.c_str());
         throw std::runtime_error("cannot write temporary file");
     }
-    if (!::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ::DeleteFileW(temp.c_str());
-        throw std::runtime_error("cannot replace file");
+    for (DWORD waited = 0;; waited += REPLACE_RETRY_MS) {
+        if (::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+        if (!held_by_another(::GetLastError()) || waited >= REPLACE_PATIENCE_MS) break;
+        ::Sleep(REPLACE_RETRY_MS);
     }
+    ::DeleteFileW(temp.c_str());
+    throw std::runtime_error("cannot replace file");
 }
 
 namespace {

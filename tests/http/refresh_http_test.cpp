@@ -148,6 +148,14 @@ protected:
                                          return sink.write(BODY.data() + offset, n);
                                      });
         });
+        // One byte every 200 ms, a body that would take hours.
+        s->Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(1 << 20, "application/json",
+                                     [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(200ms);
+                                         return sink.write(" ", 1);
+                                     });
+        });
         s->Get("/stall-head", [](const httplib::Request&, httplib::Response& res) {
             gate.wait();
             reply(res, 200, BODY);
@@ -247,6 +255,27 @@ TEST_F(Http, AStalledServerTimesOut) {
 
 TEST_F(Http, TheTimeOutBoundsEachWaitNotTheWholeTransfer) {
     auto words = fetch_words(client, plain->url("/slow-steady"), 2s);
+    ASSERT_TRUE(words);
+    EXPECT_EQ(*words, LIST);
+}
+
+TEST_F(Http, ASilentServerIsLeftAfterTheRealTimeOut) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(fetch_words(client, plain->url("/stall-head")));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // It waited for the limit, not less, and then gave up.
+    EXPECT_GE(waited, FETCH_TIMEOUT - 1s);
+    EXPECT_LT(waited, FETCH_TIMEOUT + 15s);
+}
+
+TEST_F(Http, ATrickleEndsAtTheTransferDeadline) {
+    CurlHttpClient quick{(folder / "ca.pem").string(), 2s};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(quick.get(plain->url("/trickle"), 1s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    // Within the deadline, a slow body still arrives whole.
+    CurlHttpClient patient{(folder / "ca.pem").string(), 30s};
+    auto words = fetch_words(patient, plain->url("/slow-steady"), 2s);
     ASSERT_TRUE(words);
     EXPECT_EQ(*words, LIST);
 }

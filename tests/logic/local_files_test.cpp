@@ -142,6 +142,39 @@ TEST(Readers, SettingsFileFallbacks) {
     }
 }
 
+TEST(Readers, FilesPastTheSizeBoundAreUnusable) {
+    // Valid texts padded with spaces to a given size: only the size decides.
+    const auto padded = [](std::string text, std::size_t size) {
+        text.resize(size, ' ');
+        return text;
+    };
+    struct Case {
+        const char* file;
+        std::size_t size;
+        bool read;
+    } cases[] = {
+        {"settings.json", LOCAL_FILE_LIMIT, true},
+        {"settings.json", LOCAL_FILE_LIMIT + 1, false},
+        {"words-cache.json", LOCAL_FILE_LIMIT, true},
+        {"words-cache.json", LOCAL_FILE_LIMIT + 1, false},
+    };
+    for (const Case& c : cases) {
+        ScratchDirs dirs;
+        const bool settings = std::string(c.file) == "settings.json";
+        dirs.write(dirs.user() / c.file,
+                   padded(settings ? R"({"intervalSeconds": 60})" : R"([{"word":"影"}])", c.size));
+        if (settings)
+            EXPECT_EQ(interval_from_settings(load_settings()), c.read ? 60 : 30) << c.size;
+        else
+            EXPECT_EQ(load_local_words(Json::parse(R"([{"word":"光"}])"))[0]["word"], c.read ? "影" : "光") << c.size;
+    }
+    // 50 MB, sparse: refused from its size alone.
+    ScratchDirs dirs;
+    dirs.write(dirs.user() / "settings.json", R"({"intervalSeconds": 60})");
+    std::filesystem::resize_file(dirs.user() / "settings.json", 50'000'000);
+    EXPECT_EQ(load_settings(), Json::object());
+}
+
 TEST(Settings, IntervalAndModeAsTheConstructorReadsThem) {
     struct Case {
         const char* json;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/platform.h"
 
@@ -21,5 +22,17 @@ TEST(OneProgram, TheFirstClaimHoldsAndAnotherForTheSameFolderIsRefused) {
     EXPECT_EQ(claim_one_program(folder), OneProgram::another_runs);
     // Another user's folder is claimed on its own.
     EXPECT_EQ(claim_one_program(base / "other" / "Lumivale"), OneProgram::first);
+    fs::remove_all(base);
+}
+
+TEST(OneProgram, AFolderThatCannotBeMadeIsClaimedAllTheSame) {
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const fs::path base = fs::temp_directory_path() / ("lumivale-one-program-file-" + std::to_string(stamp));
+    // A file where the folder's parent should be: nothing can be written there.
+    fs::create_directories(base);
+    { std::ofstream(base / "appdata") << "x"; }
+    const fs::path folder = base / "appdata" / "Lumivale";
+    EXPECT_EQ(claim_one_program(folder), OneProgram::first);
+    EXPECT_EQ(claim_one_program(folder), OneProgram::another_runs);
     fs::remove_all(base);
 }

@@ -257,3 +257,65 @@ TEST(ApplyWords, OverlappingRefreshesOfDifferentListsApplyBothInLockOrder) {
     EXPECT_EQ(ScratchDirs::read(cache_path(run.dirs)), cache_text(other));
     EXPECT_EQ(run.program->fake.ui.pending(), 2u);
 }
+
+namespace {
+
+// Every request waits until the test lets all of them answer.
+class HeldHttp final : public HttpClient {
+public:
+    std::optional<HttpResponse> get(const std::string&, std::chrono::seconds) override {
+        std::unique_lock l(lock_);
+        ++requests_;
+        cv_.notify_all();
+        cv_.wait(l, [&] { return released_; });
+        return std::nullopt;
+    }
+    void wait_for_requests(int n) {
+        std::unique_lock l(lock_);
+        cv_.wait(l, [&] { return requests_ >= n; });
+    }
+    int requests() {
+        std::lock_guard l(lock_);
+        return requests_;
+    }
+    void release() {
+        {
+            std::lock_guard l(lock_);
+            released_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable cv_;
+    int requests_ = 0;
+    bool released_ = false;
+};
+
+void pick_refresh(LumivaleTray& tray) {
+    for (const MenuItem& item : tray._build_menu().items)
+        if (item.label == "語彙を更新") return item.action();
+    FAIL() << "no 語彙を更新";
+}
+
+}  // namespace
+
+TEST(ApplyWords, PicksWhileARefreshRunsStartNothing) {
+    ScratchDirs dirs;
+    dirs.write(dirs.program / "words.json", shipped(OLD, URL));
+    HeldHttp http;
+    Program program(&http);
+    http.wait_for_requests(1);  // the start-up refresh waits for its answer
+    const std::size_t threads = program.fake.threads.started();
+    for (int i = 0; i < 5; ++i) pick_refresh(*program.tray);
+    EXPECT_EQ(program.fake.threads.started(), threads);
+    EXPECT_EQ(http.requests(), 1);
+
+    // Once it has ended, the next pick starts one.
+    http.release();
+    program.settle();
+    pick_refresh(*program.tray);
+    program.fake.threads.join_all();
+    EXPECT_EQ(http.requests(), 2);
+}

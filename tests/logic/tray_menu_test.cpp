@@ -6,6 +6,7 @@
 
 #include "tests/support/fake_platform.h"
 #include "tray/icon.h"
+#include "tray/word_label.h"
 
 using namespace lumivale;
 using namespace lumivale::testing;
@@ -152,13 +153,11 @@ TEST_F(MenuActions, CommandsCallTheirOperations) {
     EXPECT_TRUE(h.fake.ui.destroyed());
 }
 
-TEST_F(MenuActions, EachRefreshPickStartsItsOwnThread) {
-    const std::size_t before = h.fake.threads.started();
+TEST_F(MenuActions, ARefreshPickReturnsAtOnce) {
     const Menu menu = tray->_build_menu();
     pick(menu, "語彙を更新");
-    pick(menu, "語彙を更新");
-    EXPECT_EQ(h.fake.threads.started(), before + 2);
-    // The picks return at once: the tray thread never waits for a fetch.
+    // The tray thread never waits for a fetch (how many threads a pick
+    // starts: ApplyWords.PicksWhileARefreshRunsStartNothing).
     EXPECT_EQ(h.fake.ui.pending(), 0u);
 }
 
@@ -327,3 +326,21 @@ TEST(TrayRun, NoIconMeansFailureStatus) {
 }
 
 }  // namespace
+
+TEST(TrayWord, PastFiftyCharactersTheWordIsCutWithAnEllipsis) {
+    auto times = [](const std::string& s, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {times("語", 50), times("語", 50)},
+        {times("語", 51), times("語", 49) + "…"},
+        {times("a", 10'000), times("a", 49) + "…"},
+        {times("\U0001F600", 10'000), times("\U0001F600", 49) + "…"},  // whole code points only
+        {times("\t", 60), times(" ", 49) + "…"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tray_word(c.in), c.out) << c.in.size() << " bytes";
+}

@@ -390,3 +390,39 @@ TEST_F(WindowFixture, AChangedScreenPlacesTheWindowAgainAtOnce) {
 }
 
 }  // namespace
+
+// The fake toolkit measures 14 px a character plus 2 x 14 spacing at 14 pt;
+// the screen is 1024 wide, so 992 px (68 characters) are the most.
+TEST(WindowLongWord, AWordTooWideForTheScreenIsCutWithAnEllipsis) {
+    auto times = [](const char* s, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Case {
+        std::string word, shown;
+        AppBarAnswer taskbar;  // the shell's answer; none: no shell
+        int widest;
+    } cases[] = {
+        {times("語", 68), times("語", 68), {}, 992},          // fits: as it is
+        {times("語", 69), times("語", 67) + "…", {}, 992},
+        {times("a", 10'000), times("a", 67) + "…", {}, 992},
+        {times("\U0001F600", 10'000), times("\U0001F600", 67) + "…", {}, 992},
+        // A taskbar along the left side takes its width off the room.
+        {times("a", 10'000), times("a", 60) + "…", {0, 0, 100, 768, ABE_LEFT}, 892},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.fake.windows_taskbar = c.taskbar.right > 0;
+        h.fake.taskbar_query.answer = c.taskbar;
+        h.write_words(Json{{"words", Json::array({Json{{"word", c.word}, {"url", "https://u/long"}}})}}.dump());
+        auto& tray = h.start();
+        tray._show_text_window();
+        const FakeWordWindow& w = *h.fake.ui.window;
+        EXPECT_EQ(w.label->text, c.shown) << c.word.size() << " bytes";
+        EXPECT_LE(w.placed.width, c.widest) << c.word.size() << " bytes";
+        // Inside the screen, whatever the mode.
+        EXPECT_GE(w.moves.back().first, 0);
+        EXPECT_LE(w.moves.back().first + w.placed.width, 1024);
+    }
+}

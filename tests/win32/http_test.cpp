@@ -81,6 +81,19 @@ private:
         return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(length) +
                "\r\nConnection: close\r\n" + extra + "\r\n";
     }
+    // Until the peer closes, `limit` passes or the server stops.
+    void wait_for_close(SOCKET s, std::chrono::steady_clock::duration limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        char buffer[256];
+        while (!stopping_ && std::chrono::steady_clock::now() < end) {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(s, &readable);
+            timeval tick{0, 100'000};
+            if (::select(0, &readable, nullptr, nullptr, &tick) == 1 && ::recv(s, buffer, sizeof(buffer), 0) <= 0)
+                return;
+        }
+    }
     void handle(SOCKET s) {
         std::string request;
         char buffer[2048];
@@ -122,6 +135,13 @@ private:
         } else if (path == "/stall") {
             send_all(s, head(200, "OK", 10) + "ab");
             std::this_thread::sleep_for(2500ms);
+        } else if (path == "/silent") {
+            // Takes the request and says nothing until the client goes.
+            wait_for_close(s, std::chrono::hours(1));
+        } else if (path == "/trickle") {
+            // One byte every 100 ms of a body that would take more than a day.
+            if (send_all(s, head(200, "OK", 1 << 20)))
+                while (!stopping_ && send_all(s, " ")) std::this_thread::sleep_for(100ms);
         } else if (path == "/cookie") {
             send_all(s, head(302, "Found", 0, "Set-Cookie: session=abc; Path=/\r\nLocation: " + url("/echo") + "\r\n"));
         } else if (path == "/echo") {
@@ -225,6 +245,36 @@ TEST(WinHttp, WaitsForASlowBodyButNotForAStalledOne) {
     ASSERT_TRUE(slow);
     EXPECT_EQ(slow->body, "abcdef");
     EXPECT_FALSE(http.get(server.url("/stall"), 1s));
+}
+
+// At the program's own limit: a server that takes the request and never
+// answers is left after about 15 s, whether or not WinHTTP applies its own
+// time-out to the wait for the headers.
+TEST(WinHttp, ASilentServerIsLeftAfterTheRealTimeOut) {
+    LoopbackServer server;
+    lumivale::win32::WinHttpClient http;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(http.get(server.url("/silent"), 15s));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 14s);
+    EXPECT_LT(waited, 40s);
+}
+
+TEST(WinHttp, ATrickleEndsAtTheTransferDeadline) {
+    LoopbackServer server;
+    lumivale::win32::WinHttpClient quick(2s);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(quick.get(server.url("/trickle"), 1s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    // A call that is still waiting at the deadline is ended there too: no
+    // wait is allowed past it, the wait for the headers included.
+    const auto silent_start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(quick.get(server.url("/silent"), 15s));
+    EXPECT_LT(std::chrono::steady_clock::now() - silent_start, 10s);
+    // Inside the deadline a slow body still arrives whole.
+    auto slow = quick.get(server.url("/slow"), 1s);
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(slow->body, "abcdef");
 }
 
 TEST(WinHttp, FailuresOfTheTransferGiveNothing) {

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <thread>
+
+#include "platform/os_bounds.h"
 #include "platform/platform.h"
 #include "platform/win32/one_program.h"
 
@@ -36,4 +39,21 @@ TEST(OneProgramName, TheClaimTakesTheNamedMutex) {
     EXPECT_NE(seen, nullptr);
     if (seen) ::CloseHandle(seen);
     EXPECT_EQ(claim_one_program(folder), OneProgram::another_runs);
+}
+
+// The claim of a program that has said it is ending passes to a start that
+// comes before its end; without that word the start leaves.
+TEST(OneProgramName, AStartWaitsForAProgramThatIsEnding) {
+    for (const bool ending : {true, false}) {
+        const std::wstring folder = L"C:\\lumivale-ending-test-" + std::to_wstring(::GetCurrentProcessId()) +
+                                    (ending ? L"-a" : L"-b");
+        // The holder's thread ends, as the program's main thread does at exit:
+        // the mutex it owns is abandoned then.
+        std::thread holder([&] {
+            ASSERT_EQ(claim_one_program(folder), OneProgram::first);
+            if (ending) mark_one_program_ending();
+        });
+        holder.join();
+        EXPECT_EQ(claim_one_program(folder), ending ? OneProgram::first : OneProgram::another_runs) << ending;
+    }
 }

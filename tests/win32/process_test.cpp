@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -55,4 +56,61 @@ TEST(Process, ReplaceFileContentsCreatesAndReplacesWholeFiles) {
 TEST(Process, ReplaceFileContentsFailsLoudlyWhereNothingCanBeWritten) {
     ScratchFolder dir;
     EXPECT_THROW(lumivale::replace_file_contents(dir.path / L"missing" / L"x.json", "data"), std::runtime_error);
+}
+
+namespace {
+
+int files_in(const fs::path& folder) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
+    return n;
+}
+
+// Opens `p` as a scanner does: reading, sharing everything but deletion.
+HANDLE hold(const fs::path& p) {
+    return ::CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+TEST(Process, AReadOnlyFileStaysReadOnlyWithItsBytes) {
+    ScratchFolder dir;
+    const fs::path target = dir.path / L"settings.json";
+    lumivale::replace_file_contents(target, "old");
+    ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_THROW(lumivale::replace_file_contents(target, "new"), std::runtime_error);
+    EXPECT_TRUE(::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(read_all(target), "old");
+    EXPECT_EQ(files_in(dir.path), 1);
+    ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(Process, AReplaceWaitsBrieflyForAScanner) {
+    ScratchFolder dir;
+    const fs::path target = dir.path / L"settings.json";
+    lumivale::replace_file_contents(target, "old");
+    HANDLE scanner = hold(target);
+    ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+    // The scanner lets go after 100 ms, while the replace waits.
+    std::thread letting_go([scanner] {
+        ::Sleep(100);
+        ::CloseHandle(scanner);
+    });
+    EXPECT_NO_THROW(lumivale::replace_file_contents(target, "new"));
+    letting_go.join();
+    EXPECT_EQ(read_all(target), "new");
+    EXPECT_EQ(files_in(dir.path), 1);
+}
+
+TEST(Process, AReplaceGivesUpOnAFileHeldThroughout) {
+    ScratchFolder dir;
+    const fs::path target = dir.path / L"settings.json";
+    lumivale::replace_file_contents(target, "old");
+    HANDLE scanner = hold(target);
+    ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+    EXPECT_THROW(lumivale::replace_file_contents(target, "new"), std::runtime_error);
+    ::CloseHandle(scanner);
+    EXPECT_EQ(read_all(target), "old");
+    EXPECT_EQ(files_in(dir.path), 1) << "the temporary file is removed";
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -410,6 +411,54 @@ TEST(Smoke, OneProgramPerUserFolder) {
         start(after_kill, program);
         expect_runs(after_kill);
         second_start_ends(after_kill, "after a kill");
+    }
+    {
+        // A quit followed at once by a start, again and again: the start
+        // waits for the quitting program's end, then runs.
+        auto current = std::make_unique<Started>();
+        start(*current, program);
+        expect_runs(*current);
+        for (int round = 0; round < 4; ++round) {
+            const HWND root_window = find_window_of(current->pi.dwProcessId, L"LumivaleRoot");
+            ASSERT_NE(root_window, nullptr) << round;
+            ::PostMessageW(root_window, WM_CLOSE, 0, 0);
+            auto next = std::make_unique<Started>();
+            start(*next, program);
+            EXPECT_EQ(current->ended_with(30000), 0u) << round;
+            EXPECT_NE(wait_for_window_of(next->pi.dwProcessId, L"LumivaleWord"), nullptr) << round;
+            EXPECT_TRUE(next->running()) << round;
+            current = std::move(next);
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+// A word of 10,000 characters: the word window stays inside the screen.
+TEST(Smoke, ALongWordIsCutToTheScreen) {
+    const std::wstring exe = env(L"LUMIVALE_EXE");
+    ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
+    const fs::path root = fs::temp_directory_path() / (L"lumivale-long-" + std::to_wstring(::GetCurrentProcessId()));
+    const fs::path program = root / L"program";
+    fs::create_directories(program);
+    fs::create_directories(root / L"appdata");
+    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
+    std::string word;
+    for (int i = 0; i < 10'000; ++i) word += "語";
+    std::ofstream(program / L"words.json", std::ios::binary)
+        << R"({"words":[{"word":")" << word << R"(","url":"https://example.org/long"}]})";
+    ::SetEnvironmentVariableW(L"APPDATA", (root / L"appdata").c_str());
+    {
+        Started s;
+        start(s, program);
+        const HWND window = wait_for_window_of(s.pi.dwProcessId, L"LumivaleWord", true);
+        ASSERT_NE(window, nullptr);
+        RECT r{};
+        ASSERT_TRUE(within_seconds([&] { return ::GetWindowRect(window, &r) && r.right - r.left > 100; }));
+        const int screen = ::GetSystemMetrics(SM_CXSCREEN);
+        EXPECT_LE(r.right - r.left, screen - 32);
+        EXPECT_GE(r.left, 0);
+        EXPECT_LE(r.right, screen);
     }
     std::error_code ec;
     fs::remove_all(root, ec);

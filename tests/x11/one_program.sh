@@ -79,5 +79,54 @@ first=$started
 wait_for 30 shown_once || fail "no start after a kill"
 echo "ok: a start after a kill runs"
 second_start_ends "after a kill"
+
+# A quit followed at once by a start, again and again: each time the quitting
+# program ends and the new one runs, alone.
+for round in 1 2 3 4 5 6; do
+  old=$first
+  kill -TERM "$old"
+  start
+  first=$started
+  wait "$old" || fail "round $round: the quitting program ended with status $?"
+  wait_for 30 shown_once || fail "round $round: $(icons) icons and $(word_windows) word windows after a quit and a start"
+  kill -0 "$first" 2>/dev/null || fail "round $round: the start right after the quit did not run"
+done
+echo "ok: a start right after a quit runs, 6 times in 6"
+
+# The same with the start landing in the middle of the end for certain: the
+# quitting program is stopped, and let go a moment at a time, until it has
+# said that it is ending (a second abstract socket name, "...-ending"); the
+# start comes while it stands stopped there, and must wait for its end.
+old=$first
+kill -STOP "$old"
+kill -TERM "$old"
+said=0
+for _ in $(seq 2000); do
+  kill -CONT "$old" 2>/dev/null && kill -STOP "$old" 2>/dev/null || break
+  if grep -q 'lumivale-.*-ending$' /proc/net/unix; then said=1; break; fi
+done
+[ "$said" = 1 ] || { kill -CONT "$old" 2>/dev/null || true; fail "the quitting program ended without saying so"; }
+start
+first=$started
+sleep 1
+kill -0 "$first" 2>/dev/null || fail "a start during the end of the last program did not wait for it"
+kill -CONT "$old"
+wait "$old" || fail "the stopped program ended with status $?"
+wait_for 30 shown_once || fail "$(icons) icons and $(word_windows) word windows after a start during an end"
+kill -0 "$first" 2>/dev/null || fail "the start during the end did not run"
+echo "ok: a start during the end of the last program waits for it and runs"
+
+kill "$first"
+wait "$first" || fail "the last program ended with status $? on SIGTERM"
+wait_for 10 nothing_shown || fail "the last program's windows stayed"
+
+# A per-user folder that cannot be made (a file stands where it should be):
+# still one program.
+echo x >"$work/not-a-folder"
+export APPDATA="$work/not-a-folder"
+start
+first=$started
+wait_for 30 shown_once || fail "no start with an unwritable per-user folder"
+second_start_ends "unwritable per-user folder"
 kill "$first"
 wait "$first" || fail "the last program ended with status $? on SIGTERM"

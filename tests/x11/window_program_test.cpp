@@ -275,4 +275,23 @@ TEST_F(Program, ShowsADashWithoutWordsAndOpensNothing) {
     EXPECT_FALSE(wait_until([&] { return !opened().empty(); }, std::chrono::seconds(2)));
 }
 
+TEST_F(Program, AWordLongerThanTheScreenIsCutToFitIt) {
+    std::string word;
+    for (int i = 0; i < 10'000; ++i) word += "語";
+    start(R"({"words": [{"word": ")" + word + R"(", "url": "https://example.org/long"}]})", QUIET);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    XWindow w;
+    ASSERT_TRUE(wait_until([&] {
+        w = word_window();
+        return w.id != 0 && w.width > screen.width() / 2;
+    })) << "no word window wider than half the screen: " << w.width;
+    EXPECT_LE(w.width, screen.width() - 32);
+    EXPECT_GE(w.x, screen.x());
+    EXPECT_LE(w.x + w.width, screen.x() + screen.width());
+    // It can still be reached: a left press opens the page.
+    click(w, 1);
+    ASSERT_TRUE(opened_count_is(1));
+    EXPECT_EQ(opened().back(), "1|https://example.org/long");
+}
+
 }  // namespace

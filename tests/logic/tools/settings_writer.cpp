@@ -1,0 +1,16 @@
+// Saves the settings once, with the interval given, to the per-user folder
+// that APPDATA names. Exit status 0 when saved, 2 when the save failed.
+#include <cstdlib>
+#include <stdexcept>
+
+#include "data/local_files.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 64;
+    try {
+        lumivale::save_settings(lumivale::Json{{"intervalSeconds", std::atoi(argv[1])}});
+    } catch (const std::runtime_error&) {
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+#include "tray/word_label.h"
+
+#include "common/types.h"
+
+namespace lumivale {
+
+std::string tray_word(std::string_view text) {
+    // A word from the network may be of any length; a menu as wide as the
+    // screen helps nobody.
+    std::size_t end = 0, count = 0;
+    for (std::size_t len = 0; end < text.size(); end += len) {
+        utf8_decode_at(text, end, len);
+        if (++count == LABEL_MAX_CHARACTERS && end + len < text.size())
+            return label_text(text.substr(0, end)) + "…";
+    }
+    return label_text(text);
+}
+
+}  // namespace lumivale

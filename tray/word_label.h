@@ -1,0 +1,19 @@
+// The word as the tray menu's first line and the tooltip show it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lumivale {
+
+// The most characters (code points) of the word in the menu and the
+// tooltip. "Lumivale — " and that many, even all beyond U+FFFF (two UTF-16
+// units each), fit the 127 units of a Windows tooltip.
+inline constexpr std::size_t LABEL_MAX_CHARACTERS = 50;
+
+// label_text of `text`; a text of more than LABEL_MAX_CHARACTERS characters
+// keeps the characters before the last one and ends with "…" instead.
+std::string tray_word(std::string_view text);
+
+}  // namespace lumivale
