@@ -1,5 +1,7 @@
 #include "startup/login.h"
 
+#include <optional>
+
 #include "common/types.h"
 
 namespace lumivale {
@@ -63,10 +65,24 @@ bool read_login_at_startup(LoginStore* store) {
 
 void set_login_at_startup(LoginStore* store, bool enabled) {
     if (!store) return;
-    if (enabled)
+    if (enabled) {
+        if (in_temporary_folder(executable_path()))
+            throw RegistryError("the program runs from the temporary folder");
         store->set_string(RUN_KEY, RUN_NAME, login_item_command(*store));
-    else
+    } else {
         store->delete_value(RUN_KEY, RUN_NAME);
+    }
+}
+
+bool follow_login_at_startup(LoginStore* store) {
+    if (!read_login_at_startup(store)) return false;
+    try {
+        const std::optional<std::string> registered = store->read_string(RUN_KEY, RUN_NAME);
+        if (registered && *registered != login_item_command(*store)) set_login_at_startup(store, true);
+    } catch (const RegistryError&) {
+        // Left as it was; it still counts as on.
+    }
+    return read_login_at_startup(store);
 }
 
 }  // namespace lumivale

@@ -3,6 +3,7 @@
 // UTF-16 on the registry's.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -14,6 +15,8 @@ public:
     bool value_exists(const std::string& key, const std::string& name) override;
     void set_string(const std::string& key, const std::string& name, const std::string& data) override;
     void delete_value(const std::string& key, const std::string& name) override;
+    // REG_SZ and REG_EXPAND_SZ data as they are (not expanded).
+    std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
 };
 
 // Strict conversions: invalid input throws RegistryError rather than being

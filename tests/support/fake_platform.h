@@ -187,6 +187,7 @@ public:
     bool value_exists(const std::string& key, const std::string& name) override;
     void set_string(const std::string& key, const std::string& name, const std::string& data) override;
     void delete_value(const std::string& key, const std::string& name) override;
+    std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
 
     LoginCommandForm command_form() const override { return form; }
 
