@@ -52,7 +52,7 @@ r="$work/root"
 file "$r/usr/bin/lumivale" | grep -q ', stripped' || fail "the program is not stripped"
 cmp "$build/words.json" "$r/etc/lumivale/words.json" || fail "the packaged words.json is not the built one"
 # The list is a configuration file; the program's place for it links there.
-[ "$(readlink "$r/usr/share/lumivale/words.json")" = ../../../etc/lumivale/words.json ] ||
+[ "$(readlink "$r/usr/share/lumivale/words.json")" = /etc/lumivale/words.json ] ||
   fail "usr/share/lumivale/words.json is not a link to /etc/lumivale/words.json"
 [ "$(dpkg-deb -I "$deb" conffiles)" = /etc/lumivale/words.json ] ||
   fail "the conffiles are '$(dpkg-deb -I "$deb" conffiles 2>&1)'"
@@ -85,6 +85,9 @@ hardening-check --nocfprotection "$r/usr/bin/lumivale" >"$work/hardening.txt" 2>
   { cat "$work/hardening.txt" >&2; fail "hardening-check finds the program unhardened"; }
 
 # ---- run the unpacked program
+# The link names the system's /etc: in the scratch root it is pointed at the
+# unpacked one, so that the program reads the packaged list through it.
+ln -sfn ../../../etc/lumivale/words.json "$r/usr/share/lumivale/words.json"
 run_on_display "$work" "$work" strace -f -e trace=openat -o "$work/trace" "$r/usr/bin/lumivale"
 expect_ended_zero "$work" unpacked
 grep -E "openat\(AT_FDCWD, \"$r/usr/share/lumivale/words.json\", [^)]*\) = [0-9]+" "$work/trace" >/dev/null ||
@@ -114,7 +117,8 @@ dpkg_here -i "$work/newer.deb" >>"$work/dpkg.log" 2>&1 ||
 [ "$(cat "$dr/etc/lumivale/words.json")" = "$edited" ] || fail "the edited words.json was not kept"
 cmp "$newer/etc/lumivale/words.json" "$dr/etc/lumivale/words.json.dpkg-dist" ||
   fail "the newer list is not beside the edited one"
-[ "$(cat "$dr/usr/share/lumivale/words.json")" = "$edited" ] || fail "the program's place does not lead to the edited list"
+[ "$(readlink "$dr/usr/share/lumivale/words.json")" = /etc/lumivale/words.json ] ||
+  fail "the program's place no longer links to the list"
 echo "an edited /etc/lumivale/words.json kept across an upgrade, the newer one beside it (.dpkg-dist)"
 
 # ---- lintian
