@@ -42,8 +42,8 @@ for n in 2 3; do
     >>"$work/package.log" 2>&1 || { cat "$work/package.log" >&2; fail "the installer of 9.9.$n was not made"; }
 done
 
-# install SETUP ARGS...: runs it and waits for it; prints nothing.
-install() {
+# run_setup SETUP ARGS...: runs it and waits for it; prints nothing.
+run_setup() {
   local setup=$1; shift
   "$wine" "$setup" "$@"
 }
@@ -67,7 +67,7 @@ no_program() { [ -z "$(program_pids)" ]; }
 word_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
 # ---- a silent install
-install "$setup1" /S || fail "the silent install ended with status $?"
+run_setup "$setup1" /S || fail "the silent install ended with status $?"
 [ "$(ls "$dir" | tr '\n' ' ')" = "lumivale.exe uninstall.exe words.json " ] || fail "installed: $(ls "$dir")"
 cmp "$build/lumivale.exe" "$dir/lumivale.exe" || fail "the installed lumivale.exe is not the built one"
 cmp "$build/words.json" "$dir/words.json" || fail "the installed words.json is not the built one"
@@ -94,7 +94,7 @@ no_program || fail "a silent install without /RUN started the program"
 echo "silent install: files, shortcut and uninstall entry in place"
 
 # ---- an upgrade with the list untouched: replaced; /RUN starts the program
-install "$work/setup/lumivale-setup-9.9.2-x64.exe" /S /RUN || fail "the upgrade to 9.9.2 ended with status $?"
+run_setup "$work/setup/lumivale-setup-9.9.2-x64.exe" /S /RUN || fail "the upgrade to 9.9.2 ended with status $?"
 cmp "$work/v2/words.json" "$dir/words.json" || fail "an unchanged words.json was not replaced"
 [ ! -e "$dir/words.json.new" ] || fail "words.json.new beside an unchanged words.json"
 expect_value DisplayVersion 9.9.2
@@ -106,7 +106,7 @@ echo "upgrade: unchanged words.json replaced; the installed program started (/RU
 # ---- an upgrade while it runs, with the list edited
 printf '{"words":[{"word":"編集","url":"https://example.org/e"}],"gasUrl":""}\n' >"$dir/words.json"
 cp "$dir/words.json" "$work/edited.json"
-install "$work/setup/lumivale-setup-9.9.3-x64.exe" /S || fail "the upgrade to 9.9.3 ended with status $?"
+run_setup "$work/setup/lumivale-setup-9.9.3-x64.exe" /S || fail "the upgrade to 9.9.3 ended with status $?"
 new_pids=$(program_pids)
 for p in $old_pids; do
   ! grep -qx "$p" <<<"$new_pids" || fail "the old program ($p) still runs"
@@ -125,20 +125,17 @@ echo "upgrade while running: old program ended, new one running, edited words.js
 [ -f "$build/tests/win32/keeps_running.exe" ] || fail "no $build/tests/win32/keeps_running.exe: build the windows preset"
 {
   "$wine" "$win_dir\\uninstall.exe" /S; /usr/lib/wine/wineserver -w
-  install "$setup1" /S || fail "the install of $version failed"
-  cp "$dir/lumivale.exe" "$work/installed.exe"
-  mkdir -p "$work/holder"
-  cp "$build/tests/win32/keeps_running.exe" "$work/holder/lumivale.exe"
-  # Run from the installed folder's name: a copy of it replaces the program
-  # there for the time of the check.
-  cp "$work/holder/lumivale.exe" "$dir/lumivale.exe"
+  run_setup "$setup1" /S || fail "the install of $version failed"
+  # The installed program's place, taken by one that ignores WM_CLOSE.
+  holder_exe="$build/tests/win32/keeps_running.exe"
+  cp "$holder_exe" "$dir/lumivale.exe"
   "$wine" "$dir/lumivale.exe" &
   holder=$!
   wait_for 30 word_shown keeps-running || fail "the program that keeps running did not start"
   status=0
-  install "$work/setup/lumivale-setup-9.9.2-x64.exe" /S || status=$?
-  [ "$status" != 0 ] || fail "the install went on while the program did not quit"
-  cmp "$work/holder/lumivale.exe" "$dir/lumivale.exe" || fail "lumivale.exe was replaced although the program ran"
+  run_setup "$work/setup/lumivale-setup-9.9.2-x64.exe" /S || status=$?
+  [ "$status" = 3 ] || fail "the install ended with status $status while the program did not quit"
+  cmp "$holder_exe" "$dir/lumivale.exe" || fail "lumivale.exe was replaced although the program ran"
   cmp "$build/words.json" "$dir/words.json" || fail "words.json was replaced although the program ran"
   expect_value DisplayVersion "$version"
   "$wine" taskkill /f /im lumivale.exe >/dev/null 2>&1 || true
