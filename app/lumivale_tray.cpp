@@ -51,7 +51,8 @@ LumivaleTray::LumivaleTray(Platform& p) : platform(p) {
     words = IndexedWords::make(std::move(config.words));
     gas_url = config.gas_url;
     interval_seconds = interval_from_settings(settings);
-    open_at_login = read_login_at_startup(platform.login);
+    // An entry left pointing at the program's old place follows it here.
+    open_at_login = follow_login_at_startup(platform.login);
     display_mode = display_mode_from_settings(settings);
     // No word yet, none recent, nothing shown.
     current.reset();

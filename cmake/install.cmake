@@ -1,6 +1,6 @@
 # Build-time addresses, the shipped word list beside the built program, and
 # the Linux install: bin/lumivale, share/lumivale/words.json, the desktop
-# entry and the icon.
+# entry, the icon and the AppStream metainfo.
 
 set(LUMIVALE_GAS_URL "" CACHE STRING
   "Remote word list endpoint (http:// or https://); empty: the program never refreshes its list")
@@ -56,7 +56,8 @@ endif()
 # The layout that bundled_words_path looks for: <prefix>/bin beside
 # <prefix>/share/lumivale. Fixed names, so that the two always agree.
 install(TARGETS lumivale RUNTIME DESTINATION bin)
-install(FILES ${LUMIVALE_WORDS_OUT} DESTINATION share/lumivale)
+install(CODE "set(LUMIVALE_WORDS \"${LUMIVALE_WORDS_OUT}\")")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_words.cmake)
 install(FILES ${CMAKE_SOURCE_DIR}/share/icons/hicolor/scalable/apps/lumivale.svg
         DESTINATION share/icons/hicolor/scalable/apps)
 # The desktop entry names the installed program by its full path, taken at
@@ -64,3 +65,29 @@ install(FILES ${CMAKE_SOURCE_DIR}/share/icons/hicolor/scalable/apps/lumivale.svg
 install(CODE "set(LUMIVALE_DESKTOP_SOURCE \"${CMAKE_SOURCE_DIR}/share/applications/lumivale.desktop\")")
 install(CODE "set(LUMIVALE_VERSION \"${PROJECT_VERSION}\")")
 install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_desktop.cmake)
+
+# The software centres' description. Its release date is the one of the
+# changelog's entry, so that the version's date is written once.
+file(STRINGS ${CMAKE_SOURCE_DIR}/share/doc/changelog.in trailer REGEX "^ -- ")
+if(NOT trailer MATCHES ", ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "share/doc/changelog.in: no date in its trailer line")
+endif()
+set(day ${CMAKE_MATCH_1})
+set(year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months "${CMAKE_MATCH_2}" month)
+if(month LESS 0)
+  message(FATAL_ERROR "share/doc/changelog.in: no month \"${CMAKE_MATCH_2}\"")
+endif()
+math(EXPR month "${month} + 1")
+string(LENGTH "${day}" day_digits)
+if(day_digits EQUAL 1)
+  set(day "0${day}")
+endif()
+if(month LESS 10)
+  set(month "0${month}")
+endif()
+set(LUMIVALE_RELEASE_DATE "${year}-${month}-${day}")
+set(metainfo ${CMAKE_BINARY_DIR}/org.example.lumivale.metainfo.xml)
+configure_file(${CMAKE_SOURCE_DIR}/share/metainfo/org.example.lumivale.metainfo.xml.in ${metainfo} @ONLY)
+install(FILES ${metainfo} DESTINATION share/metainfo)

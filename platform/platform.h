@@ -244,6 +244,10 @@ public:
         (void)name;
         return std::nullopt;
     }
+    // The command the value holds, as text: empty for a value that holds no
+    // text; nothing when it is missing or cannot be read (and where the store
+    // cannot tell, so that what it holds is never rewritten).
+    virtual std::optional<std::string> read_string(const std::string&, const std::string&) { return std::nullopt; }
 };
 
 // What the shell's taskbar query left in its structure.
@@ -372,6 +376,10 @@ std::string_view text_line_end();
 // Where an installed program finds its shared data, given the folder of its
 // executable; nothing where shared data lives beside the executable only.
 std::optional<std::filesystem::path> installed_data_dir(const std::filesystem::path& program_dir);
+
+// True when `path` lies in the system's folder for temporary files (on
+// Windows the one where a program opened inside a zip is unpacked).
+bool in_temporary_folder(const std::filesystem::path& path);
 
 // Calls `handler` on a thread of its own when the process is asked to end
 // (SIGINT, SIGTERM); nothing where the system sends no such request.

@@ -1,5 +1,7 @@
 #include "startup/login.h"
 
+#include <optional>
+
 #include "common/types.h"
 
 namespace lumivale {
@@ -91,6 +93,8 @@ bool read_login_at_startup(LoginStore* store) {
 void set_login_at_startup(LoginStore* store, bool enabled) {
     if (!store) return;
     if (enabled) {
+        if (in_temporary_folder(executable_path()))
+            throw RegistryError("the program runs from the temporary folder");
         store->set_string(RUN_KEY, RUN_NAME, login_item_command(*store));
         if (startup_approval(approval_record(*store)) == StartupApproval::disabled) delete_approval_record(*store);
     } else {
@@ -98,6 +102,17 @@ void set_login_at_startup(LoginStore* store, bool enabled) {
         // No record stays behind for a value that is gone.
         if (approval_record(*store)) delete_approval_record(*store);
     }
+}
+
+bool follow_login_at_startup(LoginStore* store) {
+    if (!read_login_at_startup(store)) return false;
+    try {
+        const std::optional<std::string> registered = store->read_string(RUN_KEY, RUN_NAME);
+        if (registered && *registered != login_item_command(*store)) set_login_at_startup(store, true);
+    } catch (const RegistryError&) {
+        // Left as it was; it still counts as on.
+    }
+    return read_login_at_startup(store);
 }
 
 }  // namespace lumivale

@@ -44,9 +44,16 @@ bool read_login_at_startup(LoginStore* store);
 // Writes the value when `enabled` and deletes a record that says off, so
 // that Windows starts the program again; deletes the value and any record
 // otherwise. Throws RegistryError when the key cannot be opened for writing
-// or the value cannot be written; a failing deletion is ignored, and so is a
-// record that cannot be deleted. Writes nothing where there is no store
-// (null).
+// or the value cannot be written, and when the program runs from the
+// temporary folder (an entry there would outlive the folder); a failing
+// deletion is ignored, and so is a record that cannot be deleted. Writes
+// nothing where there is no store (null).
 void set_login_at_startup(LoginStore* store, bool enabled);
+// At start: the state, as read_login_at_startup gives it, after an entry
+// that is on but names another command (the program has moved) has been
+// rewritten to this program's, as turning it on would. An entry that is off
+// or missing is never written, nor any from the temporary folder; a refused
+// write leaves the entry as it was.
+bool follow_login_at_startup(LoginStore* store);
 
 }  // namespace lumivale

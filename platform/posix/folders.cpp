@@ -1,4 +1,7 @@
 // Where the per-user and the shared files live on Linux.
+#include <algorithm>
+#include <system_error>
+
 #include "platform/platform.h"
 #include "platform/posix/env.h"
 
@@ -19,6 +22,15 @@ std::optional<fs::path> user_settings_root() {
 }
 
 std::string_view text_line_end() { return "\n"; }
+
+bool in_temporary_folder(const fs::path& path) {
+    // TMPDIR when set, else /tmp; links resolved, as in the program's path.
+    std::error_code ec;
+    const fs::path temp = fs::canonical(fs::temp_directory_path(ec), ec);
+    if (ec || temp.empty()) return false;
+    const fs::path normal = path.lexically_normal();
+    return std::mismatch(temp.begin(), temp.end(), normal.begin(), normal.end()).first == temp.end();
+}
 
 std::optional<fs::path> installed_data_dir(const fs::path& program_dir) {
     // Installed as <prefix>/bin/lumivale with <prefix>/share/lumivale.

@@ -93,6 +93,30 @@ void XdgAutostartStore::delete_value(const std::string&, const std::string&) {
     fs::remove(entry_, ec);
 }
 
+std::optional<std::string> XdgAutostartStore::read_string(const std::string&, const std::string&) {
+    if (!is_regular_file_at(entry_)) return std::nullopt;
+    const std::optional<std::string> text = read_file_contents(entry_);
+    if (!text) return std::nullopt;
+    std::string_view rest(*text);
+    bool in_main_group = false;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string line(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string t = trimmed(line);
+        if (t.empty() || t.front() == '#') continue;
+        if (t.front() == '[') {
+            in_main_group = t == "[Desktop Entry]";
+            continue;
+        }
+        const auto eq = t.find('=');
+        if (in_main_group && eq != std::string::npos && trimmed(t.substr(0, eq)) == "Exec")
+            return trimmed(t.substr(eq + 1));
+    }
+    return std::string();
+}
+
 std::unique_ptr<LoginStore> autostart_store(std::optional<fs::path> entry) {
     if (!entry) return nullptr;
     return std::make_unique<XdgAutostartStore>(std::move(*entry));

@@ -32,6 +32,9 @@ public:
     void set_string(const std::string& key, const std::string& name, const std::string& exec) override;
     // Deletes the entry; a failure is left to the read-back.
     void delete_value(const std::string& key, const std::string& name) override;
+    // The Exec value of the entry's main group as written there (the first
+    // one; empty when there is none); nothing when the entry cannot be read.
+    std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
 
 private:
     std::filesystem::path entry_;

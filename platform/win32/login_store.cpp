@@ -110,4 +110,27 @@ std::optional<std::vector<std::uint8_t>> LoginStore::read_binary(const std::stri
     }
 }
 
+std::optional<std::string> LoginStore::read_string(const std::string& key, const std::string& name) {
+    try {
+        const std::wstring wname = utf8_to_utf16(name);
+        OpenKey k(utf8_to_utf16(key), KEY_READ);
+        if (!k.ok()) return std::nullopt;
+        DWORD type = 0, size = 0;
+        if (RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        if (type != REG_SZ && type != REG_EXPAND_SZ) return std::string();
+        std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+        DWORD got = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+        if (RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got) !=
+            ERROR_SUCCESS)
+            return std::nullopt;
+        data.resize(got / sizeof(wchar_t));
+        // The terminating NULs, when stored, are no part of the text.
+        while (!data.empty() && data.back() == L'\0') data.pop_back();
+        return utf16_to_utf8(data);
+    } catch (const RegistryError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace lumivale::win32

@@ -18,6 +18,8 @@ public:
     void set_string(const std::string& key, const std::string& name, const std::string& data) override;
     void delete_value(const std::string& key, const std::string& name) override;
     std::optional<std::vector<std::uint8_t>> read_binary(const std::string& key, const std::string& name) override;
+    // REG_SZ and REG_EXPAND_SZ data as they are (not expanded).
+    std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
 };
 
 // Strict conversions: invalid input throws RegistryError rather than being

@@ -2,8 +2,10 @@
 # Builds the .deb with scripts/package-linux from this build, checks its
 # control fields, unpacks it into a scratch root and runs the unpacked
 # program there on a virtual display (scratch HOME and APPDATA) until its
-# word window is up, then asks it to end and expects status 0. Last, lintian
-# must find no errors; its warnings are printed.
+# word window is up, then asks it to end and expects status 0. It validates
+# the AppStream metainfo, and checks in a scratch dpkg root that an edited
+# /etc/lumivale/words.json survives an upgrade. Last, lintian must find no
+# errors; its warnings are printed.
 # Usage: deb_package.sh BUILD_DIR SOURCE_DIR WORK_DIR
 set -euo pipefail
 build=$1 src=$2 work=$3
@@ -48,7 +50,19 @@ dpkg-deb -x "$deb" "$work/root"
 r="$work/root"
 [ -x "$r/usr/bin/lumivale" ] || fail "no usr/bin/lumivale"
 file "$r/usr/bin/lumivale" | grep -q ', stripped' || fail "the program is not stripped"
-cmp "$build/words.json" "$r/usr/share/lumivale/words.json" || fail "the packaged words.json is not the built one"
+cmp "$build/words.json" "$r/etc/lumivale/words.json" || fail "the packaged words.json is not the built one"
+# The list is a configuration file; the program's place for it links there.
+[ "$(readlink "$r/usr/share/lumivale/words.json")" = /etc/lumivale/words.json ] ||
+  fail "usr/share/lumivale/words.json is not a link to /etc/lumivale/words.json"
+[ "$(dpkg-deb -I "$deb" conffiles)" = /etc/lumivale/words.json ] ||
+  fail "the conffiles are '$(dpkg-deb -I "$deb" conffiles 2>&1)'"
+metainfo="$r/usr/share/metainfo/org.example.lumivale.metainfo.xml"
+[ -f "$metainfo" ] || fail "no AppStream metainfo"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1 ||
+  { cat "$work/appstream.txt" >&2; fail "appstreamcli does not validate the metainfo"; }
+grep -qF '<launchable type="desktop-id">lumivale.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo does not launch lumivale.desktop"
+grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
 [ -s "$r/usr/share/icons/hicolor/scalable/apps/lumivale.svg" ] || fail "no icon"
 desktop="$r/usr/share/applications/lumivale.desktop"
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
@@ -57,8 +71,10 @@ grep -qxF "X-Lumivale-Version=$version" "$desktop" || fail "the desktop entry do
 [ -s "$r/usr/share/doc/lumivale/copyright" ] || fail "no copyright file"
 zcat "$r/usr/share/doc/lumivale/changelog.gz" | head -n 1 | grep -qF "lumivale ($version)" ||
   fail "the changelog's last entry is not version $version"
-# Nothing outside /usr; nothing owned by the builder.
-[ "$(ls "$r")" = usr ] || fail "the package installs outside /usr: $(ls "$r")"
+# Nothing outside /usr but the list in /etc; nothing owned by the builder.
+[ "$(ls "$r" | tr '\n' ' ')" = "etc usr " ] || fail "the package installs outside /usr and /etc: $(ls "$r")"
+[ "$(cd "$r/etc" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')" = "./lumivale ./lumivale/words.json " ] ||
+  fail "the package installs more in /etc: $(cd "$r/etc" && find .)"
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print } END { exit bad }' >&2 ||
   fail "files not owned by root"
 
@@ -69,10 +85,41 @@ hardening-check --nocfprotection "$r/usr/bin/lumivale" >"$work/hardening.txt" 2>
   { cat "$work/hardening.txt" >&2; fail "hardening-check finds the program unhardened"; }
 
 # ---- run the unpacked program
+# The link names the system's /etc: in the scratch root it is pointed at the
+# unpacked one, so that the program reads the packaged list through it.
+ln -sfn ../../../etc/lumivale/words.json "$r/usr/share/lumivale/words.json"
 run_on_display "$work" "$work" strace -f -e trace=openat -o "$work/trace" "$r/usr/bin/lumivale"
 expect_ended_zero "$work" unpacked
 grep -E "openat\(AT_FDCWD, \"$r/usr/share/lumivale/words.json\", [^)]*\) = [0-9]+" "$work/trace" >/dev/null ||
   fail "the unpacked program did not open its packaged words.json"
+
+# ---- an edited list survives an upgrade
+# dpkg in a root of its own: the package installed, its list edited, then a
+# newer package (the same one repacked with a higher version and another
+# list) installed over it, as apt would without asking.
+dr="$work/dpkg-root"
+mkdir -p "$dr/var/lib/dpkg/info" "$dr/var/lib/dpkg/updates"
+: >"$dr/var/lib/dpkg/status"
+dpkg_here() { dpkg --root="$dr" --force-depends --force-not-root --force-confdef --force-confold "$@"; }
+dpkg_here -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
+newer="$work/newer"
+dpkg-deb -R "$deb" "$newer"
+sed -i "s/^Version: .*/Version: $version+1/" "$newer/DEBIAN/control"
+printf '{"words":[{"word":"新版","url":"https://example.org/n"}],"gasUrl":""}\n' >"$newer/etc/lumivale/words.json"
+(cd "$newer" && find etc usr -type f | LC_ALL=C sort | xargs md5sum >DEBIAN/md5sums)
+dpkg-deb --root-owner-group -b "$newer" "$work/newer.deb" >/dev/null
+edited='{"words":[{"word":"編集","url":"https://example.org/e"}],"gasUrl":"https://words.example.net/list"}'
+printf '%s\n' "$edited" >"$dr/etc/lumivale/words.json"
+dpkg_here -i "$work/newer.deb" >>"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log" >&2; fail "dpkg could not install the newer package"; }
+[ "$(dpkg-query --admindir="$dr/var/lib/dpkg" -W -f='${Version}' lumivale)" = "$version+1" ] ||
+  fail "the newer package is not installed"
+[ "$(cat "$dr/etc/lumivale/words.json")" = "$edited" ] || fail "the edited words.json was not kept"
+cmp "$newer/etc/lumivale/words.json" "$dr/etc/lumivale/words.json.dpkg-dist" ||
+  fail "the newer list is not beside the edited one"
+[ "$(readlink "$dr/usr/share/lumivale/words.json")" = /etc/lumivale/words.json ] ||
+  fail "the program's place no longer links to the list"
+echo "an edited /etc/lumivale/words.json kept across an upgrade, the newer one beside it (.dpkg-dist)"
 
 # ---- lintian
 lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||

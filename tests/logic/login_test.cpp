@@ -2,6 +2,7 @@
 // that writes it, reads it back, saves the settings and refreshes the views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -250,6 +251,46 @@ TEST_F(LoginToggle, StartupReadsAValueWithEmptyDataAsOn) {
     h.fake.login.values["Lumivale"] = "";
     h.write_settings(R"({"openAtLogin": false})");
     EXPECT_TRUE(start().open_at_login.load());
+}
+
+// An entry left by the program in another place follows it at start; one
+// that is off is never written.
+TEST(LoginAtStart, AnEntryThatNamesAnotherProgramIsRewritten) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> registered;  // nothing: no value
+        bool refuse_write;
+        std::optional<std::string> after;  // nothing: no value; "ours": our command
+        bool on;
+    };
+    const std::string ours = "ours";
+    const Row rows[] = {
+        {"moved", "\"C:\\Old place\\lumivale.exe\"", false, ours, true},
+        {"empty data", "", false, ours, true},
+        {"already ours", ours, false, ours, true},
+        {"never turned on", std::nullopt, false, std::nullopt, false},
+        {"the write refused", "\"C:\\Old place\\lumivale.exe\"", true, "\"C:\\Old place\\lumivale.exe\"",
+         true},
+    };
+    const auto data = [&](const std::string& text) { return text == ours ? login_item_command() : text; };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness harness;
+        if (row.registered) harness.fake.login.values["Lumivale"] = data(*row.registered);
+        harness.fake.login.refuse_write = row.refuse_write;
+        EXPECT_EQ(harness.start().open_at_login.load(), row.on);
+        const auto& values = harness.fake.login.values;
+        if (!row.after) {
+            EXPECT_TRUE(values.empty());
+            continue;
+        }
+        ASSERT_EQ(values.count("Lumivale"), 1u);
+        EXPECT_EQ(values.at("Lumivale"), data(*row.after));
+        // Our own entry is left alone; any other is written (or tried).
+        const auto calls = login_calls(harness.fake.login);
+        const std::string set = run_key_call("set") + " " + login_item_command();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), set), row.registered == ours ? 0 : 1);
+    }
 }
 
 TEST_F(LoginToggle, PostsItsStepThenWritesReadsBackSavesAndRefreshes) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/posix/login_store.h"
@@ -126,6 +127,72 @@ TEST_F(AutostartStore, AFailedWriteThrowsAndLeavesTheOldState) {
 TEST_F(AutostartStore, AValueOfSeveralLinesIsRefused) {
     EXPECT_THROW(store.set_string("k", "n", "\"/x\"\nHidden=true"), RegistryError);
     EXPECT_FALSE(fs::exists(entry));
+}
+
+TEST_F(AutostartStore, ReadStringGivesTheMainGroupsExec) {
+    struct Row {
+        const char* text;  // nullptr: no file
+        std::optional<std::string> exec;
+    };
+    const Row rows[] = {
+        {nullptr, std::nullopt},
+        {"[Desktop Entry]\nType=Application\nExec = \"/opt/a b/lumivale\"\r\nExec=second\n",
+         "\"/opt/a b/lumivale\""},
+        {"[Desktop Entry]\nType=Application\n[Desktop Action x]\nExec=other\n", ""},
+        {"[Desktop Action x]\nExec=other\n[Desktop Entry]\nExec=mine\n", "mine"},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(entry.parent_path());
+        if (row.text) write(entry, row.text);
+        EXPECT_EQ(store.read_string("k", "n"), row.exec) << (row.text ? row.text : "(no file)");
+    }
+}
+
+// At start, an entry that is on but names another program (this one has
+// moved) is rewritten to this program; one that is off or missing is left.
+TEST_F(AutostartStore, AtStartAnEntryNamingAnotherPathIsRewritten) {
+    write(entry, autostart_entry_text(desktop_exec_command("/opt/old place/lumivale")));
+    EXPECT_TRUE(follow_login_at_startup(&store));
+    EXPECT_EQ(read(entry), autostart_entry_text(login_item_command(store)));
+
+    const std::string hidden = "[Desktop Entry]\nType=Application\nExec=/opt/old/lumivale\nHidden=true\n";
+    write(entry, hidden);
+    EXPECT_FALSE(follow_login_at_startup(&store));
+    EXPECT_EQ(read(entry), hidden);
+
+    fs::remove(entry);
+    EXPECT_FALSE(follow_login_at_startup(&store));
+    EXPECT_FALSE(fs::exists(entry));
+}
+
+// A program started from the temporary folder (here this test program, its
+// folder made TMPDIR) registers nothing, and leaves another copy's entry.
+TEST_F(AutostartStore, FromTheTemporaryFolderNothingIsRegistered) {
+    const char* old = std::getenv("TMPDIR");
+    const std::optional<std::string> old_tmpdir = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("TMPDIR", executable_path().parent_path().c_str(), 1);
+    const bool inside = in_temporary_folder(executable_path());
+    bool refused = false;
+    try {
+        set_login_at_startup(&store, true);
+    } catch (const RegistryError&) {
+        refused = true;
+    }
+    const bool made = fs::exists(entry);
+    const std::string installed = autostart_entry_text(desktop_exec_command("/usr/bin/lumivale"));
+    write(entry, installed);
+    const bool on_at_start = follow_login_at_startup(&store);
+    if (old_tmpdir)
+        ::setenv("TMPDIR", old_tmpdir->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+
+    EXPECT_TRUE(inside);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(on_at_start);
+    EXPECT_EQ(read(entry), installed);
+    EXPECT_FALSE(in_temporary_folder(executable_path()));
 }
 
 TEST(AutostartEntryPath, FollowsXdgConfigHomeElseHome) {

@@ -259,6 +259,15 @@ std::optional<std::vector<std::uint8_t>> FakeLoginStore::read_binary(const std::
     return it->second;
 }
 
+std::optional<std::string> FakeLoginStore::read_string(const std::string& key, const std::string& name) {
+    std::lock_guard l(lock);
+    calls.push_back("read " + key + " " + name);
+    if (!key_exists) return std::nullopt;
+    const auto it = values.find(name);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+}
+
 void FakeBrowser::open(const std::string& url) {
     std::lock_guard l(lock_);
     opened_.push_back(url);

@@ -192,6 +192,7 @@ public:
     void set_string(const std::string& key, const std::string& name, const std::string& data) override;
     void delete_value(const std::string& key, const std::string& name) override;
     std::optional<std::vector<std::uint8_t>> read_binary(const std::string& key, const std::string& name) override;
+    std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
 
     LoginCommandForm command_form() const override { return form; }
 

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <cwctype>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -273,4 +275,88 @@ TEST(Utf8Utf16, RoundTripsOutsideTheBasicPlane) {
     const std::wstring wide = utf8_to_utf16(text);
     EXPECT_EQ(wide, L"C:\\\u8a9e\u5f59 \U0001F600.exe");
     EXPECT_EQ(utf16_to_utf8(wide), text);
+}
+
+// ---------------------------------------------------------------- at start
+
+TEST_F(Win32LoginStoreTest, ReadStringGivesTextValuesAsTheyAre) {
+    EXPECT_EQ(store.read_string(run_, kName), std::nullopt);
+    const std::wstring path = L"\"C:\\\u8a9e\u5f59 \u30c4\u30fc\u30eb\\lumivale.exe\"";
+    put(kWideName, REG_SZ, reg_sz_bytes(path).data(), static_cast<DWORD>(reg_sz_bytes(path).size()));
+    EXPECT_EQ(store.read_string(run_, kName), utf16_to_utf8(path));
+    // Not expanded; stored without its NUL.
+    const std::wstring expand = L"%LOCALAPPDATA%\\x.exe";
+    put(kWideName, REG_EXPAND_SZ, expand.c_str(), static_cast<DWORD>(expand.size() * sizeof(wchar_t)));
+    EXPECT_EQ(store.read_string(run_, kName), utf16_to_utf8(expand));
+    const DWORD number = 1;
+    put(kWideName, REG_DWORD, &number, sizeof number);
+    EXPECT_EQ(store.read_string(run_, kName), std::string());
+}
+
+namespace {
+
+// The real Run value, put back as it was afterwards.
+class Win32LoginAtStart : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = store.read_string(RUN_KEY, RUN_NAME); }
+    void TearDown() override {
+        if (saved_)
+            store.set_string(RUN_KEY, RUN_NAME, *saved_);
+        else
+            store.delete_value(RUN_KEY, RUN_NAME);
+        restore_temp();
+    }
+
+    // Makes `folder` the system's temporary folder for this process.
+    void set_temp(const std::wstring& folder) {
+        for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+            if (!old_temp_.count(name)) {
+                wchar_t buffer[32768];
+                const DWORD n = GetEnvironmentVariableW(name, buffer, 32768);
+                old_temp_[name] = n ? std::optional<std::wstring>(std::wstring(buffer, n)) : std::nullopt;
+            }
+            SetEnvironmentVariableW(name, folder.c_str());
+        }
+    }
+    void restore_temp() {
+        for (const auto& [name, value] : old_temp_)
+            SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+        old_temp_.clear();
+    }
+
+    win32::LoginStore store;
+    std::optional<std::string> saved_;
+    std::map<std::wstring, std::optional<std::wstring>> old_temp_;
+};
+
+}  // namespace
+
+TEST_F(Win32LoginAtStart, AnEntryNamingAnotherPathIsRewrittenAndNoneIsMade) {
+    store.set_string(RUN_KEY, RUN_NAME, "\"C:\\Old place\\lumivale.exe\"");
+    EXPECT_TRUE(follow_login_at_startup(&store));
+    EXPECT_EQ(store.read_string(RUN_KEY, RUN_NAME), login_item_command());
+
+    store.delete_value(RUN_KEY, RUN_NAME);
+    EXPECT_FALSE(follow_login_at_startup(&store));
+    EXPECT_EQ(store.read_string(RUN_KEY, RUN_NAME), std::nullopt);
+}
+
+TEST_F(Win32LoginAtStart, FromTheTemporaryFolderNothingIsRegistered) {
+    // This test program stands for one opened inside a zip: its folder is
+    // made the temporary folder, named in upper case.
+    std::wstring folder = executable_path().parent_path().wstring();
+    for (wchar_t& c : folder) c = static_cast<wchar_t>(towupper(c));
+    set_temp(folder + L"\\");
+    ASSERT_TRUE(in_temporary_folder(executable_path()));
+
+    store.delete_value(RUN_KEY, RUN_NAME);
+    EXPECT_THROW(set_login_at_startup(&store, true), RegistryError);
+    EXPECT_EQ(store.read_string(RUN_KEY, RUN_NAME), std::nullopt);
+    // An entry of an installed copy is left pointing there.
+    store.set_string(RUN_KEY, RUN_NAME, "\"C:\\Installed\\lumivale.exe\"");
+    EXPECT_TRUE(follow_login_at_startup(&store));
+    EXPECT_EQ(store.read_string(RUN_KEY, RUN_NAME), "\"C:\\Installed\\lumivale.exe\"");
+
+    restore_temp();
+    EXPECT_FALSE(in_temporary_folder(executable_path()));
 }

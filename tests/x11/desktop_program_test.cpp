@@ -142,8 +142,11 @@ protected:
                    R"({"words": [{"word": "語彙", "url": "https://example.org/goi"}]})");
         write_file(dir / "appdata" / "Lumivale" / "settings.json", settings_json);
         fs::create_directories(dir / "home");
+        // Its own temporary folder: from the usual one it would not open at login.
+        fs::create_directories(dir / "tmp");
         pid = spawn({program.string()}, {"APPDATA=" + (dir / "appdata").string(), "HOME=" + (dir / "home").string(),
-                                         "XDG_CONFIG_HOME=" + (dir / "config").string()});
+                                         "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                         "TMPDIR=" + (dir / "tmp").string()});
         ASSERT_GT(pid, 0);
     }
 

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, in a fresh prefix, on the current X
+# display: a silent install (files, shortcut, "Apps & features" entry), an
+# upgrade that replaces an unchanged words.json and starts the program when
+# asked (/RUN), an upgrade while the program runs (it is closed and started
+# again, an edited words.json is kept with words.json.new beside), one that
+# stops with nothing replaced when the program does not quit, and a silent
+# uninstall that leaves only %APPDATA%\Lumivale.
+# Usage: windows_installer.sh BUILD_DIR SOURCE_DIR WORK_DIR
+#   BUILD_DIR: the windows preset's build, lumivale.exe built in it.
+set -euo pipefail
+build=$(cd "$1" && pwd) src=$(cd "$2" && pwd) work=$3
+. "$src/scripts/lib.sh"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+wine_prefix "$work/prefix"
+at_exit '/usr/lib/wine/wineserver -k 2>/dev/null || true'
+user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
+dir="$user_dir/AppData/Local/Programs/Lumivale"
+win_dir='C:\users\'"$(id -un)"'\AppData\Local\Programs\Lumivale'
+shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lumivale.lnk"
+uninst_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumivale'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+approved_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
+
+# ---- three versions: the build's, and two with their own exe and list
+"$src/scripts/package-installer" "$work/setup" >"$work/package.log" 2>&1 ||
+  { cat "$work/package.log" >&2; fail "scripts/package-installer failed"; }
+version=$(cat "$build/version.txt")
+setup1="$work/setup/lumivale-setup-$version-x64.exe"
+[ -f "$setup1" ] || fail "no $setup1"
+for n in 2 3; do
+  mkdir -p "$work/v$n"
+  # The same program with bytes past its end, which the loader ignores: a
+  # file of its own to tell the versions apart.
+  { cat "$build/lumivale.exe"; printf 'version %s' "$n"; } >"$work/v$n/lumivale.exe"
+  printf '{"words":[{"word":"版%s","url":"https://example.org/%s"}],"gasUrl":""}\n' "$n" "$n" >"$work/v$n/words.json"
+  "$src/scripts/package-installer" "$work/setup" "9.9.$n" "$work/v$n/lumivale.exe" "$work/v$n/words.json" \
+    >>"$work/package.log" 2>&1 || { cat "$work/package.log" >&2; fail "the installer of 9.9.$n was not made"; }
+done
+
+# run_setup SETUP ARGS...: runs it and waits for it; prints nothing.
+run_setup() {
+  local setup=$1; shift
+  "$wine" "$setup" "$@"
+}
+# reg_value KEY NAME: the data of a value, as reg prints it; empty when there
+# is none.
+reg_value() {
+  "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
+}
+# program_pids: the installed lumivale.exe processes of this prefix (not
+# those that ended and wait to be reaped: their environment reads empty).
+program_pids() {
+  local p
+  for p in $(pgrep -f 'lumivale\.exe' || true); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    { tr '\0' '\n' <"/proc/$p/cmdline"; } 2>/dev/null | grep -qiF 'Programs\Lumivale\lumivale.exe' && echo "$p"
+  done
+  return 0
+}
+no_program() { [ -z "$(program_pids)" ]; }
+word_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+# ---- a silent install
+run_setup "$setup1" /S || fail "the silent install ended with status $?"
+[ "$(ls "$dir" | tr '\n' ' ')" = "lumivale.exe uninstall.exe words.json " ] || fail "installed: $(ls "$dir")"
+cmp "$build/lumivale.exe" "$dir/lumivale.exe" || fail "the installed lumivale.exe is not the built one"
+cmp "$build/words.json" "$dir/words.json" || fail "the installed words.json is not the built one"
+[ -f "$shortcut" ] || fail "no Start-menu shortcut"
+strings -el "$shortcut" | grep -qiF "$win_dir\\lumivale.exe" || fail "the shortcut does not start the installed program"
+expect_value() {
+  local got
+  got=$(reg_value "$uninst_key" "$1")
+  [ "$got" = "$2" ] || fail "$1 is '$got', not '$2'"
+}
+expect_value DisplayName Lumivale
+expect_value DisplayVersion "$version"
+expect_value Publisher norvik-tools
+expect_value DisplayIcon "$win_dir\\lumivale.exe,0"
+expect_value UninstallString "\"$win_dir\\uninstall.exe\""
+expect_value QuietUninstallString "\"$win_dir\\uninstall.exe\" /S"
+expect_value NoModify 0x1
+expect_value NoRepair 0x1
+size=$(reg_value "$uninst_key" EstimatedSize)
+files_kib=$(du -k --apparent-size -c "$dir"/* | tail -n 1 | cut -f1)
+[ $((size)) -ge $((files_kib - 4)) ] && [ $((size)) -le $((files_kib + 4)) ] ||
+  fail "EstimatedSize is $size KiB for $files_kib KiB of files"
+no_program || fail "a silent install without /RUN started the program"
+echo "silent install: files, shortcut and uninstall entry in place"
+
+# ---- an upgrade with the list untouched: replaced; /RUN starts the program
+run_setup "$work/setup/lumivale-setup-9.9.2-x64.exe" /S /RUN || fail "the upgrade to 9.9.2 ended with status $?"
+cmp "$work/v2/words.json" "$dir/words.json" || fail "an unchanged words.json was not replaced"
+[ ! -e "$dir/words.json.new" ] || fail "words.json.new beside an unchanged words.json"
+expect_value DisplayVersion 9.9.2
+wait_for 30 word_shown 版2 || fail "the installed program did not show its word after /RUN"
+old_pids=$(program_pids)
+[ -n "$old_pids" ] || fail "the installed program is not running"
+echo "upgrade: unchanged words.json replaced; the installed program started (/RUN)"
+
+# ---- an upgrade while it runs, with the list edited
+printf '{"words":[{"word":"編集","url":"https://example.org/e"}],"gasUrl":""}\n' >"$dir/words.json"
+cp "$dir/words.json" "$work/edited.json"
+run_setup "$work/setup/lumivale-setup-9.9.3-x64.exe" /S || fail "the upgrade to 9.9.3 ended with status $?"
+new_pids=$(program_pids)
+for p in $old_pids; do
+  ! grep -qx "$p" <<<"$new_pids" || fail "the old program ($p) still runs"
+done
+cmp "$work/v3/lumivale.exe" "$dir/lumivale.exe" || fail "the new lumivale.exe is not in place"
+cmp "$work/edited.json" "$dir/words.json" || fail "the edited words.json was not kept"
+cmp "$work/v3/words.json" "$dir/words.json.new" || fail "the new words.json is not beside it as words.json.new"
+# Started again, from the new exe, with the kept list.
+wait_for 30 word_shown 編集 || fail "the program was not started again"
+new_pids=$(program_pids)
+[ -n "$new_pids" ] || fail "no new program runs ($new_pids, was $old_pids)"
+expect_value DisplayVersion 9.9.3
+echo "upgrade while running: old program ended, new one running, edited words.json kept, words.json.new beside"
+
+# ---- a program that does not quit: the installer stops, nothing replaced
+[ -f "$build/tests/win32/keeps_running.exe" ] || fail "no $build/tests/win32/keeps_running.exe: build the windows preset"
+{
+  "$wine" "$win_dir\\uninstall.exe" /S; /usr/lib/wine/wineserver -w
+  run_setup "$setup1" /S || fail "the install of $version failed"
+  # The installed program's place, taken by one that ignores WM_CLOSE.
+  holder_exe="$build/tests/win32/keeps_running.exe"
+  cp "$holder_exe" "$dir/lumivale.exe"
+  "$wine" "$dir/lumivale.exe" &
+  holder=$!
+  wait_for 30 word_shown keeps-running || fail "the program that keeps running did not start"
+  status=0
+  run_setup "$work/setup/lumivale-setup-9.9.2-x64.exe" /S || status=$?
+  [ "$status" = 3 ] || fail "the install ended with status $status while the program did not quit"
+  cmp "$holder_exe" "$dir/lumivale.exe" || fail "lumivale.exe was replaced although the program ran"
+  cmp "$build/words.json" "$dir/words.json" || fail "words.json was replaced although the program ran"
+  expect_value DisplayVersion "$version"
+  "$wine" taskkill /f /im lumivale.exe >/dev/null 2>&1 || true
+  wait "$holder" 2>/dev/null || true
+  wait_for 10 no_program || fail "the program that keeps running did not end"
+  echo "a program that does not quit: the installer stopped with status $status, nothing replaced"
+}
+
+# ---- a silent uninstall
+mkdir -p "$user_dir/AppData/Roaming/Lumivale"
+echo '{}' >"$user_dir/AppData/Roaming/Lumivale/settings.json"
+"$wine" reg add "$run_key" /v Lumivale /t REG_SZ /d "\"$win_dir\\lumivale.exe\"" /f >/dev/null 2>&1
+"$wine" reg add "$approved_key" /v Lumivale /t REG_BINARY /d 020000000000000000000000 /f >/dev/null 2>&1
+[ -n "$(reg_value "$run_key" Lumivale)" ] || fail "the Run value was not set up"
+"$wine" "$win_dir\\uninstall.exe" /S || fail "the uninstaller ended with status $?"
+# It runs on as a copy of itself in the temporary folder: wait for every
+# process of the prefix to end.
+/usr/lib/wine/wineserver -w
+[ ! -e "$dir" ] || fail "the program folder is left: $(ls -A "$dir")"
+[ ! -e "$shortcut" ] || fail "the shortcut is left"
+! "$wine" reg query "$uninst_key" >/dev/null 2>&1 || fail "the uninstall entry is left"
+[ -z "$(reg_value "$run_key" Lumivale)" ] || fail "the Run value is left"
+[ -z "$(reg_value "$approved_key" Lumivale)" ] || fail "the start-up approval record is left"
+[ -f "$user_dir/AppData/Roaming/Lumivale/settings.json" ] || fail "%APPDATA%\\Lumivale was not kept"
+no_program || fail "the program still runs after the uninstall"
+echo "silent uninstall: all gone but %APPDATA%\\Lumivale; Run value and approval record removed"
