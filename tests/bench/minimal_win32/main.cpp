@@ -191,6 +191,8 @@ int main(int argc, char** argv) {
     APPBARDATA bar{};
     bar.cbSize = sizeof(bar);
     if (::SHAppBarMessage(ABM_GETTASKBARPOS, &bar)) taskbar = bar.rc;
+    // The label first: its start time is the least there is.
+    place_label(WORDS[0]);
 
     Gdiplus::FontFamily family(L"Yu Gothic UI");
     icon_font = new Gdiplus::Font(family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif(),
@@ -204,7 +206,6 @@ int main(int argc, char** argv) {
     tray.hIcon = icon;
     std::swprintf(tray.szTip, sizeof(tray.szTip) / sizeof(wchar_t), L"minimal — %ls", WORDS[0]);
     ::Shell_NotifyIconW(NIM_ADD, &tray);
-    place_label(WORDS[0]);
 
     if (rounds_total > 0) {
         cpu_start = cpu_seconds();
