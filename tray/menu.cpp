@@ -80,8 +80,9 @@ void LumivaleTray::_sync_ui() {
         icon->set_menu(_build_menu());
         icon->update_menu();
     }
+    // Made at the first refresh, and updated by each: measured, placed and
+    // the taskbar asked about once a refresh.
     _show_text_window();
-    _update_text_window();
 }
 
 void LumivaleTray::_sync_menu() {

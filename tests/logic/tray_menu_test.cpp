@@ -2,6 +2,7 @@
 // picture and menu to the tray icon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "tests/support/fake_platform.h"
@@ -207,6 +208,25 @@ TEST_F(TraySyncWithIcon, TitlePictureAndFirstLineShowOneWord) {
     EXPECT_EQ(icon->menu.items.at(0).label, "語彙力");
     EXPECT_EQ(icon->calls, (std::vector<std::string>{"title", "picture", "menu", "update_menu"}));
     EXPECT_EQ(icon->picture, make_icon(h.fake.text, "語彙力"));
+}
+
+// Each refresh asks where the taskbar is, measures and places the window
+// once: on Windows each of those is a call into another process.
+TEST_F(TraySyncWithIcon, ARefreshPlacesTheWindowOnce) {
+    h.fake.windows_taskbar = true;
+    start(R"([{"word": "語彙", "url": "https://u/1"}, {"word": "推敲", "url": "https://u/2"}])");
+    const auto count = [&](const std::string& prefix) {
+        const auto log = h.fake.ui.window_log.snapshot();
+        return std::count_if(log.begin(), log.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    };
+    for (int refresh = 1; refresh <= 2; ++refresh) {  // the one that makes the window, and one after it
+        tray->pick_next();
+        h.fake.ui.run_pending();
+        EXPECT_EQ(count("place "), refresh);
+        EXPECT_EQ(count("fit "), refresh);
+        EXPECT_EQ(h.fake.taskbar_query.queries, refresh);
+    }
+    EXPECT_EQ(h.fake.ui.windows_created, 1);
 }
 
 TEST_F(TraySyncWithIcon, ControlCharactersInTheWordShowAsSpacesInTitleAndMenu) {
