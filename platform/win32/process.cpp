@@ -85,9 +85,32 @@ bool held_by_another(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
 }
 
+// The file a symbolic link leads to, so that the link stays a link; the
+// path itself for anything else, a link that leads nowhere included.
+fs::path link_target(const fs::path& path) {
+    const DWORD marks = ::GetFileAttributesW(path.c_str());
+    if (marks == INVALID_FILE_ATTRIBUTES || !(marks & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+    HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return path;
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD got = ::GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (got >= final.size()) {
+        final.resize(got + 1);
+        got = ::GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
+                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    ::CloseHandle(file);
+    if (got == 0 || got >= final.size()) return path;
+    final.resize(got);
+    return fs::path(final);
+}
+
 }  // namespace
 
-void replace_file_contents(const fs::path& target, const std::string& bytes) {
+void replace_file_contents(const fs::path& link, const std::string& bytes) {
+    const fs::path target = link_target(link);
     // What writing into the file itself would meet: a read-only file stays
     // as it is. The new file takes the old one's other marks (hidden, ...).
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;

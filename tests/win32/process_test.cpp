@@ -114,3 +114,18 @@ TEST(Process, AReplaceGivesUpOnAFileHeldThroughout) {
     EXPECT_EQ(read_all(target), "old");
     EXPECT_EQ(files_in(dir.path), 1) << "the temporary file is removed";
 }
+
+TEST(Process, ALinkedFileIsReplacedAtItsTargetAndStaysALink) {
+    ScratchFolder dir;
+    fs::create_directories(dir.path / L"dotfiles");
+    const fs::path target = dir.path / L"dotfiles" / L"s.json";
+    const fs::path link = dir.path / L"settings.json";
+    lumivale::replace_file_contents(target, "old");
+    if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        GTEST_SKIP() << "no symbolic links here (error " << ::GetLastError() << ")";
+    }
+    lumivale::replace_file_contents(link, "new");
+    EXPECT_TRUE(::GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << "still a link";
+    EXPECT_EQ(read_all(target), "new");
+    EXPECT_EQ(files_in(dir.path / L"dotfiles"), 1);
+}
