@@ -19,13 +19,11 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// True when the entry's main group switches it off: Hidden=true, the user's
-// way of switching an autostart entry off without deleting it, or
-// X-GNOME-Autostart-enabled=false, which GNOME's session settings write.
-// The first of each key counts.
-bool switched_off(std::string_view text) {
+// Calls `visit(key, value)` for each key of the entry's main group, in
+// order, until it returns true.
+template <typename Visit>
+void main_group_keys(std::string_view text, Visit visit) {
     bool in_main_group = false;
-    std::optional<bool> hidden, enabled;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         std::string line(text.substr(0, end));
@@ -39,11 +37,21 @@ bool switched_off(std::string_view text) {
         }
         const auto eq = t.find('=');
         if (!in_main_group || eq == std::string::npos) continue;
-        const std::string key = trimmed(t.substr(0, eq));
-        const std::string value = trimmed(t.substr(eq + 1));
+        if (visit(trimmed(t.substr(0, eq)), trimmed(t.substr(eq + 1)))) return;
+    }
+}
+
+// True when the entry's main group switches it off: Hidden=true, the user's
+// way of switching an autostart entry off without deleting it, or
+// X-GNOME-Autostart-enabled=false, which GNOME's session settings write.
+// The first of each key counts.
+bool switched_off(std::string_view text) {
+    std::optional<bool> hidden, enabled;
+    main_group_keys(text, [&](const std::string& key, const std::string& value) {
         if (key == "Hidden" && !hidden) hidden = value == "true";
         if (key == "X-GNOME-Autostart-enabled" && !enabled) enabled = value != "false";
-    }
+        return false;
+    });
     return hidden.value_or(false) || !enabled.value_or(true);
 }
 
@@ -97,24 +105,13 @@ std::optional<std::string> XdgAutostartStore::read_string(const std::string&, co
     if (!is_regular_file_at(entry_)) return std::nullopt;
     const std::optional<std::string> text = read_file_contents(entry_);
     if (!text) return std::nullopt;
-    std::string_view rest(*text);
-    bool in_main_group = false;
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size());
-        std::string line(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string t = trimmed(line);
-        if (t.empty() || t.front() == '#') continue;
-        if (t.front() == '[') {
-            in_main_group = t == "[Desktop Entry]";
-            continue;
-        }
-        const auto eq = t.find('=');
-        if (in_main_group && eq != std::string::npos && trimmed(t.substr(0, eq)) == "Exec")
-            return trimmed(t.substr(eq + 1));
-    }
-    return std::string();
+    std::string exec;
+    main_group_keys(*text, [&](const std::string& key, const std::string& value) {
+        if (key != "Exec") return false;
+        exec = value;
+        return true;
+    });
+    return exec;
 }
 
 std::unique_ptr<LoginStore> autostart_store(std::optional<fs::path> entry) {

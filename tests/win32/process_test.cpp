@@ -121,8 +121,11 @@ TEST(Process, ALinkedFileIsReplacedAtItsTargetAndStaysALink) {
     const fs::path target = dir.path / L"dotfiles" / L"s.json";
     const fs::path link = dir.path / L"settings.json";
     lumivale::replace_file_contents(target, "old");
-    if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
-        GTEST_SKIP() << "no symbolic links here (error " << ::GetLastError() << ")";
+    // Wine reports success but leaves no link that reads as one.
+    if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+        ::GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES ||
+        !(::GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        GTEST_SKIP() << "no symbolic links here";
     }
     lumivale::replace_file_contents(link, "new");
     EXPECT_TRUE(::GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << "still a link";
