@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/types.h"
+#include "common/display_mode.h"
+#include "common/json_reader.h"
 #include "platform/platform.h"
 
 namespace lumivale {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/lumivale_tray.h"
+#include "common/text.h"
 #include "platform/web_address.h"
 
 namespace lumivale {

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "common/types.h"
+#include "common/display_mode.h"
+#include "common/json_reader.h"
 #include "platform/platform.h"
 
 namespace lumivale {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/web_address.h"
 
 namespace lumivale {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "common/types.h"
+#include "common/json_reader.h"
 #include "platform/platform.h"
 
 namespace lumivale {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "common/types.h"
+#include "common/text.h"
 
 namespace lumivale {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/types.h"
+#include "common/text.h"
 
 namespace lumivale {
 

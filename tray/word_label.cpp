@@ -1,6 +1,6 @@
 #include "tray/word_label.h"
 
-#include "common/types.h"
+#include "common/text.h"
 
 namespace lumivale {
 

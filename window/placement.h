@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "common/types.h"
+#include "common/display_mode.h"
 #include "platform/platform.h"
 #include "window/taskbar.h"
 

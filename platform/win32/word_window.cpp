@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/raise_budget.h"
+#include "platform/win32/colour.h"
 #include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/soak_counts.h"

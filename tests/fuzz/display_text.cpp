@@ -1,6 +1,7 @@
 // Trimming and the shown word: nothing shown starts or ends with white space,
 // and valid UTF-8 in gives valid UTF-8 out.
 #include "app/lumivale_tray.h"
+#include "common/text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using namespace lumivale;

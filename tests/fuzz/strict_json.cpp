@@ -1,7 +1,7 @@
 // The strict reader against the JSON library's own strict check: the same
 // verdict except for a byte-order mark and nesting past the bound, and the
 // same value where both read one.
-#include "common/types.h"
+#include "common/json_reader.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using namespace lumivale;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <random>
 
+#include "common/text.h"
 #include "data/refresh.h"
 
 using namespace lumivale;

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "common/text.h"
 #include "tests/support/fake_platform.h"
 
 using namespace lumivale;

@@ -8,7 +8,8 @@
 #include <set>
 #include <string>
 
-#include "common/types.h"
+#include "common/json_reader.h"
+#include "common/text.h"
 #include "platform/web_address.h"
 #include "data/local_files.h"
 #include "tests/support/fake_platform.h"

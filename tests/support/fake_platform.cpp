@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 
+#include "common/text.h"
 #include "data/local_files.h"
 #include "startup/login.h"
 

@@ -13,6 +13,7 @@
 #include "platform/raise_budget.h"
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
+#include "tests/win32/pump.h"
 
 using lumivale::LabelSetup;
 using lumivale::RaiseBudget;
@@ -28,11 +29,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Handles what is waiting for this thread, then waits up to `ms` for more.
 void pump_for(DWORD ms) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
+    lumivale::test::pump();
     if (ms) ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
 }
 

@@ -9,7 +9,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include "common/types.h"
 #include "platform/win32/tray.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "common/types.h"
+#include "common/text.h"
 #include "platform/win32/tray.h"
 #include "platform/win32/utf.h"
 #include "tests/win32/pixels.h"

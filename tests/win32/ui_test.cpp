@@ -12,6 +12,7 @@
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
 #include "tests/win32/pixels.h"
+#include "tests/win32/pump.h"
 
 using lumivale::LabelSetup;
 using lumivale::Size;
@@ -121,13 +122,7 @@ TEST(UiLoop, ScreenSizeIsThePrimaryMonitor) {
 }
 
 // Handles what is waiting for this thread, posted messages included.
-void pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
+using lumivale::test::pump;
 
 // What the window paints for its label now, and what the screen shows of it.
 std::vector<std::uint32_t> as_painted(HWND hwnd) { return lumivale::test::client_painted(hwnd); }

@@ -11,6 +11,7 @@
 
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
+#include "tests/win32/pump.h"
 
 using lumivale::LabelSetup;
 using lumivale::Size;
@@ -23,13 +24,7 @@ namespace {
 const LabelSetup OVERLAY{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6};
 
 // Handles what is waiting for this thread, posted messages included.
-void pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
+using lumivale::test::pump;
 
 // `upper` comes before `lower` in the z-order of top-level windows.
 bool above(HWND upper, HWND lower) {

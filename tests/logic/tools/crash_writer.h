@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/types.h"
+#include "common/json_reader.h"
 
 namespace crash_writer {
 
