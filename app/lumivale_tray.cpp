@@ -7,7 +7,6 @@
 
 #include "data/local_files.h"
 #include "data/refresh.h"
-#include "platform/os_bounds.h"
 #include "startup/login.h"
 #include "tray/icon.h"
 #include "tray/word_label.h"

@@ -5,7 +5,6 @@
 #include <limits>
 #include <mutex>
 
-#include "platform/os_bounds.h"
 #include "platform/platform.h"
 
 namespace lumivale {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -361,6 +362,11 @@ bool is_regular_file_at(const std::filesystem::path& path);
 // or read.
 std::optional<std::string> read_file_contents(const std::filesystem::path& path);
 
+// The same, or nothing when the file holds more than `limit` bytes: such a
+// file is never read whole (its size is asked first, and at most limit + 1
+// bytes are read, for a file that grows meanwhile).
+std::optional<std::string> read_file_contents(const std::filesystem::path& path, std::size_t limit);
+
 // Writes `bytes` to a temporary file beside `target`, flushes it to disk and
 // renames it over `target`, so `target` is always either the old or the new
 // whole file. Throws std::runtime_error on failure.
@@ -396,6 +402,12 @@ enum class OneProgram {
 // the claim when the process ends, however it ends. Asking again from the
 // same process answers another_runs.
 OneProgram claim_one_program(const std::filesystem::path& folder);
+
+// Says that this process, which holds the claim of claim_one_program, is
+// ending. A start that finds the claim held by a process that has said so
+// waits for that end (five seconds at most) and then claims. Nothing when
+// this process holds no claim.
+void mark_one_program_ending();
 
 // The edition's adapters, built once in main and never destroyed.
 Platform& edition_platform();

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/os_bounds.h"
 #include "platform/platform.h"
 
 namespace lumivale {

@@ -10,7 +10,6 @@
 #include <limits>
 #include <string>
 
-#include "platform/os_bounds.h"
 #include "platform/platform.h"
 
 namespace lumivale {

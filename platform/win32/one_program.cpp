@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "platform/os_bounds.h"
 #include "platform/platform.h"
 
 namespace lumivale {

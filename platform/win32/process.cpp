@@ -8,7 +8,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/os_bounds.h"
 #include "platform/platform.h"
 #include "platform/win32/termination.h"
 

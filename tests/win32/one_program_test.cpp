@@ -5,7 +5,6 @@
 
 #include <thread>
 
-#include "platform/os_bounds.h"
 #include "platform/platform.h"
 #include "platform/win32/one_program.h"
 
