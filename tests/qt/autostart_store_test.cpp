@@ -26,8 +26,21 @@ protected:
     fs::path entry = dir / "config" / "autostart" / "lumivale.desktop";
     XdgAutostartStore store{entry};
 
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
+    // The temporary folder is this scratch folder, which never holds the
+    // test program, wherever the checkout lies (a clone under /tmp too).
+    std::optional<std::string> old_tmpdir;
+    void SetUp() override {
+        fs::create_directories(dir);
+        if (const char* t = std::getenv("TMPDIR")) old_tmpdir = t;
+        ::setenv("TMPDIR", dir.c_str(), 1);
+    }
+    void TearDown() override {
+        if (old_tmpdir)
+            ::setenv("TMPDIR", old_tmpdir->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        fs::remove_all(dir);
+    }
 
     static void write(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
