@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "common/program.h"
 #include "data/local_files.h"
 #include "data/refresh.h"
 #include "startup/login.h"
@@ -73,9 +74,9 @@ LumivaleTray::LumivaleTray(Platform& p) : platform(p) {
 int LumivaleTray::run() {
     const std::string text = display_word(current_entry());
     Picture picture = make_icon(platform.text, text);
-    const std::string title = "Lumivale — " + tray_word(text);
+    const std::string title = tray_title(text);
     Menu menu = _build_menu();
-    icon = platform.tray.create("Lumivale", picture, title, menu);
+    icon = platform.tray.create(std::string(PROGRAM_NAME), picture, title, menu);
     if (!icon) return 1;
     // A changed display moves the window at once, in the mode in force,
     // instead of at the next word.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 
+#include "common/program.h"
 #include "platform/platform.h"
 
 namespace lumivale {
@@ -42,7 +43,7 @@ std::optional<Json> read_json_file(const fs::path& p) {
 
 // The folder of the per-user files.
 fs::path user_data_dir() {
-    if (auto root = user_settings_root()) return *root / "Lumivale";
+    if (auto root = user_settings_root()) return *root / PROGRAM_NAME;
     return app_dir();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/program.h"
 #include "common/text.h"
 
 namespace lumivale {
@@ -25,7 +26,7 @@ std::string icon_label(const std::string& text) {
 // the next refresh. Only "not found" moves on to the next candidate.
 std::unique_ptr<Font> icon_font(TextRenderer& renderer) {
     if (auto font = renderer.find_truetype("msjh.ttc", FONT_PIXELS)) return font;
-    if (auto font = renderer.find_truetype("Yu Gothic UI", FONT_PIXELS)) return font;
+    if (auto font = renderer.find_truetype(std::string(WORD_FONT_FAMILY), FONT_PIXELS)) return font;
     return renderer.default_font();
 }
 }  // namespace

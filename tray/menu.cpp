@@ -75,7 +75,7 @@ void LumivaleTray::_sync_ui() {
         // Title, picture and menu change as one; a failure releases the lock.
         std::lock_guard lock(_ui_lock);
         const std::string text = display_word(current_entry());
-        icon->set_title("Lumivale — " + tray_word(text));
+        icon->set_title(tray_title(text));
         icon->set_picture(make_icon(platform.text, text));
         icon->set_menu(_build_menu());
         icon->update_menu();

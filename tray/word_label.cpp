@@ -1,5 +1,6 @@
 #include "tray/word_label.h"
 
+#include "common/program.h"
 #include "common/text.h"
 
 namespace lumivale {
@@ -15,5 +16,7 @@ std::string tray_word(std::string_view text) {
     }
     return label_text(text);
 }
+
+std::string tray_title(std::string_view text) { return std::string(PROGRAM_NAME) + " — " + tray_word(text); }
 
 }  // namespace lumivale

@@ -16,4 +16,7 @@ inline constexpr std::size_t LABEL_MAX_CHARACTERS = 50;
 // keeps the characters before the last one and ends with "…" instead.
 std::string tray_word(std::string_view text);
 
+// The tooltip: "Lumivale — " and the word as tray_word gives it.
+std::string tray_title(std::string_view text);
+
 }  // namespace lumivale

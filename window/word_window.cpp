@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/lumivale_tray.h"
+#include "common/program.h"
 #include "window/fit.h"
 #include "window/placement.h"
 #include "window/taskbar.h"
@@ -11,7 +12,6 @@ namespace lumivale {
 
 namespace {
 
-constexpr const char* FONT_FAMILY = "Yu Gothic UI";
 constexpr const char* BACKGROUND = "#282830";
 constexpr const char* FOREGROUND = "#f5e6c8";
 
@@ -33,7 +33,7 @@ void LumivaleTray::_show_text_window() {
     window->set_undecorated();
     window->set_topmost();
     window->set_background(BACKGROUND);
-    TextLabel& label = window->create_label(LabelSetup{"", FONT_FAMILY, OVERLAY_STYLE.points, BACKGROUND, FOREGROUND,
+    TextLabel& label = window->create_label(LabelSetup{"", std::string(WORD_FONT_FAMILY), OVERLAY_STYLE.points, BACKGROUND, FOREGROUND,
                                                       OVERLAY_STYLE.pad_x, OVERLAY_STYLE.pad_y});
     label.on_left_press([this] { open_current(); });
     // No context menu: the right button is bound so that it does nothing.
@@ -48,7 +48,7 @@ void LumivaleTray::_show_text_window() {
 void LumivaleTray::_apply_display_style() {
     if (!text_label) return;
     const LabelStyle& style = display_mode.load() == DisplayMode::taskbar ? TASKBAR_STYLE : OVERLAY_STYLE;
-    text_label->set_font(FONT_FAMILY, style.points);
+    text_label->set_font(std::string(WORD_FONT_FAMILY), style.points);
     text_label->set_padding(style.pad_x, style.pad_y);
 }
 

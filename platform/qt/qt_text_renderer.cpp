@@ -1,7 +1,5 @@
 #include "platform/qt/qt_text_renderer.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <utility>
 #include <cstring>
@@ -86,14 +84,6 @@ private:
     }
     QFont font_;
 };
-
-bool is_font_file_name(const std::string& name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string ext = name.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == "ttf" || ext == "ttc" || ext == "otf" || ext == "otc";
-}
 
 std::vector<fs::path> font_folders() {
     std::vector<fs::path> out;
@@ -191,7 +181,7 @@ void FontFileIndex::watch_folders(const std::vector<fs::path>& folders) {
                 continue;
             }
             // The first file of a name, in the order of the folders.
-            if (!is_font_file_name(name) || found_.count(name)) continue;
+            if (!names_font_file(name) || found_.count(name)) continue;
             struct stat st;
             if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found_.emplace(name, path);
         }
@@ -270,7 +260,7 @@ void QtTextRenderer::forget_if_changed() {
 
 std::unique_ptr<Font> QtTextRenderer::find_truetype(const std::string& name, int pixel_size) {
     const std::lock_guard hold(lock_);
-    if (is_font_file_name(name)) {
+    if (names_font_file(name)) {
         const auto file = index_.find(name);
         forget_if_changed();
         if (!file) return nullptr;

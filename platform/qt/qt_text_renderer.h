@@ -58,9 +58,9 @@ private:
 
 class QtTextRenderer final : public TextRenderer {
 public:
-    // A name ending in .ttf, .ttc, .otf or .otc is a font file, looked up by
-    // exactly that name in the user's and the system's font folders;
-    // anything else is a family that the font database must hold exactly.
+    // A font file (names_font_file) is looked up by exactly that name in the
+    // user's and the system's font folders; anything else is a family that
+    // the font database must hold exactly.
     std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) override;
     // The application's font at its own size.
     std::unique_ptr<Font> default_font() override;

@@ -100,10 +100,7 @@ private:
 
 namespace {
 
-QString menu_text(const std::string& label) {
-    // A word may hold '&', which QMenu would take for a mnemonic.
-    return QString::fromStdString(label).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
+QString menu_text(const std::string& label) { return QString::fromStdString(menu_item_text(label)); }
 
 using MenuActions = std::vector<std::shared_ptr<std::function<void()>>>;
 

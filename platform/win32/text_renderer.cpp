@@ -4,10 +4,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cwctype>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -61,13 +59,6 @@ std::wstring environment(const wchar_t* name) {
     const DWORD got = ::GetEnvironmentVariableW(name, value.data(), n);
     value.resize(got < n ? got : 0);
     return value;
-}
-
-bool is_font_file_name(const std::wstring& name) {
-    const fs::path ext = fs::path(name).extension();
-    std::wstring e = ext.wstring();
-    std::transform(e.begin(), e.end(), e.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-    return e == L".ttf" || e == L".ttc" || e == L".otf";
 }
 
 // The system's and the user's font folders.
@@ -301,7 +292,7 @@ std::unique_ptr<Font> GdiplusTextRenderer::find_truetype(const std::string& name
     }
     const auto key = std::make_pair(wide, pixel_size);
     auto at = st.answers.find(key);
-    const bool file = is_font_file_name(wide);
+    const bool file = names_font_file(name);
     if (at != st.answers.end() && at->second.recheck) {
         ++st.lookups;
         const auto path = find_font_file(wide, folders);

@@ -29,16 +29,6 @@ constexpr UINT ICON_ID = TRAY_ICON_ID;
 // The window of the icon the shell holds, for remove_tray_icon_at_exit.
 std::atomic<HWND> icon_in_shell{nullptr};
 
-// '&' marks a mnemonic in a menu label; the word is shown as it is.
-std::wstring menu_label(const std::string& label) {
-    std::wstring out;
-    for (wchar_t c : widen(label)) {
-        if (c == L'&') out += L'&';
-        out += c;
-    }
-    return out;
-}
-
 void append_items(HMENU menu, const Menu& value, std::vector<std::function<void()>>& actions) {
     UINT position = 0;
     for (const MenuItem& item : value.items) {
@@ -48,7 +38,7 @@ void append_items(HMENU menu, const Menu& value, std::vector<std::function<void(
             continue;
         }
         const UINT state = item.enabled ? MF_ENABLED : MF_GRAYED;
-        const std::wstring label = menu_label(item.label);
+        const std::wstring label = widen(menu_item_text(item.label));
         if (item.submenu) {
             HMENU sub = LUMIVALE_MADE(menus, ::CreatePopupMenu());
             append_items(sub, *item.submenu, actions);
