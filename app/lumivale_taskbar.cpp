@@ -10,13 +10,13 @@ int main() {
     lumivale::restrict_library_search();
     // One program per user: a second start leaves the first alone and ends
     // before it shows or writes anything.
-    if (lumivale::claim_one_program(lumivale::settings_path().parent_path()) == lumivale::OneProgram::another_runs)
-        std::_Exit(0);
+    const lumivale::FilePlaces places = lumivale::file_places(lumivale::executable_path().parent_path());
+    if (lumivale::claim_one_program(places.user_dir) == lumivale::OneProgram::another_runs) std::_Exit(0);
     int status = 1;
     try {
         lumivale::Platform& platform = lumivale::edition_platform();
         // Threads still running at quit refer to it: it is never destroyed.
-        auto* tray = new lumivale::LumivaleTray(platform);
+        auto* tray = new lumivale::LumivaleTray(platform, places);
         lumivale::on_termination_request([tray] { tray->quit(); });
         status = tray->run();
     } catch (const std::exception&) {

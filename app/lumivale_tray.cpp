@@ -42,12 +42,12 @@ bool IndexedWords::same_words(const IndexedWords& other) const {
     return fingerprint_hash == other.fingerprint_hash && words_fingerprint(list) == words_fingerprint(other.list);
 }
 
-LumivaleTray::LumivaleTray(Platform& p) : platform(p) {
+LumivaleTray::LumivaleTray(Platform& p, FilePlaces where) : platform(p), places(std::move(where)) {
     // The saved state: the list (the cache, else the shipped one), the
     // endpoint and the settings. The login entry, not the settings file,
     // says whether the program opens at login.
-    Config config = load_config();
-    const Json settings = load_settings();
+    Config config = load_config(places);
+    const Json settings = load_settings(places);
     words = IndexedWords::make(std::move(config.words));
     gas_url = config.gas_url;
     interval_seconds = interval_from_settings(settings);

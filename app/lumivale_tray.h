@@ -15,6 +15,7 @@
 
 #include "common/display_mode.h"
 #include "common/json_reader.h"
+#include "data/local_files.h"
 #include "platform/platform.h"
 
 namespace lumivale {
@@ -65,7 +66,8 @@ public:
     TextLabel* text_label = nullptr;         // owned by text_window
 
     // ---- operations
-    explicit LumivaleTray(Platform& platform);
+    // `places`: where the shipped list, the cache and the settings are.
+    LumivaleTray(Platform& platform, FilePlaces places);
     LumivaleTray(const LumivaleTray&) = delete;
     LumivaleTray& operator=(const LumivaleTray&) = delete;
 
@@ -108,6 +110,7 @@ public:
     std::shared_ptr<const IndexedWords> words_in_use();
 
     Platform& platform;
+    const FilePlaces places;
 
 private:
     std::mutex _settings_write_lock;

@@ -14,15 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex& app_dir_override_lock() {
-    static std::mutex m;
-    return m;
-}
-fs::path& app_dir_override() {
-    static fs::path p;
-    return p;
-}
-
 std::mutex& cache_write_lock() {
     static std::mutex m;
     return m;
@@ -39,12 +30,6 @@ std::optional<Json> read_json_file(const fs::path& p) {
     auto text = read_whole(p);
     if (!text) return std::nullopt;
     return parse_strict_json(*text);
-}
-
-// The folder of the per-user files.
-fs::path user_data_dir() {
-    if (auto root = user_settings_root()) return *root / PROGRAM_NAME;
-    return app_dir();
 }
 
 std::string with_platform_line_endings(std::string text) {
@@ -71,57 +56,45 @@ void write_file(const fs::path& target, const std::string& bytes) {
 
 }  // namespace
 
-void set_app_dir_for_testing(const fs::path& dir) {
-    std::lock_guard lock(app_dir_override_lock());
-    app_dir_override() = dir;
+FilePlaces file_places(const fs::path& program_dir) {
+    FilePlaces places{program_dir, program_dir};
+    if (auto root = user_settings_root()) places.user_dir = *root / PROGRAM_NAME;
+    return places;
 }
 
-fs::path app_dir() {
-    {
-        std::lock_guard lock(app_dir_override_lock());
-        if (!app_dir_override().empty()) return app_dir_override();
-    }
-    return executable_path().parent_path();
-}
-
-std::optional<fs::path> bundled_words_path() {
-    const fs::path dir = app_dir();
-    if (regular_file(dir / "words.json")) return dir / "words.json";
-    if (auto shared = installed_data_dir(dir); shared && regular_file(*shared / "words.json"))
+std::optional<fs::path> FilePlaces::bundled_words() const {
+    if (regular_file(program_dir / "words.json")) return program_dir / "words.json";
+    if (auto shared = installed_data_dir(program_dir); shared && regular_file(*shared / "words.json"))
         return *shared / "words.json";
     return std::nullopt;
 }
 
-fs::path words_cache_path() { return user_data_dir() / "words-cache.json"; }
-
-fs::path settings_path() { return user_data_dir() / "settings.json"; }
-
-Config load_config() {
+Config load_config(const FilePlaces& places) {
     Config config;
     Json shipped = Json::object();
-    if (auto path = bundled_words_path()) {
+    if (auto path = places.bundled_words()) {
         // A shipped file that cannot be read, is not JSON or is no object
         // counts as missing.
         if (auto value = read_json_file(*path); value && value->is_object()) shipped = std::move(*value);
     }
     WordList shipped_words = WordList::array();
     if (auto it = shipped.find("words"); it != shipped.end()) shipped_words = entries_only(*it);
-    config.words = load_local_words(shipped_words);
+    config.words = load_local_words(places, shipped_words);
     if (auto it = shipped.find("gasUrl"); it != shipped.end() && it->is_string())
         config.gas_url = it->get<std::string>();
     return config;
 }
 
-WordList load_local_words(const WordList& fallback) {
-    auto value = read_json_file(words_cache_path());
+WordList load_local_words(const FilePlaces& places, const WordList& fallback) {
+    auto value = read_json_file(places.words_cache());
     if (!value) return fallback;
     WordList cached = entries_only(*value);
     if (cached.empty()) return fallback;
     return cached;
 }
 
-Json load_settings() {
-    auto value = read_json_file(settings_path());
+Json load_settings(const FilePlaces& places) {
+    auto value = read_json_file(places.settings());
     if (!value) return Json::object();
     return std::move(*value);
 }
@@ -136,11 +109,13 @@ std::string cache_text(const WordList& words) {
     return with_platform_line_endings(words.dump(2, ' ', false));
 }
 
-void save_settings(const Json& settings) { write_file(settings_path(), settings_text(settings)); }
+void save_settings(const FilePlaces& places, const Json& settings) {
+    write_file(places.settings(), settings_text(settings));
+}
 
-void save_words_cache(const WordList& words) {
+void save_words_cache(const FilePlaces& places, const WordList& words) {
     std::lock_guard lock(cache_write_lock());
-    write_file(words_cache_path(), cache_text(words));
+    write_file(places.words_cache(), cache_text(words));
 }
 
 int interval_from_settings(const Json& settings) {

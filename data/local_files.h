@@ -21,22 +21,32 @@ struct Config {
     std::optional<std::string> gas_url;  // absent when the shipped file has no text there
 };
 
-std::filesystem::path app_dir();
-// Tests point the program directory elsewhere; empty restores the real one.
-void set_app_dir_for_testing(const std::filesystem::path& dir);
+// Where the program's files are: found once, at start, from the folder of
+// the program's executable, and handed to what reads and writes them.
+struct FilePlaces {
+    std::filesystem::path program_dir;  // the executable's folder
+    std::filesystem::path user_dir;     // the per-user folder
 
-std::optional<std::filesystem::path> bundled_words_path();
-std::filesystem::path words_cache_path();
-std::filesystem::path settings_path();
+    std::filesystem::path settings() const { return user_dir / "settings.json"; }
+    std::filesystem::path words_cache() const { return user_dir / "words-cache.json"; }
+    // The shipped list: beside the executable, else in the installed data
+    // folder; nothing when neither holds one.
+    std::optional<std::filesystem::path> bundled_words() const;
+};
 
-Config load_config();
-WordList load_local_words(const WordList& fallback);
-Json load_settings();
+// The places of a program whose executable is in `program_dir`. The
+// per-user folder is the program's own in the system's folder for per-user
+// settings, or the program's folder where the environment names none.
+FilePlaces file_places(const std::filesystem::path& program_dir);
+
+Config load_config(const FilePlaces& places);
+WordList load_local_words(const FilePlaces& places, const WordList& fallback);
+Json load_settings(const FilePlaces& places);
 
 // Throw std::runtime_error when the file cannot be written; the file on disk
 // is then the old one, whole.
-void save_settings(const Json& settings);
-void save_words_cache(const WordList& words);
+void save_settings(const FilePlaces& places, const Json& settings);
+void save_words_cache(const FilePlaces& places, const WordList& words);
 
 // The exact layouts of the two files.
 std::string settings_text(const Json& settings);

@@ -11,7 +11,7 @@ void LumivaleTray::_persist_settings() {
     settings["intervalSeconds"] = interval_seconds.load();
     settings["openAtLogin"] = open_at_login.load();
     settings["displayMode"] = std::string(display_mode_name(display_mode.load()));
-    save_settings(settings);
+    save_settings(places, settings);
 }
 
 }  // namespace lumivale

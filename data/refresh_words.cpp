@@ -33,7 +33,7 @@ bool LumivaleTray::apply_words_if_changed(WordList fresh) {
         break;
     }
     try {
-        save_words_cache(incoming->list);
+        save_words_cache(places, incoming->list);
     } catch (const std::exception&) {
         // The list is in use already; the next start falls back to the old
         // cache or the shipped list. The word still comes from the new list.

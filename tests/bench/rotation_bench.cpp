@@ -22,9 +22,9 @@ BENCHMARK(BM_PickNext)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kM
 
 static void BM_LoadCache(benchmark::State& state) {
     ScratchDirs dirs;
-    save_words_cache(numbered_words(static_cast<std::size_t>(state.range(0))));
+    save_words_cache(dirs.places(), numbered_words(static_cast<std::size_t>(state.range(0))));
     for (auto _ : state) {
-        WordList list = load_local_words(WordList::array());
+        WordList list = load_local_words(dirs.places(), WordList::array());
         benchmark::DoNotOptimize(list);
     }
 }

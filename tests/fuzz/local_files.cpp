@@ -22,7 +22,6 @@ struct Folders {
         fs::create_directories(program);
         fs::create_directories(user);
         ::setenv("APPDATA", (root / "appdata").c_str(), 1);
-        set_app_dir_for_testing(program);
     }
     ~Folders() {
         std::error_code ec;
@@ -51,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write(folders.program / "words.json", bytes);
 
     const std::optional<Json> value = parse_strict_json(bytes);
-    const Config config = load_config();
+    const Config config = load_config(file_places(folders.program));
     FUZZ_CHECK(only_objects(config.words));
     const WordList cached = value ? entries_only(*value) : WordList::array();
     WordList shipped = WordList::array();
@@ -61,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool has_address = value && value->is_object() && value->contains("gasUrl") && (*value)["gasUrl"].is_string();
     FUZZ_CHECK(config.gas_url.has_value() == has_address);
 
-    const Json settings = load_settings();
+    const Json settings = load_settings(file_places(folders.program));
     FUZZ_CHECK(settings == (value ? *value : Json::object()));
     FUZZ_CHECK(interval_from_settings(settings) >= 1);
     const DisplayMode mode = display_mode_from_settings(settings);

@@ -87,12 +87,12 @@ TEST(StrictReader, DeepFilesGiveEachReadersFallback) {
     dirs.write(dirs.program / "words.json", shipped(IN_USE, ""));
     dirs.write(dirs.user() / "words-cache.json", deep);
     dirs.write(dirs.user() / "settings.json", deep);
-    EXPECT_EQ(load_config().words, IN_USE);
-    EXPECT_EQ(load_settings(), Json::object());
+    EXPECT_EQ(load_config(dirs.places()).words, IN_USE);
+    EXPECT_EQ(load_settings(dirs.places()), Json::object());
 
     dirs.write(dirs.program / "words.json", R"({"words":)" + deep + R"(,"gasUrl":"https://u/"})");
     std::filesystem::remove(dirs.user() / "words-cache.json");
-    const Config config = load_config();
+    const Config config = load_config(dirs.places());
     EXPECT_EQ(config.words, WordList::array());
     EXPECT_FALSE(config.gas_url);
 }
@@ -105,7 +105,7 @@ TEST(Refresh, ADeepListChangesNothing) {
         FakeHttp http;
         http.answers[URL] = HttpResponse{200, list_with_deep_member(depth)};
         EXPECT_FALSE(fetch_words(http, URL)) << depth;
-        Program program(&http);
+        Program program(dirs, &http);
         program.settle();
         EXPECT_EQ(program.words(), IN_USE) << depth;
         EXPECT_EQ(program.fake.ui.pending(), 0u) << depth;

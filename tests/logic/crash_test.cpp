@@ -48,8 +48,8 @@ TEST(CrashSafety, KilledWriterLeavesWholeFiles) {
         long settings_round = -1;
         long cache_round = -1;
         // Each file holds one whole round; rounds restart at 0 in every child.
-        const std::string settings = ScratchDirs::read(settings_path());
-        const std::string cache = ScratchDirs::read(words_cache_path());
+        const std::string settings = ScratchDirs::read(dirs.places().settings());
+        const std::string cache = ScratchDirs::read(dirs.places().words_cache());
         auto settings_value = parse_strict_json(settings);
         auto cache_value = parse_strict_json(cache);
         ASSERT_TRUE(settings_value) << "kill " << kill;

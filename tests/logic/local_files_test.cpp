@@ -35,18 +35,18 @@ std::string lines(std::initializer_list<const char*> ls) {
 
 TEST(Paths, AppdataFolderOrProgramFolder) {
     ScratchDirs dirs;
-    EXPECT_EQ(settings_path(), dirs.appdata / "Lumivale" / "settings.json");
-    EXPECT_EQ(words_cache_path(), dirs.appdata / "Lumivale" / "words-cache.json");
+    EXPECT_EQ(dirs.places().settings(), dirs.appdata / "Lumivale" / "settings.json");
+    EXPECT_EQ(dirs.places().words_cache(), dirs.appdata / "Lumivale" / "words-cache.json");
     set_env("APPDATA", "");
 #ifndef _WIN32
     set_env("XDG_CONFIG_HOME", (dirs.root / "xdg").string());
-    EXPECT_EQ(settings_path(), dirs.root / "xdg" / "Lumivale" / "settings.json");
+    EXPECT_EQ(dirs.places().settings(), dirs.root / "xdg" / "Lumivale" / "settings.json");
     set_env("XDG_CONFIG_HOME", "");
     set_env("HOME", (dirs.root / "home").string());
-    EXPECT_EQ(words_cache_path(), dirs.root / "home" / ".config" / "Lumivale" / "words-cache.json");
+    EXPECT_EQ(dirs.places().words_cache(), dirs.root / "home" / ".config" / "Lumivale" / "words-cache.json");
     set_env("HOME", "");
 #endif
-    EXPECT_EQ(settings_path(), dirs.program / "settings.json");
+    EXPECT_EQ(dirs.places().settings(), dirs.program / "settings.json");
 }
 
 TEST(Paths, FirstSettingCreatesTheUserFolder) {
@@ -59,14 +59,14 @@ TEST(Paths, FirstSettingCreatesTheUserFolder) {
 
 TEST(Paths, ShippedListBesideTheExecutableFirst) {
     ScratchDirs dirs;
-    EXPECT_FALSE(bundled_words_path());
+    EXPECT_FALSE(dirs.places().bundled_words());
     dirs.write(dirs.program / "words.json", "{}");
-    EXPECT_EQ(bundled_words_path(), dirs.program / "words.json");
+    EXPECT_EQ(dirs.places().bundled_words(), dirs.program / "words.json");
 #ifndef _WIN32
     // Installed: <prefix>/bin/lumivale with <prefix>/share/lumivale/words.json.
-    set_app_dir_for_testing(dirs.root / "prefix" / "bin");
     dirs.write(dirs.root / "prefix" / "share" / "lumivale" / "words.json", "{}");
-    EXPECT_EQ(bundled_words_path(), dirs.root / "prefix" / "share" / "lumivale" / "words.json");
+    EXPECT_EQ(file_places(dirs.root / "prefix" / "bin").bundled_words(),
+              dirs.root / "prefix" / "share" / "lumivale" / "words.json");
 #endif
 }
 
@@ -100,7 +100,7 @@ TEST(Readers, WhichListTheProgramStartsWith) {
         ScratchDirs dirs;
         if (c.shipped) dirs.write(dirs.program / "words.json", *c.shipped);
         if (c.cache) dirs.write(dirs.user() / "words-cache.json", *c.cache);
-        Config config = load_config();
+        Config config = load_config(dirs.places());
         ASSERT_TRUE(config.words.is_array()) << c.name;
         if (c.first_word.empty()) {
             EXPECT_TRUE(config.words.empty()) << c.name;
@@ -115,7 +115,7 @@ TEST(Readers, WhichListTheProgramStartsWith) {
 TEST(Readers, CacheEntriesKeepEveryMemberAndNonObjectsAreDropped) {
     ScratchDirs dirs;
     dirs.write(dirs.user() / "words-cache.json", R"([{"z":1,"word":"影","a":[]}, 5, {"word":"光"}])");
-    WordList list = load_local_words(WordList::array());
+    WordList list = load_local_words(dirs.places(), WordList::array());
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].dump(), R"({"z":1,"word":"影","a":[]})");
     EXPECT_EQ(member_text(list[1], "url"), "");
@@ -137,7 +137,7 @@ TEST(Readers, SettingsFileFallbacks) {
     for (const auto& c : cases) {
         ScratchDirs dirs;
         if (c.text) dirs.write(dirs.user() / "settings.json", *c.text);
-        Json settings = load_settings();
+        Json settings = load_settings(dirs.places());
         EXPECT_EQ(interval_from_settings(settings), c.defaults ? 30 : 60) << c.text.value_or("<none>");
     }
 }
@@ -164,15 +164,15 @@ TEST(Readers, FilesPastTheSizeBoundAreUnusable) {
         dirs.write(dirs.user() / c.file,
                    padded(settings ? R"({"intervalSeconds": 60})" : R"([{"word":"影"}])", c.size));
         if (settings)
-            EXPECT_EQ(interval_from_settings(load_settings()), c.read ? 60 : 30) << c.size;
+            EXPECT_EQ(interval_from_settings(load_settings(dirs.places())), c.read ? 60 : 30) << c.size;
         else
-            EXPECT_EQ(load_local_words(Json::parse(R"([{"word":"光"}])"))[0]["word"], c.read ? "影" : "光") << c.size;
+            EXPECT_EQ(load_local_words(dirs.places(), Json::parse(R"([{"word":"光"}])"))[0]["word"], c.read ? "影" : "光") << c.size;
     }
     // 50 MB, sparse: refused from its size alone.
     ScratchDirs dirs;
     dirs.write(dirs.user() / "settings.json", R"({"intervalSeconds": 60})");
     std::filesystem::resize_file(dirs.user() / "settings.json", 50'000'000);
-    EXPECT_EQ(load_settings(), Json::object());
+    EXPECT_EQ(load_settings(dirs.places()), Json::object());
 }
 
 TEST(Settings, IntervalAndModeAsTheConstructorReadsThem) {
@@ -271,20 +271,20 @@ TEST(Layout, CacheKeepsUtf8AndNesting) {
 TEST(Layout, CacheRoundTripsThroughTheReader) {
     ScratchDirs dirs;
     WordList list = Json::parse(R"([{"word":"語彙","url":"https://a/","extra":1.5},{"word":"光"}])");
-    save_words_cache(list);
+    save_words_cache(dirs.places(), list);
     const std::string text = ScratchDirs::read(dirs.user() / "words-cache.json");
     EXPECT_NE(text.find("語彙"), std::string::npos);
     EXPECT_NE(text.back(), '\n');
-    EXPECT_EQ(load_local_words(WordList::array()), list);
+    EXPECT_EQ(load_local_words(dirs.places(), WordList::array()), list);
 }
 
 TEST(Writers, FailureLeavesTheOldFileWhole) {
     ScratchDirs dirs;
-    save_settings(Json{{"intervalSeconds", 15}});
+    save_settings(dirs.places(), Json{{"intervalSeconds", 15}});
     const std::string before = ScratchDirs::read(dirs.user() / "settings.json");
     // A file where the folder should be: the folder cannot be made.
     dirs.write(dirs.root / "blocked", "x");
     set_env("APPDATA", (dirs.root / "blocked").string());
-    EXPECT_THROW(save_settings(Json{{"intervalSeconds", 60}}), std::runtime_error);
+    EXPECT_THROW(save_settings(dirs.places(), Json{{"intervalSeconds", 60}}), std::runtime_error);
     EXPECT_EQ(ScratchDirs::read(dirs.user() / "settings.json"), before);
 }

@@ -399,7 +399,7 @@ TEST_F(LoginToggle, TheReadBackDecidesWhenADeletionFailsSilently) {
     Platform p = h.fake.platform();
     p.login = &store;
     h.bundle.emplace(p);
-    h.tray = std::make_unique<LumivaleTray>(*h.bundle);
+    h.tray = std::make_unique<LumivaleTray>(*h.bundle, h.dirs.places());
     auto& tray = *h.tray;
     show_icon(tray);
     ASSERT_TRUE(tray.open_at_login.load());

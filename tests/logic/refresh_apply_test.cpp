@@ -25,7 +25,7 @@ std::filesystem::path cache_path(const ScratchDirs& dirs) { return dirs.user() /
 TEST(ApplyWords, ChangedListReplacesEmptiesRecentWritesCacheAndPostsOnePick) {
     ScratchDirs dirs;
     dirs.write(dirs.program / "words.json", shipped(OLD, URL));
-    Program program;
+    Program program(dirs);
     program.settle();  // the start-up refresh finds no answer
     program.fake.http.answers[URL] = HttpResponse{200, FRESH.dump()};
     LumivaleTray& tray = *program.tray;
@@ -59,7 +59,7 @@ TEST(ApplyWords, EqualListChangesNothing) {
     // Other order, other members, white space around a word.
     const WordList same = Json::parse(
         R"([{"word":" 旧\u3000","url":"https://u/2","x":1},{"url":"https://u/old","word":"古い"}])");
-    Program program;
+    Program program(dirs);
     program.settle();
     LumivaleTray& tray = *program.tray;
     const auto words_before = tray.words_in_use();
@@ -88,19 +88,19 @@ TEST(ApplyWords, StartUpRefreshAppliesAChangedListAndTheNextStartReadsIt) {
     {
         FakeHttp http;
         http.answers[URL] = HttpResponse{200, FRESH.dump()};
-        Program first(&http);
+        Program first(dirs, &http);
         first.settle();
         EXPECT_EQ(first.words(), FRESH);
         EXPECT_EQ(first.fake.ui.pending(), 1u);
     }
-    Program next;  // its own refresh fails: the list comes from the cache
+    Program next(dirs);  // its own refresh fails: the list comes from the cache
     EXPECT_EQ(next.words(), FRESH);
 }
 
 TEST(ApplyWords, ServerServingTheShippedListWritesNoCache) {
     ScratchDirs dirs;
     dirs.write(dirs.program / "words.json", shipped(OLD, URL));
-    Program program;
+    Program program(dirs);
     program.settle();
     program.fake.http.answers[URL] = HttpResponse{200, OLD.dump()};
     program.tray->refresh_words();
@@ -113,7 +113,7 @@ TEST(ApplyWords, FailedCacheWriteStillUsesTheListAndPicksFromIt) {
     ScratchDirs dirs;
     dirs.write(dirs.program / "words.json", shipped(OLD, URL));
     dirs.write(dirs.user(), "a file where the folder should be");
-    Program program;
+    Program program(dirs);
     program.settle();
     LumivaleTray& tray = *program.tray;
 
@@ -130,7 +130,7 @@ TEST(ApplyWords, FailedCacheWriteStillUsesTheListAndPicksFromIt) {
 TEST(ApplyWords, ListWithoutObjectsIsNoList) {
     ScratchDirs dirs;
     dirs.write(dirs.program / "words.json", shipped(OLD, URL));
-    Program program;
+    Program program(dirs);
     program.settle();
     EXPECT_FALSE(program.tray->apply_words_if_changed(Json::parse("[1, null]")));
     EXPECT_FALSE(program.tray->apply_words_if_changed(WordList::array()));
@@ -194,7 +194,7 @@ thread_local std::size_t GateHttp::my_ticket = 0;
 struct TwoRefreshes {
     explicit TwoRefreshes(std::vector<std::string> bodies) : http(std::move(bodies)) {
         dirs.write(dirs.program / "words.json", shipped(OLD, URL));
-        program.emplace(&http);
+        program.emplace(dirs, &http);
         // The start-up refresh takes the first ticket; let it fetch the
         // shipped list, which changes nothing.
         http.wait_for_requests(1);
@@ -305,7 +305,7 @@ TEST(ApplyWords, PicksWhileARefreshRunsStartNothing) {
     ScratchDirs dirs;
     dirs.write(dirs.program / "words.json", shipped(OLD, URL));
     HeldHttp http;
-    Program program(&http);
+    Program program(dirs, &http);
     http.wait_for_requests(1);  // the start-up refresh waits for its answer
     const std::size_t threads = program.fake.threads.started();
     for (int i = 0; i < 5; ++i) pick_refresh(*program.tray);

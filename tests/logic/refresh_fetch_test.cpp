@@ -101,7 +101,7 @@ TEST(CheckForUpdates, RequestsTheShippedAddressAsWrittenWithTheProgramsTimeout) 
     const std::string url = "https://words.example/exec?id=A%20b&x=1#frag";
     dirs.write(dirs.program / "words.json", shipped(numbered_words(2), url));
     RecordingHttp http;
-    Program program(&http);
+    Program program(dirs, &http);
     program.settle();
     EXPECT_EQ(http.urls, std::vector<std::string>{url});
     EXPECT_EQ(http.timeouts, std::vector<std::chrono::seconds>{std::chrono::seconds(15)});
@@ -120,7 +120,7 @@ TEST(CheckForUpdates, NoUsableAddressSendsNothing) {
         ScratchDirs dirs;
         dirs.write(dirs.program / "words.json", config);
         RecordingHttp http;
-        Program program(&http);
+        Program program(dirs, &http);
         program.settle();
         program.tray->refresh_words();  // the menu's refresh ends the same way
         EXPECT_TRUE(http.urls.empty()) << config;

@@ -1,4 +1,4 @@
-// A start of the program on fakes, in the folders a ScratchDirs has set up,
+// A start of the program on fakes, in the folders of a ScratchDirs,
 // optionally with an HTTP client of the test's own.
 #pragma once
 
@@ -13,8 +13,8 @@ struct Program {
     Platform bundle;
     std::unique_ptr<LumivaleTray> tray;
 
-    explicit Program(HttpClient* http = nullptr) : bundle(with_http(fake, http)) {
-        tray = std::make_unique<LumivaleTray>(bundle);
+    explicit Program(const ScratchDirs& dirs, HttpClient* http = nullptr) : bundle(with_http(fake, http)) {
+        tray = std::make_unique<LumivaleTray>(bundle, dirs.places());
     }
     ~Program() { settle(); }
 

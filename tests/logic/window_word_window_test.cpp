@@ -76,7 +76,7 @@ TEST_F(WindowFixture, ChoosingTaskbarRestylesBeforeMeasuringInOneUpdate) {
 
     tray.set_display_mode(DisplayMode::taskbar);
     // Saved on the calling thread before any posted work has run.
-    EXPECT_EQ(display_mode_from_settings(load_settings()), DisplayMode::taskbar);
+    EXPECT_EQ(display_mode_from_settings(load_settings(h.dirs.places())), DisplayMode::taskbar);
     EXPECT_EQ(log().size(), before);
     EXPECT_EQ(h.fake.ui.pending(), 3u);
 
@@ -98,13 +98,13 @@ TEST_F(WindowFixture, ChoosingTaskbarRestylesBeforeMeasuringInOneUpdate) {
 TEST_F(WindowFixture, ChoosingTheModeInForceSavesAndRunsTheStepsAgain) {
     auto& tray = start_one_word();
     tray._show_text_window();
-    const auto path = settings_path();
+    const auto path = h.dirs.places().settings();
     std::filesystem::remove(path);
     const std::size_t before = log().size();
 
     tray.set_display_mode(DisplayMode::overlay);
     EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_EQ(display_mode_from_settings(load_settings()), DisplayMode::overlay);
+    EXPECT_EQ(display_mode_from_settings(load_settings(h.dirs.places())), DisplayMode::overlay);
     EXPECT_EQ(h.fake.ui.run_pending(), 3u);
     // The look is unchanged, but it was applied and placed again.
     EXPECT_EQ(log_after(before), (std::vector<std::string>{"font Yu Gothic UI 14", "padding 14,6", "text w0",
@@ -142,7 +142,7 @@ TEST_F(WindowFixture, AFailedSaveStillSwitchesTheWholeWindow) {
     tray._show_text_window();
     const std::size_t before = log().size();
     // A folder where the settings file should be: the write fails.
-    std::filesystem::create_directories(settings_path() / "blocked");
+    std::filesystem::create_directories(h.dirs.places().settings() / "blocked");
     tray.set_display_mode(DisplayMode::taskbar);
     EXPECT_EQ(h.fake.ui.run_pending(), 3u);
     // Font, spacing, place and menu all follow the new mode, not just some.
@@ -151,7 +151,7 @@ TEST_F(WindowFixture, AFailedSaveStillSwitchesTheWholeWindow) {
                                         "place " + std::to_string(TASKBAR_AT.first) + "," +
                                             std::to_string(TASKBAR_AT.second) + " 38x26"}));
     EXPECT_EQ(h.fake.tray.icon->menus_set, 1);
-    EXPECT_TRUE(std::filesystem::is_directory(settings_path()));
+    EXPECT_TRUE(std::filesystem::is_directory(h.dirs.places().settings()));
 }
 
 TEST(WindowAcrossRuns, TheChosenModeIsInForceAtTheFirstShowingOfTheNextRun) {
@@ -160,7 +160,7 @@ TEST(WindowAcrossRuns, TheChosenModeIsInForceAtTheFirstShowingOfTheNextRun) {
         Harness first;
         first.write_words(R"({"words":[{"word":"w0","url":"https://u/0"}]})");
         first.start().set_display_mode(DisplayMode::taskbar);
-        saved = ScratchDirs::read(settings_path());
+        saved = ScratchDirs::read(first.dirs.places().settings());
     }
     Harness next;
     next.write_words(R"({"words":[{"word":"w0","url":"https://u/0"}]})");
@@ -315,10 +315,10 @@ TEST_F(WindowFixture, BelowTheTopStripTheChoiceStaysInTheMenuAndTheFile) {
     tray._show_text_window();
     tray.set_display_mode(DisplayMode::taskbar);
     h.fake.ui.run_pending();
-    const std::string saved = ScratchDirs::read(settings_path());
+    const std::string saved = ScratchDirs::read(h.dirs.places().settings());
     EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 32));
     EXPECT_EQ(tray.display_mode.load(), DisplayMode::taskbar);
-    EXPECT_EQ(display_mode_from_settings(load_settings()), DisplayMode::taskbar);
+    EXPECT_EQ(display_mode_from_settings(load_settings(h.dirs.places())), DisplayMode::taskbar);
     {
         std::lock_guard lock(icon.lock);
         std::string marked;
@@ -337,7 +337,7 @@ TEST_F(WindowFixture, BelowTheTopStripTheChoiceStaysInTheMenuAndTheFile) {
     icon.in_area = false;
     tray._update_text_window();
     EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 32));
-    EXPECT_EQ(ScratchDirs::read(settings_path()), saved);
+    EXPECT_EQ(ScratchDirs::read(h.dirs.places().settings()), saved);
 }
 
 }  // namespace

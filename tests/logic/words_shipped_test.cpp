@@ -108,8 +108,7 @@ TEST(ShippedWords, FileIsStrictJsonWithWellFormedDistinctEntries) {
 TEST(ShippedWords, ProgramLoadsTheWholeListAndNoEndpoint) {
     // A scratch per-user folder holds no cache, so the shipped list is used.
     lumivale::testing::ScratchDirs dirs;
-    set_app_dir_for_testing(source_dir);
-    const Config config = load_config();
+    const Config config = load_config(file_places(source_dir));
     const Json doc = *parse_strict_json(read_bytes(source_dir / "words.json"));
     EXPECT_EQ(config.words, doc["words"]);
     // Left empty in the sources: a build without LUMIVALE_GAS_URL never refreshes.

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     if (rounds <= 0) rounds = 10000;
     try {
         Platform& platform = edition_platform();
-        auto* tray = new LumivaleTray(platform);  // never destroyed, as in the program
+        auto* tray = new LumivaleTray(platform, file_places(executable_path().parent_path()));  // never destroyed, as in the program
         long done = 0;
         soak::Sample last;
         auto* step = new std::function<void()>();

@@ -365,11 +365,9 @@ ScratchDirs::ScratchDirs() {
 #else
     ::setenv("APPDATA", appdata.string().c_str(), 1);
 #endif
-    set_app_dir_for_testing(program);
 }
 
 ScratchDirs::~ScratchDirs() {
-    set_app_dir_for_testing({});
     std::error_code ec;
     fs::remove_all(root, ec);
 }
@@ -395,7 +393,7 @@ Harness::~Harness() {
 
 LumivaleTray& Harness::start() {
     bundle.emplace(fake.platform());  // takes up windows_taskbar as the test set it
-    tray = std::make_unique<LumivaleTray>(*bundle);
+    tray = std::make_unique<LumivaleTray>(*bundle, dirs.places());
     return *tray;
 }
 

@@ -316,6 +316,9 @@ public:
     ~ScratchDirs();
     std::filesystem::path root, program, appdata;
     std::filesystem::path user() const { return appdata / "Lumivale"; }
+    // Where a program run from `program` finds its files, with the
+    // environment as it is now.
+    FilePlaces places() const { return file_places(program); }
     void write(const std::filesystem::path& p, const std::string& bytes) const;
     static std::string read(const std::filesystem::path& p);
 };

@@ -15,13 +15,14 @@ TEST(UserFiles, LieUnderAnAppdataWithJapaneseCharacters) {
     // As the program finds it at start: in the process's environment.
     _wputenv_s(L"APPDATA", appdata.c_str());
 
-    EXPECT_EQ(lumivale::settings_path(), appdata / L"Lumivale" / L"settings.json");
-    EXPECT_EQ(lumivale::words_cache_path(), appdata / L"Lumivale" / L"words-cache.json");
+    const lumivale::FilePlaces places = lumivale::file_places(lumivale::executable_path().parent_path());
+    EXPECT_EQ(places.settings(), appdata / L"Lumivale" / L"settings.json");
+    EXPECT_EQ(places.words_cache(), appdata / L"Lumivale" / L"words-cache.json");
     lumivale::Json settings = lumivale::Json::object();
     settings["intervalSeconds"] = 60;
-    lumivale::save_settings(settings);
+    lumivale::save_settings(places, settings);
     EXPECT_TRUE(fs::is_regular_file(appdata / L"Lumivale" / L"settings.json"));
-    EXPECT_EQ(lumivale::interval_from_settings(lumivale::load_settings()), 60);
+    EXPECT_EQ(lumivale::interval_from_settings(lumivale::load_settings(places)), 60);
 
     _wputenv_s(L"APPDATA", old.c_str());
     std::error_code ec;

@@ -8,9 +8,10 @@
 #include "tests/logic/tools/crash_writer.h"
 
 int main() {
+    const auto places = lumivale::file_places(lumivale::executable_path().parent_path());
     for (long i = 0;; ++i) {
-        lumivale::save_settings(crash_writer::settings(i));
-        lumivale::save_words_cache(crash_writer::cache(i));
+        lumivale::save_settings(places, crash_writer::settings(i));
+        lumivale::save_words_cache(places, crash_writer::cache(i));
         if (i == 0) {
             std::puts("ready");
             std::fflush(stdout);

@@ -8,7 +8,8 @@
 int main(int argc, char** argv) {
     if (argc != 2) return 64;
     try {
-        lumivale::save_settings(lumivale::Json{{"intervalSeconds", std::atoi(argv[1])}});
+        const auto places = lumivale::file_places(lumivale::executable_path().parent_path());
+        lumivale::save_settings(places, lumivale::Json{{"intervalSeconds", std::atoi(argv[1])}});
     } catch (const std::runtime_error&) {
         return 2;
     }
