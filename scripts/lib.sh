@@ -1,7 +1,8 @@
 # Shell helpers shared by the scripts and the X tests. Source it:
 #   . "$(dirname "$0")/lib.sh"
 # It sets an EXIT trap of its own: register clean-ups with at_exit instead
-# of writing another trap.
+# of writing another trap. The general helpers are here; those of X displays
+# (lib-x11.sh) and of Wine (lib-wine.sh) are sourced with them, at the end.
 
 lib_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -55,102 +56,5 @@ wait_for() {
   done
 }
 
-# tray_icons [PANEL]: the program's windows (instance "lumivale", class
-# "Lumivale") docked in trayer's panel, or in the panel whose instance and
-# class xwininfo shows as PANEL, e.g. '("tint2" "Tint2")'; one "WxH X Y"
-# (absolute position) a line.
-tray_icons() {
-  xwininfo -root -tree 2>/dev/null | awk -v class='("lumivale" "Lumivale")' -v panel_class="${1:-(\"panel\" \"trayer\")}" '
-    index($0, panel_class) { match($0, /^ */); panel = RLENGTH; inside = 1; next }
-    inside { match($0, /^ */); if (RLENGTH <= panel && $0 !~ /child/) inside = 0 }
-    inside && index($0, class) {
-      n = split($0, f, " "); split(f[n], abs, "+"); split(f[n-1], size, "+")
-      print size[1], abs[2], abs[3] }'
-}
-
-# tray_icon_shown: succeeds once such a window is docked.
-tray_icon_shown() { [ -n "$(tray_icons)" ]; }
-
-# start_two_monitor_xorg DIR: a private Xorg server with the dummy driver
-# (its configuration and log in DIR) whose two RandR outputs stand side by
-# side, DUMMY0 (1920x1080, primary) at the origin and DUMMY1 (1920x1080) right
-# of it; exports DISPLAY. The server stops when the shell ends. Modes of
-# 3840x2160 are there for DUMMY0 as "3840x2160d", and 1920x1080 for both as
-# "1920x1080d".
-start_two_monitor_xorg() {
-  local dir="$1"
-  cat >"$dir/xorg.conf" <<'CONF'
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoEnableDevices" "false"
-  Option "DontVTSwitch" "true"
-  Option "AllowMouseOpenFail" "true"
-EndSection
-Section "Device"
-  Identifier "card"
-  Driver "dummy"
-  VideoRam 256000
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "card"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual 5760 2160
-  EndSubSection
-EndSection
-CONF
-  # Xorg picks a free display number itself, as Xvfb does in with-x-display.
-  Xorg -config "$dir/xorg.conf" -noreset +extension RANDR -nolisten tcp -logfile "$dir/xorg.log" \
-    -displayfd 3 3>"$dir/display" >/dev/null 2>&1 &
-  lib_xorg_pid=$!
-  at_exit 'stop_process "$lib_xorg_pid"'
-  lib_xorg_started() { [ -s "$dir/display" ] || ! kill -0 "$lib_xorg_pid" 2>/dev/null; }
-  wait_for 20 lib_xorg_started || true
-  [ -s "$dir/display" ] || { echo "Xorg did not start (log: $dir/xorg.log)" >&2; tail -20 "$dir/xorg.log" >&2; return 1; }
-  export DISPLAY=":$(head -n 1 "$dir/display")"
-  wait_for 10 xrandr -q >/dev/null 2>&1 || true
-  xrandr --newmode 1920x1080d 173.00 1920 2048 2248 2576 1080 1083 1088 1120 -hsync +vsync
-  xrandr --newmode 3840x2160d 200.00 3840 3848 3880 3920 2160 2163 2168 2200 -hsync +vsync
-  xrandr --addmode DUMMY0 1920x1080d
-  xrandr --addmode DUMMY0 3840x2160d
-  xrandr --addmode DUMMY1 1920x1080d
-  xrandr --output DUMMY0 --mode 1920x1080d --pos 0x0 --primary --output DUMMY1 --mode 1920x1080d --pos 1920x0
-}
-
-# primary_monitor: the primary monitor's "LEFT TOP RIGHT BOTTOM" (right and
-# bottom exclusive), as RandR reports it.
-primary_monitor() {
-  xrandr --listmonitors | awk '$2 ~ /\*/ {
-    split($3, g, /[x+\/]/); print g[5], g[6], g[5] + g[1], g[6] + g[3] }'
-}
-
-# wine_prefix DIR: makes DIR a fresh 64-bit Wine prefix for the Windows
-# edition and exports what wine needs to use it (WINEPREFIX and friends;
-# wine is /usr/lib/wine/wine64). Wine has no Japanese font of its own: it gets
-# the IPA Gothic font, "Yu Gothic UI" (the word window's family) falls back
-# to it, and so do Wine's own UI fonts.
-wine=/usr/lib/wine/wine64
-wine_prefix() {
-  export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all LANG=C.UTF-8
-  export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko prompts
-  "$wine" wineboot -i >/dev/null 2>&1 || true
-  /usr/lib/wine/wineserver -w
-  local fonts="$WINEPREFIX/drive_c/windows/Fonts" face
-  mkdir -p "$fonts"
-  cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$fonts/"
-  local subst='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-  local link='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
-  "$wine" reg add "$subst" /v "Yu Gothic UI" /t REG_SZ /d "IPAGothic" /f >/dev/null 2>&1
-  for face in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma"; do
-    "$wine" reg add "$link" /v "$face" /t REG_MULTI_SZ /d "ipag.ttf,IPAGothic" /f >/dev/null 2>&1
-  done
-  /usr/lib/wine/wineserver -w
-}
+. "$lib_root/scripts/lib-x11.sh"
+. "$lib_root/scripts/lib-wine.sh"

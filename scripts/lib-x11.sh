@@ -1,0 +1,80 @@
+# Helpers for X displays: the tray icons docked in a panel, a two-monitor
+# Xorg server and its primary monitor. Sourced by lib.sh, which gives at_exit,
+# stop_process and wait_for.
+
+# tray_icons [PANEL]: the program's windows (instance "lumivale", class
+# "Lumivale") docked in trayer's panel, or in the panel whose instance and
+# class xwininfo shows as PANEL, e.g. '("tint2" "Tint2")'; one "WxH X Y"
+# (absolute position) a line.
+tray_icons() {
+  xwininfo -root -tree 2>/dev/null | awk -v class='("lumivale" "Lumivale")' -v panel_class="${1:-(\"panel\" \"trayer\")}" '
+    index($0, panel_class) { match($0, /^ */); panel = RLENGTH; inside = 1; next }
+    inside { match($0, /^ */); if (RLENGTH <= panel && $0 !~ /child/) inside = 0 }
+    inside && index($0, class) {
+      n = split($0, f, " "); split(f[n], abs, "+"); split(f[n-1], size, "+")
+      print size[1], abs[2], abs[3] }'
+}
+
+# tray_icon_shown: succeeds once such a window is docked.
+tray_icon_shown() { [ -n "$(tray_icons)" ]; }
+
+# start_two_monitor_xorg DIR: a private Xorg server with the dummy driver
+# (its configuration and log in DIR) whose two RandR outputs stand side by
+# side, DUMMY0 (1920x1080, primary) at the origin and DUMMY1 (1920x1080) right
+# of it; exports DISPLAY. The server stops when the shell ends. Modes of
+# 3840x2160 are there for DUMMY0 as "3840x2160d", and 1920x1080 for both as
+# "1920x1080d".
+start_two_monitor_xorg() {
+  local dir="$1"
+  cat >"$dir/xorg.conf" <<'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+  Option "AllowMouseOpenFail" "true"
+EndSection
+Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 5760 2160
+  EndSubSection
+EndSection
+CONF
+  # Xorg picks a free display number itself, as Xvfb does in with-x-display.
+  Xorg -config "$dir/xorg.conf" -noreset +extension RANDR -nolisten tcp -logfile "$dir/xorg.log" \
+    -displayfd 3 3>"$dir/display" >/dev/null 2>&1 &
+  lib_xorg_pid=$!
+  at_exit 'stop_process "$lib_xorg_pid"'
+  lib_xorg_started() { [ -s "$dir/display" ] || ! kill -0 "$lib_xorg_pid" 2>/dev/null; }
+  wait_for 20 lib_xorg_started || true
+  [ -s "$dir/display" ] || { echo "Xorg did not start (log: $dir/xorg.log)" >&2; tail -20 "$dir/xorg.log" >&2; return 1; }
+  export DISPLAY=":$(head -n 1 "$dir/display")"
+  wait_for 10 xrandr -q >/dev/null 2>&1 || true
+  xrandr --newmode 1920x1080d 173.00 1920 2048 2248 2576 1080 1083 1088 1120 -hsync +vsync
+  xrandr --newmode 3840x2160d 200.00 3840 3848 3880 3920 2160 2163 2168 2200 -hsync +vsync
+  xrandr --addmode DUMMY0 1920x1080d
+  xrandr --addmode DUMMY0 3840x2160d
+  xrandr --addmode DUMMY1 1920x1080d
+  xrandr --output DUMMY0 --mode 1920x1080d --pos 0x0 --primary --output DUMMY1 --mode 1920x1080d --pos 1920x0
+}
+
+# primary_monitor: the primary monitor's "LEFT TOP RIGHT BOTTOM" (right and
+# bottom exclusive), as RandR reports it.
+primary_monitor() {
+  xrandr --listmonitors | awk '$2 ~ /\*/ {
+    split($3, g, /[x+\/]/); print g[5], g[6], g[5] + g[1], g[6] + g[3] }'
+}
