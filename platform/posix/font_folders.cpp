@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "platform/posix/env.h"
 
-namespace lumivale {
+namespace lumivale::posix {
 
 namespace fs = std::filesystem;
 
@@ -182,4 +182,4 @@ bool FontFileIndex::changed() {
     return std::exchange(changed_, false);
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::posix

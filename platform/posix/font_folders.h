@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace lumivale {
+namespace lumivale::posix {
 
 // Font files by name in the font folders. The folders are walked once and
 // watched (inotify); they are walked again only after something in them
@@ -49,4 +49,4 @@ private:
     long walks_ = 0;
 };
 
-}  // namespace lumivale
+}  // namespace lumivale::posix

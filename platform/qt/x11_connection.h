@@ -6,7 +6,7 @@
 
 #include <xcb/xcb.h>
 
-namespace lumivale {
+namespace lumivale::qt {
 
 // Null when the application is not on X11 (Wayland, offscreen) or not made yet.
 inline xcb_connection_t* x11_connection() {
@@ -14,4 +14,4 @@ inline xcb_connection_t* x11_connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

@@ -17,11 +17,13 @@
 #include <QTest>
 #include <QWidget>
 
-#include "platform/qt/qt_tray.h"
+#include "platform/qt/tray.h"
 #include "tests/support/fake_platform.h"
 #include "tray/icon.h"
 
 using namespace lumivale;
+using lumivale::qt::QtTrayFactory;
+using lumivale::qt::QtTrayIcon;
 using namespace lumivale::testing;
 
 namespace {
@@ -141,14 +143,14 @@ struct Controller {
     std::optional<LumivaleTray> tray;
 };
 
-QtTrayIcon& qt(std::unique_ptr<TrayIcon>& icon) { return dynamic_cast<QtTrayIcon&>(*icon); }
+QtTrayIcon& qt_tray(std::unique_ptr<TrayIcon>& icon) { return dynamic_cast<QtTrayIcon&>(*icon); }
 
 TEST(QtTray, MenuIsBuiltWholeFromTheValue) {
     Controller c;
     const Menu first = c.tray->_build_menu();
     auto icon = c.factory.create("Lumivale", make_icon(c.fake.text, "語彙"), "Lumivale — 語彙", first);
     ASSERT_TRUE(icon);
-    QSystemTrayIcon& sys = qt(icon).qt_icon();
+    QSystemTrayIcon& sys = qt_tray(icon).qt_icon();
     EXPECT_EQ(sys.toolTip().toStdString(), "Lumivale — 語彙");
     EXPECT_FALSE(sys.icon().isNull());
     QMenu* shown = sys.contextMenu();
@@ -204,7 +206,7 @@ TEST(QtTray, AMenuWrittenInPlaceRunsItsNewActions) {
     QtTrayFactory factory;
     FakeTextRenderer text;
     auto icon = factory.create("Lumivale", make_icon(text, "語彙"), "Lumivale — 語彙", menu_with("次の語", 1));
-    QSystemTrayIcon& sys = qt(icon).qt_icon();
+    QSystemTrayIcon& sys = qt_tray(icon).qt_icon();
     icon->run_detached();
     QMenu* shown = sys.contextMenu();
     icon->set_menu(menu_with("次へ", 2));
@@ -226,7 +228,7 @@ TEST(QtTray, AmpersandInAWordIsShownAsIs) {
     menu.items.push_back(item);
     QtTrayFactory factory;
     auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{}), "t", menu);
-    EXPECT_EQ(qt(icon).qt_icon().contextMenu()->actions()[0]->text(), QString("R&&D"));
+    EXPECT_EQ(qt_tray(icon).qt_icon().contextMenu()->actions()[0]->text(), QString("R&&D"));
 }
 
 TEST(QtTray, MarkupInAWordIsShownAsText) {
@@ -239,7 +241,7 @@ TEST(QtTray, MarkupInAWordIsShownAsText) {
     menu.items.push_back(item);
     QtTrayFactory factory;
     auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{}), "Lumivale — " + word, menu);
-    QSystemTrayIcon& sys = qt(icon).qt_icon();
+    QSystemTrayIcon& sys = qt_tray(icon).qt_icon();
     EXPECT_EQ(sys.contextMenu()->actions()[0]->text(), QString::fromStdString("<b>x</b>&&<img src=file:///etc/passwd> z"));
     // Escaped, with nothing around it (a Pango host knows no <p>), and read
     // back as rich text by Qt's tooltip, which then shows it letter for
@@ -286,7 +288,7 @@ TEST(QtTray, OnScreenEmbedsOpensRunsOnTheTrayThreadAndStops) {
     QtTrayFactory factory;
     FakeTextRenderer text;
     auto icon = factory.create("Lumivale", make_icon(text, "語彙"), "Lumivale — 語彙", menu);
-    QtTrayIcon& tray_icon = qt(icon);
+    QtTrayIcon& tray_icon = qt_tray(icon);
     QSystemTrayIcon& sys = tray_icon.qt_icon();
     icon->run_detached();
     EXPECT_TRUE(tray_icon.tray_thread_running());

@@ -14,10 +14,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/qt/qt_text_renderer.h"
+#include "platform/qt/text_renderer.h"
 #include "tray/icon.h"
 
 using namespace lumivale;
+using lumivale::posix::FontFileIndex;
+using lumivale::qt::QtTextRenderer;
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_desktop.h"
+#include "platform/qt/desktop.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "platform/x11/properties.h"
 #include "platform/x11/work_areas.h"
 
-namespace lumivale {
+namespace lumivale::qt {
 
 namespace {
 
@@ -117,4 +117,4 @@ void watch_screens(QObject* context, std::function<void()> handler) {
     }
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_word_window.h"
+#include "platform/qt/word_window.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QColor>
@@ -18,7 +18,7 @@
 #include "platform/x11/stacking_watch.h"
 #include "platform/x11/window_hints.h"
 
-namespace lumivale {
+namespace lumivale::qt {
 
 namespace {
 
@@ -224,4 +224,4 @@ std::unique_ptr<WordWindow> make_qt_word_window(QWidget* root, RightPressExtra r
     return std::make_unique<QtWordWindow>(root, std::move(right_press_extra));
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

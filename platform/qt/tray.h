@@ -16,7 +16,7 @@ class QMenu;
 class QPoint;
 class QSystemTrayIcon;
 
-namespace lumivale {
+namespace lumivale::qt {
 
 class TrayThread;
 struct RunningIcon;
@@ -76,4 +76,4 @@ private:
     std::shared_ptr<RunningIcon> running_;
 };
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_text_renderer.h"
+#include "platform/qt/text_renderer.h"
 
 #include <cstring>
 #include <utility>
@@ -12,7 +12,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 
-namespace lumivale {
+namespace lumivale::qt {
 
 namespace {
 
@@ -149,4 +149,4 @@ void QtTextRenderer::draw(Picture& picture, const Font& font, const std::string&
                     static_cast<std::size_t>(picture.width) * 4);
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

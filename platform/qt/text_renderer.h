@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "platform/posix/font_folders.h"
 
-namespace lumivale {
+namespace lumivale::qt {
 
 class QtTextRenderer final : public TextRenderer {
 public:
@@ -28,17 +28,17 @@ public:
               Rgba colour) override;
 
     // The font folders' index, for what it counts.
-    const FontFileIndex& index() const { return index_; }
+    const posix::FontFileIndex& index() const { return index_; }
 
 private:
     void forget_if_changed();
 
     std::mutex lock_;
-    FontFileIndex index_;
+    posix::FontFileIndex index_;
     // Fonts read from their files, by path and size; the answers about
     // families. Both go when a font folder changes.
     std::map<std::pair<std::string, int>, QRawFont> raw_fonts_;
     std::map<std::string, bool> families_;
 };
 
-}  // namespace lumivale
+}  // namespace lumivale::qt
