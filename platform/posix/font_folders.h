@@ -10,6 +10,8 @@
 
 namespace lumivale::posix {
 
+struct TestAccess;
+
 // Font files by name in the font folders. The folders are walked once and
 // watched (inotify); they are walked again only after something in them
 // changed, so a refresh with nothing new reads no folder. Without a watch
@@ -27,10 +29,9 @@ public:
     // True once when a folder changed since the last call: answers kept
     // elsewhere from these folders are stale then. Reads no folder.
     bool changed();
-    // How many times the folders were walked.
-    long walks() const { return walks_; }
 
 private:
+    friend struct TestAccess;
     void watch_folders(const std::vector<std::filesystem::path>& folders);
     bool drain();
 
@@ -46,7 +47,7 @@ private:
     std::map<std::string, std::string> found_;
     bool stale_ = true;
     bool changed_ = false;
-    long walks_ = 0;
+    long walks_ = 0;  // how many times the folders were walked
 };
 
 }  // namespace lumivale::posix

@@ -15,6 +15,8 @@
 
 namespace lumivale::qt {
 
+struct TestAccess;
+
 class QtTextRenderer final : public TextRenderer {
 public:
     // A font file (names_font_file) is looked up by exactly that name in the
@@ -27,10 +29,8 @@ public:
     void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
               Rgba colour) override;
 
-    // The font folders' index, for what it counts.
-    const posix::FontFileIndex& index() const { return index_; }
-
 private:
+    friend struct TestAccess;
     void forget_if_changed();
 
     std::mutex lock_;
