@@ -3,6 +3,7 @@
 // hints add to the atoms a window holds.
 #include "platform/x11/properties.h"
 #include "platform/x11/window_hints.h"
+#include "tests/x11/x_connection_test.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -17,19 +18,11 @@ namespace {
 using namespace lumivale::x11;
 using Values = std::optional<std::vector<std::uint32_t>>;
 
-class X11Properties : public ::testing::Test {
+class X11Properties : public lumivale::x11test::XConnectionTest {
 protected:
-    // One connection for the whole run: the X server starts afresh when its
-    // last client leaves, and would refuse the next test's connection then.
-    static void SetUpTestSuite() { shared_ = xcb_connect(nullptr, nullptr); }
-    static void TearDownTestSuite() {
-        if (shared_) xcb_disconnect(shared_);
-        shared_ = nullptr;
-    }
-
     void SetUp() override {
-        c_ = shared_;
-        ASSERT_TRUE(c_ && !xcb_connection_has_error(c_));
+        XConnectionTest::SetUp();
+        if (HasFatalFailure()) return;
         const xcb_screen_t* screen = first_screen(c_);
         ASSERT_NE(screen, nullptr);
         window_ = xcb_generate_id(c_);
@@ -37,8 +30,9 @@ protected:
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     }
     void TearDown() override {
-        if (c_) xcb_destroy_window(c_, window_);
-        if (c_) xcb_flush(c_);
+        if (!c_ || window_ == XCB_WINDOW_NONE) return;
+        xcb_destroy_window(c_, window_);
+        xcb_flush(c_);
     }
 
     void set(const char* property, xcb_atom_t type, std::uint8_t format, const void* data, std::uint32_t count) {
@@ -49,12 +43,8 @@ protected:
         return {a.begin(), a.end()};
     }
 
-    static xcb_connection_t* shared_;
-    xcb_connection_t* c_ = nullptr;
     xcb_window_t window_ = XCB_WINDOW_NONE;
 };
-
-xcb_connection_t* X11Properties::shared_ = nullptr;
 
 TEST_F(X11Properties, InternsEachNameOnceInOrder) {
     const std::vector<xcb_atom_t> a = intern_all(c_, {"LUMIVALE_TEST_A", "LUMIVALE_TEST_B", "LUMIVALE_TEST_A"});
