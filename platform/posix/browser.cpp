@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace lumivale {
+namespace lumivale::posix {
 
 void XdgBrowser::open(const std::string& url) {
     // An argument vector, never a shell: the address cannot become a command.
@@ -48,4 +48,4 @@ void XdgBrowser::open(const std::string& url) {
     }
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::posix

@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 
-namespace lumivale {
+namespace lumivale::posix {
 
 // Opens addresses with xdg-open, the desktop's choice of browser.
 class XdgBrowser final : public Browser {
@@ -10,4 +10,4 @@ public:
     void open(const std::string& url) override;
 };
 
-}  // namespace lumivale
+}  // namespace lumivale::posix

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace lumivale {
+namespace lumivale::posix {
 
 // The variable's value; empty when it is unset.
 inline std::string env_text(const char* name) {
@@ -12,4 +12,4 @@ inline std::string env_text(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::posix

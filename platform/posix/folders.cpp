@@ -10,13 +10,13 @@ namespace lumivale {
 namespace fs = std::filesystem;
 
 std::optional<fs::path> user_settings_root() {
-    const std::string appdata = env_text("APPDATA");
+    const std::string appdata = posix::env_text("APPDATA");
     if (!appdata.empty()) return fs::path(appdata);
     // Beside an installed executable nothing can be written: use the
     // user's configuration folder.
-    const std::string xdg = env_text("XDG_CONFIG_HOME");
+    const std::string xdg = posix::env_text("XDG_CONFIG_HOME");
     if (!xdg.empty()) return fs::path(xdg);
-    const std::string home = env_text("HOME");
+    const std::string home = posix::env_text("HOME");
     if (!home.empty()) return fs::path(home) / ".config";
     return std::nullopt;
 }

@@ -7,7 +7,7 @@
 
 #include "platform/posix/env.h"
 
-namespace lumivale {
+namespace lumivale::posix {
 
 namespace fs = std::filesystem;
 
@@ -119,4 +119,4 @@ std::unique_ptr<LoginStore> autostart_store(std::optional<fs::path> entry) {
     return std::make_unique<XdgAutostartStore>(std::move(*entry));
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::posix

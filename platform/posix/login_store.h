@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 
-namespace lumivale {
+namespace lumivale::posix {
 
 // `$XDG_CONFIG_HOME/autostart/lumivale.desktop`, with `~/.config` standing
 // in for an unset or empty (or relative) XDG_CONFIG_HOME; nullopt when not
@@ -44,4 +44,4 @@ private:
 // kept at all.
 std::unique_ptr<LoginStore> autostart_store(std::optional<std::filesystem::path> entry);
 
-}  // namespace lumivale
+}  // namespace lumivale::posix

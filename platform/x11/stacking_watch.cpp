@@ -2,48 +2,30 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <vector>
 
+#include "platform/x11/properties.h"
+
 namespace lumivale::x11 {
-
-namespace {
-
-struct FreeReply {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
-
-xcb_atom_t intern(xcb_connection_t* c, const char* name) {
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    if (!reply) return XCB_ATOM_NONE;
-    return reply->atom;
-}
-
-}  // namespace
 
 StackingWatch::StackingWatch(xcb_connection_t* c, xcb_window_t window) : c_(c), window_(window) {
     if (!c_ || xcb_connection_has_error(c_)) {
         c_ = nullptr;
         return;
     }
-    if (const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data) root_ = screen->root;
-    stacking_ = intern(c_, "_NET_CLIENT_LIST_STACKING");
-    state_ = intern(c_, "_NET_WM_STATE");
-    fullscreen_ = intern(c_, "_NET_WM_STATE_FULLSCREEN");
+    if (const xcb_screen_t* screen = first_screen(c_)) root_ = screen->root;
+    const std::vector<xcb_atom_t> atoms =
+        intern_all(c_, {"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN"});
+    stacking_ = atoms[0];
+    state_ = atoms[1];
+    fullscreen_ = atoms[2];
     list_present_ = read_list_present();
     select_root_events();
 }
 
 bool StackingWatch::read_list_present() {
     if (!c_ || stacking_ == XCB_ATOM_NONE) return false;
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 0), nullptr));
-    return reply && reply->type == XCB_ATOM_WINDOW;
+    return property_values(c_, root_, stacking_, XCB_ATOM_WINDOW, 0).has_value();
 }
 
 // Adds to this connection's mask on the root, never replacing what Qt or
@@ -112,29 +94,25 @@ bool any_overlaps(xcb_connection_t* c, xcb_window_t root, const std::vector<xcb_
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
-        xcb_get_property_cookie_t state;
+        PropertyRequest state;
     };
     std::vector<Cookies> cookies;
     cookies.reserve(windows.size());
     for (const xcb_window_t w : windows)
         cookies.push_back({xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
                            xcb_translate_coordinates(c, w, root, 0, 0),
-                           xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 64)});
+                           ask_property(c, w, state, XCB_ATOM_ATOM, 64)});
     bool found = false;
     for (const Cookies& k : cookies) {
         // Every reply is taken, also after a hit, so none is left pending.
         const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, k.attributes, nullptr));
         const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, k.geometry, nullptr));
         const Reply<xcb_translate_coordinates_reply_t> o(xcb_translate_coordinates_reply(c, k.origin, nullptr));
-        const Reply<xcb_get_property_reply_t> s(xcb_get_property_reply(c, k.state, nullptr));
+        const auto s = read_values(c, k.state);
         if (found || !a || !g || !o) continue;
         if (a->map_state != XCB_MAP_STATE_VIEWABLE || a->override_redirect || a->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
             continue;
-        if (s && s->format == 32 && fullscreen != XCB_ATOM_NONE) {
-            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(s.get()));
-            const int n = xcb_get_property_value_length(s.get()) / 4;
-            if (std::find(atoms, atoms + n, fullscreen) != atoms + n) continue;
-        }
+        if (s && fullscreen != XCB_ATOM_NONE && std::find(s->begin(), s->end(), fullscreen) != s->end()) continue;
         const int b = g->border_width;
         const int left = o->dst_x - b, top = o->dst_y - b;
         const int right = o->dst_x + g->width + b, bottom = o->dst_y + g->height + b;
@@ -146,16 +124,13 @@ bool any_overlaps(xcb_connection_t* c, xcb_window_t root, const std::vector<xcb_
 }  // namespace
 
 bool StackingWatch::covered_by_clients(const Rect& own) {
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 16384), nullptr));
-    if (!reply || reply->format != 32) return covered_by_root_children(own);
-    const auto* list = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    const auto list = property_values(c_, root_, stacking_, XCB_ATOM_WINDOW, 16384);
+    if (!list) return covered_by_root_children(own);
     // Bottom to top: those after ours stand above it.
-    const auto* mine = std::find(list, list + n, window_);
+    const auto mine = std::find(list->begin(), list->end(), window_);
     // A window the window manager leaves alone is not in its list.
-    if (mine == list + n) return covered_by_root_children(own);
-    return any_overlaps(c_, root_, std::vector<xcb_window_t>(mine + 1, list + n), own, state_, fullscreen_);
+    if (mine == list->end()) return covered_by_root_children(own);
+    return any_overlaps(c_, root_, std::vector<xcb_window_t>(mine + 1, list->end()), own, state_, fullscreen_);
 }
 
 // The root's child that holds the window: the window itself, or the frame

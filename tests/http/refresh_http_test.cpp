@@ -10,12 +10,13 @@
 
 #include "data/local_files.h"
 #include "data/refresh.h"
-#include "platform/curl/curl_http.h"
+#include "platform/curl/http.h"
 #include "tests/http/test_server.h"
 #include "tests/http/test_tls.h"
 #include "tests/logic/refresh_support.h"
 
 using namespace lumivale;
+using lumivale::curl::CurlHttpClient;
 using namespace lumivale::testing;
 using namespace std::chrono_literals;
 

@@ -15,6 +15,7 @@
 #include "tests/support/desktop_entry.h"
 
 using namespace lumivale;
+using namespace lumivale::posix;
 namespace fs = std::filesystem;
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "platform/qt/qt_platform_choice.h"
+#include "platform/qt/platform_choice.h"
 
-using lumivale::wants_x11_platform;
+using lumivale::qt::wants_x11_platform;
 
 TEST(PlatformChoice, X11WhereReachableUnlessTheUserChose) {
     struct Case {
@@ -33,7 +33,7 @@ TEST(PlatformChoice, TheRequestLastsAsLongAsTheChoice) {
     ::setenv("DISPLAY", ":5", 1);
     ::unsetenv("QT_QPA_PLATFORM");
     {
-        const lumivale::X11PlatformChoice choice;
+        const lumivale::qt::X11PlatformChoice choice;
         ASSERT_NE(std::getenv("QT_QPA_PLATFORM"), nullptr);
         // X11 first; where DISPLAY names no server, Qt goes on to Wayland.
         EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "xcb;wayland");
@@ -42,7 +42,7 @@ TEST(PlatformChoice, TheRequestLastsAsLongAsTheChoice) {
 
     ::setenv("QT_QPA_PLATFORM", "wayland", 1);
     {
-        const lumivale::X11PlatformChoice choice;
+        const lumivale::qt::X11PlatformChoice choice;
         EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "wayland");
     }
     EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "wayland");

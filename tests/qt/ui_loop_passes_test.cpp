@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_ui_loop.h"
+#include "platform/qt/ui_loop.h"
 
 using namespace lumivale;
+using lumivale::qt::QtUiLoop;
 
 TEST(QtUiLoop, WorkThatPostsWorkLetsATimerInBetween) {
     QtUiLoop loop;

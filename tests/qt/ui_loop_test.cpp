@@ -7,9 +7,10 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/qt/qt_ui_loop.h"
+#include "platform/qt/ui_loop.h"
 
 using namespace lumivale;
+using lumivale::qt::QtUiLoop;
 
 TEST(QtUiLoop, PostingContract) {
     QtUiLoop loop;

@@ -30,3 +30,10 @@ add_test(NAME stacking.openbox
 set_tests_properties(stacking.no_window_manager stacking.openbox PROPERTIES
   ENVIRONMENT "SCREEN=800x600;TRAY=none" LABELS x11 TIMEOUT 60)
 set_tests_properties(stacking.openbox PROPERTIES ENVIRONMENT "SCREEN=800x600;TRAY=none;STACKING_WM=1")
+
+# The property reader and the window hints the adapters share, on a bare X server.
+add_executable(x11_properties_tests ${CMAKE_CURRENT_SOURCE_DIR}/properties_test.cpp)
+target_link_libraries(x11_properties_tests PRIVATE lumivale_x11 GTest::gtest_main)
+add_test(NAME x11.properties
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display $<TARGET_FILE:x11_properties_tests>)
+set_tests_properties(x11.properties PROPERTIES ENVIRONMENT "SCREEN=800x600;TRAY=none" LABELS x11 TIMEOUT 60)

@@ -2,6 +2,7 @@
 // children and their restacks) and, with STACKING_WM=1, under a window
 // manager that publishes its stacking list.
 #include "platform/x11/stacking_watch.h"
+#include "tests/x11/x_connection_test.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -26,19 +27,11 @@ bool under_wm() {
     return v && std::string(v) == "1";
 }
 
-class StackingWatchTest : public ::testing::Test {
+class StackingWatchTest : public lumivale::x11test::XConnectionTest {
 protected:
-    // One connection for the whole run: the X server starts afresh when its
-    // last client leaves, and would refuse the next test's connection then.
-    static void SetUpTestSuite() { shared_ = xcb_connect(nullptr, nullptr); }
-    static void TearDownTestSuite() {
-        if (shared_) xcb_disconnect(shared_);
-        shared_ = nullptr;
-    }
-
     void SetUp() override {
-        c_ = shared_;
-        ASSERT_TRUE(c_ && !xcb_connection_has_error(c_));
+        XConnectionTest::SetUp();
+        if (HasFatalFailure()) return;
         screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         list_ = atom("_NET_CLIENT_LIST_STACKING");
         if (under_wm()) {
@@ -150,8 +143,6 @@ protected:
         return seen;
     }
 
-    static inline xcb_connection_t* shared_ = nullptr;
-    xcb_connection_t* c_ = nullptr;
     const xcb_screen_t* screen_ = nullptr;
     xcb_atom_t list_ = XCB_ATOM_NONE;
     xcb_window_t mine_ = XCB_WINDOW_NONE;

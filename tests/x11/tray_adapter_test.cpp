@@ -17,11 +17,15 @@
 #include <QTest>
 #include <QWidget>
 
-#include "platform/qt/qt_tray.h"
+#include "platform/qt/tray.h"
+#include "tests/x11/test_access.h"
 #include "tests/support/fake_platform.h"
 #include "tray/icon.h"
 
 using namespace lumivale;
+using lumivale::qt::QtTrayFactory;
+using lumivale::qt::QtTrayIcon;
+using Access = lumivale::qt::TestAccess;
 using namespace lumivale::testing;
 
 namespace {
@@ -141,14 +145,14 @@ struct Controller {
     std::optional<LumivaleTray> tray;
 };
 
-QtTrayIcon& qt(std::unique_ptr<TrayIcon>& icon) { return dynamic_cast<QtTrayIcon&>(*icon); }
+QtTrayIcon& qt_tray(std::unique_ptr<TrayIcon>& icon) { return dynamic_cast<QtTrayIcon&>(*icon); }
 
 TEST(QtTray, MenuIsBuiltWholeFromTheValue) {
     Controller c;
     const Menu first = c.tray->_build_menu();
     auto icon = c.factory.create("Lumivale", make_icon(c.fake.text, "語彙"), "Lumivale — 語彙", first);
     ASSERT_TRUE(icon);
-    QSystemTrayIcon& sys = qt(icon).qt_icon();
+    QSystemTrayIcon& sys = Access::system_icon(qt_tray(icon));
     EXPECT_EQ(sys.toolTip().toStdString(), "Lumivale — 語彙");
     EXPECT_FALSE(sys.icon().isNull());
     QMenu* shown = sys.contextMenu();
@@ -204,7 +208,7 @@ TEST(QtTray, AMenuWrittenInPlaceRunsItsNewActions) {
     QtTrayFactory factory;
     FakeTextRenderer text;
     auto icon = factory.create("Lumivale", make_icon(text, "語彙"), "Lumivale — 語彙", menu_with("次の語", 1));
-    QSystemTrayIcon& sys = qt(icon).qt_icon();
+    QSystemTrayIcon& sys = Access::system_icon(qt_tray(icon));
     icon->run_detached();
     QMenu* shown = sys.contextMenu();
     icon->set_menu(menu_with("次へ", 2));
@@ -226,7 +230,7 @@ TEST(QtTray, AmpersandInAWordIsShownAsIs) {
     menu.items.push_back(item);
     QtTrayFactory factory;
     auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{}), "t", menu);
-    EXPECT_EQ(qt(icon).qt_icon().contextMenu()->actions()[0]->text(), QString("R&&D"));
+    EXPECT_EQ(Access::system_icon(qt_tray(icon)).contextMenu()->actions()[0]->text(), QString("R&&D"));
 }
 
 TEST(QtTray, MarkupInAWordIsShownAsText) {
@@ -239,7 +243,7 @@ TEST(QtTray, MarkupInAWordIsShownAsText) {
     menu.items.push_back(item);
     QtTrayFactory factory;
     auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{}), "Lumivale — " + word, menu);
-    QSystemTrayIcon& sys = qt(icon).qt_icon();
+    QSystemTrayIcon& sys = Access::system_icon(qt_tray(icon));
     EXPECT_EQ(sys.contextMenu()->actions()[0]->text(), QString::fromStdString("<b>x</b>&&<img src=file:///etc/passwd> z"));
     // Escaped, with nothing around it (a Pango host knows no <p>), and read
     // back as rich text by Qt's tooltip, which then shows it letter for
@@ -286,10 +290,10 @@ TEST(QtTray, OnScreenEmbedsOpensRunsOnTheTrayThreadAndStops) {
     QtTrayFactory factory;
     FakeTextRenderer text;
     auto icon = factory.create("Lumivale", make_icon(text, "語彙"), "Lumivale — 語彙", menu);
-    QtTrayIcon& tray_icon = qt(icon);
-    QSystemTrayIcon& sys = tray_icon.qt_icon();
+    QtTrayIcon& tray_icon = qt_tray(icon);
+    QSystemTrayIcon& sys = Access::system_icon(tray_icon);
     icon->run_detached();
-    EXPECT_TRUE(tray_icon.tray_thread_running());
+    EXPECT_TRUE(Access::tray_thread_running(tray_icon));
 
     // Embedded in the notification area.
     ASSERT_TRUE(QTest::qWaitFor([&] { return embedded_in_tray(icon_window()); }, 30000));
@@ -319,7 +323,7 @@ TEST(QtTray, OnScreenEmbedsOpensRunsOnTheTrayThreadAndStops) {
     {
         std::lock_guard l(lock);
         EXPECT_NE(*ran_on, std::this_thread::get_id());
-        EXPECT_EQ(*ran_on, tray_icon.tray_thread_id());
+        EXPECT_EQ(*ran_on, Access::tray_thread_id(tray_icon));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }, 20000));
 
@@ -335,7 +339,7 @@ TEST(QtTray, OnScreenEmbedsOpensRunsOnTheTrayThreadAndStops) {
     const WId window = icon_window();
     icon->stop();
     EXPECT_FALSE(sys.isVisible());
-    EXPECT_FALSE(tray_icon.tray_thread_running());
+    EXPECT_FALSE(Access::tray_thread_running(tray_icon));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !embedded_in_tray(window); }, 20000));
     {
         std::lock_guard l(lock);

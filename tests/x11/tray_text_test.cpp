@@ -14,10 +14,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/qt/qt_text_renderer.h"
+#include "platform/qt/text_renderer.h"
+#include "tests/x11/test_access.h"
 #include "tray/icon.h"
 
 using namespace lumivale;
+using lumivale::posix::FontFileIndex;
+using lumivale::qt::QtTextRenderer;
+using IndexAccess = lumivale::posix::TestAccess;
+using RendererAccess = lumivale::qt::TestAccess;
 namespace fs = std::filesystem;
 
 namespace {
@@ -121,19 +126,19 @@ TEST_F(FontFolders, LookupFollowsChangesAndWalksOnlyAfterOne) {
     EXPECT_EQ(index.find("msjh.ttc"), system);
     EXPECT_EQ(index.find("msjh.ttc"), system);
     EXPECT_EQ(index.find("other.ttf"), std::nullopt);
-    EXPECT_EQ(index.walks(), 1);
+    EXPECT_EQ(IndexAccess::walks(index), 1);
 
     // ~/.fonts did not exist: its parent tells when it comes.
     const fs::path user = place("home/.fonts/cjk/msjh.ttc", GOTHIC);
     EXPECT_EQ(index.find("msjh.ttc"), user);
-    EXPECT_EQ(index.walks(), 2);
+    EXPECT_EQ(IndexAccess::walks(index), 2);
     EXPECT_EQ(index.find("msjh.ttc"), user);
-    EXPECT_EQ(index.walks(), 2);
+    EXPECT_EQ(IndexAccess::walks(index), 2);
 
     // Unrelated files beside the font folders change nothing.
     std::ofstream(root / "home/notes.txt") << "x";
     EXPECT_EQ(index.find("msjh.ttc"), user);
-    EXPECT_EQ(index.walks(), 2);
+    EXPECT_EQ(IndexAccess::walks(index), 2);
 
     fs::remove(user);
     EXPECT_EQ(index.find("msjh.ttc"), system);
@@ -143,16 +148,16 @@ TEST_F(FontFolders, LookupFollowsChangesAndWalksOnlyAfterOne) {
     fs::remove_all(root / "sys2/fonts");
     EXPECT_EQ(index.find("msjh.ttc"), std::nullopt);
     EXPECT_EQ(index.find("late.otf"), std::nullopt);
-    const long walks = index.walks();
+    const long walks = IndexAccess::walks(index);
     EXPECT_EQ(index.find("msjh.ttc"), std::nullopt);
-    EXPECT_EQ(index.walks(), walks);
+    EXPECT_EQ(IndexAccess::walks(index), walks);
 }
 
 TEST_F(FontFolders, RefreshesWithNothingChangedWalkNoFolder) {
     place("home/.fonts/msjh.ttc", GOTHIC);
     const Picture first = make_icon(renderer, "語彙");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(make_icon(renderer, "語彙"), first);
-    EXPECT_EQ(renderer.index().walks(), 1);
+    EXPECT_EQ(IndexAccess::walks(RendererAccess::font_index(renderer)), 1);
 }
 
 TEST_F(FontFolders, UnreadableFileIsNotFound) {

@@ -14,10 +14,12 @@
 #include <memory>
 
 #include "platform/posix/browser.h"
-#include "platform/qt/qt_word_window.h"
+#include "platform/qt/word_window.h"
 #include "tests/x11/window_x11_support.h"
 
 using namespace lumivale;
+using lumivale::posix::XdgBrowser;
+using lumivale::qt::make_qt_word_window;
 using namespace lumivale::x11test;
 namespace fs = std::filesystem;
 

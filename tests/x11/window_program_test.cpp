@@ -18,12 +18,13 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/qt/qt_word_window.h"
+#include "platform/qt/word_window.h"
 #include "tests/x11/window_x11_support.h"
 
 extern char** environ;
 
 using namespace lumivale;
+using lumivale::qt::make_qt_word_window;
 using namespace lumivale::x11test;
 namespace fs = std::filesystem;
 

@@ -1,14 +1,14 @@
-#include "platform/qt/qt_ui_loop.h"
+#include "platform/qt/ui_loop.h"
 
 #include <QApplication>
 #include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
 
-#include "platform/qt/qt_desktop.h"
-#include "platform/qt/qt_word_window.h"
+#include "platform/qt/desktop.h"
+#include "platform/qt/word_window.h"
 
-namespace lumivale {
+namespace lumivale::qt {
 
 namespace {
 int qt_argc = 1;
@@ -79,4 +79,4 @@ void QtUiLoop::on_screen_change(std::function<void()> handler) {
 
 std::unique_ptr<WordWindow> QtUiLoop::create_window() { return make_qt_word_window(root_, right_press_extra_); }
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

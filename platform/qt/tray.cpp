@@ -1,4 +1,4 @@
-#include "platform/qt/qt_tray.h"
+#include "platform/qt/tray.h"
 
 #include <condition_variable>
 #include <deque>
@@ -17,7 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 
-namespace lumivale {
+namespace lumivale::qt {
 
 // The icon of a factory between its run_detached() and stop(); GUI thread only.
 struct RunningIcon {
@@ -319,4 +319,4 @@ bool QtTrayFactory::open_menu_without_area(const QPoint& where) {
     return running_->icon->popup_menu(where);
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

@@ -9,7 +9,7 @@
 
 class QObject;
 
-namespace lumivale {
+namespace lumivale::qt {
 
 class QtDesktopQuery final : public DesktopQuery {
 public:
@@ -22,4 +22,4 @@ public:
 // reserved strips may have changed. Stops when `context` is destroyed.
 void watch_screens(QObject* context, std::function<void()> handler);
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

@@ -16,10 +16,11 @@ class QMenu;
 class QPoint;
 class QSystemTrayIcon;
 
-namespace lumivale {
+namespace lumivale::qt {
 
 class TrayThread;
 struct RunningIcon;
+struct TestAccess;
 
 // Every method is called on the GUI thread.
 class QtTrayIcon final : public TrayIcon {
@@ -40,16 +41,16 @@ public:
     void stop() override;
     bool in_notification_area() override;
 
-    // What the icon is made of, for tests that look through Qt.
-    QSystemTrayIcon& qt_icon() { return *icon_; }
     // Opens the icon's menu at `where` (global coordinates); false when it
     // has none.
     bool popup_menu(const QPoint& where);
+
+private:
+    friend struct TestAccess;
     // The id of the tray thread while it runs.
     std::thread::id tray_thread_id() const;
     bool tray_thread_running() const;
 
-private:
     std::unique_ptr<QSystemTrayIcon> icon_;
     QMenu* shown_ = nullptr;      // the menu the icon opens
     std::optional<Menu> pending_;  // set, not yet taken up
@@ -76,4 +77,4 @@ private:
     std::shared_ptr<RunningIcon> running_;
 };
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

@@ -1,21 +1,16 @@
-// Text for the tray picture, drawn with Qt. Both measure() and draw() place
-// the left end of the text's baseline at the origin.
+// Font files by name in the user's and the system's font folders.
 #pragma once
 
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <QRawFont>
+namespace lumivale::posix {
 
-#include "platform/platform.h"
-
-namespace lumivale {
+struct TestAccess;
 
 // Font files by name in the font folders. The folders are walked once and
 // watched (inotify); they are walked again only after something in them
@@ -34,10 +29,9 @@ public:
     // True once when a folder changed since the last call: answers kept
     // elsewhere from these folders are stale then. Reads no folder.
     bool changed();
-    // How many times the folders were walked.
-    long walks() const { return walks_; }
 
 private:
+    friend struct TestAccess;
     void watch_folders(const std::vector<std::filesystem::path>& folders);
     bool drain();
 
@@ -53,33 +47,7 @@ private:
     std::map<std::string, std::string> found_;
     bool stale_ = true;
     bool changed_ = false;
-    long walks_ = 0;
+    long walks_ = 0;  // how many times the folders were walked
 };
 
-class QtTextRenderer final : public TextRenderer {
-public:
-    // A font file (names_font_file) is looked up by exactly that name in the
-    // user's and the system's font folders; anything else is a family that
-    // the font database must hold exactly.
-    std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) override;
-    // The application's font at its own size.
-    std::unique_ptr<Font> default_font() override;
-    InkBox measure(const Font& font, const std::string& text) override;
-    void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
-              Rgba colour) override;
-
-    // The font folders' index, for what it counts.
-    const FontFileIndex& index() const { return index_; }
-
-private:
-    void forget_if_changed();
-
-    std::mutex lock_;
-    FontFileIndex index_;
-    // Fonts read from their files, by path and size; the answers about
-    // families. Both go when a font folder changes.
-    std::map<std::pair<std::string, int>, QRawFont> raw_fonts_;
-    std::map<std::string, bool> families_;
-};
-
-}  // namespace lumivale
+}  // namespace lumivale::posix

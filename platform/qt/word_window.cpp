@@ -1,12 +1,4 @@
-#include "platform/qt/qt_word_window.h"
-
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <initializer_list>
-#include <iterator>
-#include <vector>
+#include "platform/qt/word_window.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QColor>
@@ -20,14 +12,13 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
-#include <xcb/xcb.h>
-
+#include "platform/qt/x11_connection.h"
 #include "platform/raise_budget.h"
 #include "platform/x11/stacking_watch.h"
+#include "platform/x11/window_hints.h"
 
-namespace lumivale {
+namespace lumivale::qt {
 
 namespace {
 
@@ -61,59 +52,6 @@ private:
     }
     std::function<void()> none_;
 };
-
-xcb_atom_t intern(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    if (!reply) return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-// Adds atoms to one of the window's atom-list properties on X11, keeping
-// those it holds: after them, or ahead of them with `first`. Done while the
-// window is not mapped yet; Qt keeps these when it adds its own at mapping.
-void add_atoms(QWidget* window, const char* property, std::initializer_list<const char*> names, bool first) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return;
-    xcb_connection_t* c = x11->connection();
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t list = intern(c, property);
-    if (list == XCB_ATOM_NONE) return;
-    std::vector<xcb_atom_t> added;
-    for (const char* name : names)
-        if (const xcb_atom_t atom = intern(c, name); atom != XCB_ATOM_NONE) added.push_back(atom);
-    if (added.empty()) return;
-    std::vector<xcb_atom_t> held;
-    if (xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, id, list, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
-        if (reply->format == 32) {
-            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            held.assign(values, values + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-    }
-    const auto absent_from = [](const std::vector<xcb_atom_t>& v) {
-        return [&v](xcb_atom_t a) { return std::find(v.begin(), v.end(), a) == v.end(); };
-    };
-    std::vector<xcb_atom_t> atoms = first ? added : held;
-    const std::vector<xcb_atom_t>& rest = first ? held : added;
-    std::copy_if(rest.begin(), rest.end(), std::back_inserter(atoms), absent_from(atoms));
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, list, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()),
-                        atoms.data());
-    xcb_flush(c);
-}
-
-// Keeps the window out of task lists and pagers.
-void skip_task_lists(QWidget* window) {
-    add_atoms(window, "_NET_WM_STATE", {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}, false);
-}
-
-// Asks to be treated as a dock, ahead of the types Qt gave: window managers
-// keep an ordinary window's own moves out of the strips that panels reserve,
-// and the word window belongs on or beside the panel.
-void prefer_dock_type(QWidget* window) { add_atoms(window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DOCK"}, true); }
 
 void set_colours(QWidget* widget, const std::string& background, const std::string& foreground) {
     QPalette palette = widget->palette();
@@ -257,12 +195,15 @@ public:
         // One geometry change: the window is sized and moved together.
         window_->setGeometry(x, y, size.width, size.height);
         if (!window_->isVisible()) {
-            skip_task_lists(window_);
-            prefer_dock_type(window_);
+            xcb_connection_t* c = x11_connection();
+            // Before mapping: Qt keeps these atoms when it adds its own.
+            if (c) {
+                const auto id = static_cast<xcb_window_t>(window_->winId());
+                x11::skip_task_lists(c, id);
+                x11::prefer_dock_type(c, id);
+            }
             window_->show();
-            if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-                x11 && x11->connection())
-                raise_watch_ = std::make_unique<RaiseWatch>(x11->connection(), window_);
+            if (c) raise_watch_ = std::make_unique<RaiseWatch>(c, window_);
         }
         // Back to the top of its layer at every placement, and between
         // placements whenever a window is raised over it.
@@ -283,4 +224,4 @@ std::unique_ptr<WordWindow> make_qt_word_window(QWidget* root, RightPressExtra r
     return std::make_unique<QtWordWindow>(root, std::move(right_press_extra));
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

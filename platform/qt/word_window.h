@@ -10,7 +10,7 @@
 class QPoint;
 class QWidget;
 
-namespace lumivale {
+namespace lumivale::qt {
 
 // What a right press on the word window does besides its handler, given the
 // press's global position (the tray menu where there is no notification area).
@@ -19,4 +19,4 @@ using RightPressExtra = std::function<void(const QPoint&)>;
 // A frameless top-level word window owned by `root`.
 std::unique_ptr<WordWindow> make_qt_word_window(QWidget* root, RightPressExtra right_press_extra = {});
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

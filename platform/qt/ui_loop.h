@@ -7,13 +7,13 @@
 #include <mutex>
 
 #include "platform/platform.h"
-#include "platform/qt/qt_word_window.h"
+#include "platform/qt/word_window.h"
 
 class QApplication;
 class QObject;
 class QWidget;
 
-namespace lumivale {
+namespace lumivale::qt {
 
 class QtUiLoop final : public UiLoop {
 public:
@@ -40,4 +40,4 @@ private:
     std::atomic<bool> destroyed_{false};
 };
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

@@ -1,8 +1,8 @@
-#include "platform/qt/qt_platform_choice.h"
+#include "platform/qt/platform_choice.h"
 
 #include <cstdlib>
 
-namespace lumivale {
+namespace lumivale::qt {
 
 bool wants_x11_platform(const char* qt_qpa_platform, const char* display) {
     const bool chosen = qt_qpa_platform && *qt_qpa_platform;
@@ -20,4 +20,4 @@ X11PlatformChoice::~X11PlatformChoice() {
     if (set_) ::unsetenv("QT_QPA_PLATFORM");
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

@@ -1,11 +1,10 @@
-#include "platform/qt/qt_text_renderer.h"
+#include "platform/posix/font_folders.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <utility>
-#include <cstring>
+#include <cstdint>
 #include <functional>
-#include <system_error>
-#include <vector>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,77 +12,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QColor>
-#include <QFont>
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRawFont>
-
+#include "platform/platform.h"
 #include "platform/posix/env.h"
 
-namespace lumivale {
+namespace lumivale::posix {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class QtFont : public Font {
-public:
-    // The outline of `text` with the left end of its baseline at (0, 0).
-    // The last one is kept: a picture measures its label, then draws it.
-    const QPainterPath& outline(const QString& text) const {
-        if (!last_ || last_text_ != text) {
-            last_path_ = make_outline(text);
-            last_text_ = text;
-            last_ = true;
-        }
-        return last_path_;
-    }
-
-private:
-    virtual QPainterPath make_outline(const QString& text) const = 0;
-    mutable bool last_ = false;
-    mutable QString last_text_;
-    mutable QPainterPath last_path_;
-};
-
-// A font read straight from its file: the file found is the one drawn with.
-class FileFont final : public QtFont {
-public:
-    explicit FileFont(QRawFont raw) : raw_(std::move(raw)) {}
-
-private:
-    QPainterPath make_outline(const QString& text) const override {
-        QPainterPath path;
-        const QList<quint32> glyphs = raw_.glyphIndexesForString(text);
-        const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
-        QPointF pen(0, 0);
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            path.addPath(raw_.pathForGlyph(glyphs[i]).translated(pen));
-            if (i < advances.size()) pen += advances[i];
-        }
-        return path;
-    }
-    QRawFont raw_;
-};
-
-// A family from the font database; characters it lacks come from the
-// database's fallback fonts.
-class FamilyFont final : public QtFont {
-public:
-    explicit FamilyFont(QFont font) : font_(std::move(font)) {}
-
-private:
-    QPainterPath make_outline(const QString& text) const override {
-        QPainterPath path;
-        path.addText(0, 0, font_, text);
-        return path;
-    }
-    QFont font_;
-};
 
 std::vector<fs::path> font_folders() {
     std::vector<fs::path> out;
@@ -108,16 +44,10 @@ std::vector<fs::path> font_folders() {
     return out;
 }
 
-const QtFont& qt_font(const Font& font) { return dynamic_cast<const QtFont&>(font); }
-
 bool is_folder(const fs::path& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-}  // namespace
-
-namespace {
 
 // What changes a folder's answer: entries coming, going, renamed, rewritten
 // or made unreadable, and the folder itself going.
@@ -252,78 +182,4 @@ bool FontFileIndex::changed() {
     return std::exchange(changed_, false);
 }
 
-void QtTextRenderer::forget_if_changed() {
-    if (!index_.changed()) return;
-    raw_fonts_.clear();
-    families_.clear();
-}
-
-std::unique_ptr<Font> QtTextRenderer::find_truetype(const std::string& name, int pixel_size) {
-    const std::lock_guard hold(lock_);
-    if (names_font_file(name)) {
-        const auto file = index_.find(name);
-        forget_if_changed();
-        if (!file) return nullptr;
-        // Read from the file once; a font that cannot be read is asked for
-        // again only after a change.
-        const auto key = std::make_pair(file->string(), pixel_size);
-        auto at = raw_fonts_.find(key);
-        if (at == raw_fonts_.end())
-            at = raw_fonts_.emplace(key, QRawFont(QString::fromStdString(key.first), pixel_size)).first;
-        if (!at->second.isValid()) return nullptr;
-        return std::make_unique<FileFont>(at->second);
-    }
-    forget_if_changed();
-    auto known = families_.find(name);
-    if (known == families_.end())
-        known = families_.emplace(name, QFontDatabase::families().contains(QString::fromStdString(name),
-                                                                           Qt::CaseSensitive)).first;
-    if (!known->second) return nullptr;
-    const QString family = QString::fromStdString(name);
-    QFont font(family);
-    font.setFamilies({family});
-    font.setPixelSize(pixel_size);
-    return std::make_unique<FamilyFont>(font);
-}
-
-std::unique_ptr<Font> QtTextRenderer::default_font() { return std::make_unique<FamilyFont>(QGuiApplication::font()); }
-
-InkBox QtTextRenderer::measure(const Font& font, const std::string& text) {
-    const QRectF r = qt_font(font).outline(QString::fromStdString(text)).boundingRect();
-    if (r.isEmpty()) return {};
-    // Whole pixels that hold all of the ink.
-    const QRect whole = r.toAlignedRect();
-    return InkBox{whole.left(), whole.top(), whole.left() + whole.width(), whole.top() + whole.height()};
-}
-
-void QtTextRenderer::draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
-                          Rgba colour) {
-    if (picture.width <= 0 || picture.height <= 0) return;
-    QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGBA8888);
-    const QPainterPath& outline = qt_font(font).outline(QString::fromStdString(text));
-    const QColor ink(colour.r, colour.g, colour.b, colour.a);
-    auto fill = [&](QImage& target) {
-        QPainter painter(&target);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(x, y);
-        painter.fillPath(outline, ink);
-    };
-    // Qt 6 hands antialiased fills into straight-alpha images to its thread
-    // pool, whose threads then stay for good with a tick every 15 to 120 s.
-    // Fills into premultiplied ARGB32 stay on this thread; on an opaque
-    // picture (the icon) they give the same bytes.
-    bool opaque = true;
-    for (std::size_t i = 3; i < picture.rgba.size() && opaque; i += 4) opaque = picture.rgba[i] == 255;
-    if (!opaque) {
-        fill(image);
-        return;
-    }
-    QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    fill(premultiplied);
-    const QImage back = premultiplied.convertToFormat(QImage::Format_RGBA8888);
-    for (int row = 0; row < picture.height; ++row)
-        std::memcpy(picture.rgba.data() + static_cast<std::size_t>(row) * picture.width * 4, back.constScanLine(row),
-                    static_cast<std::size_t>(picture.width) * 4);
-}
-
-}  // namespace lumivale
+}  // namespace lumivale::posix

@@ -1,4 +1,4 @@
-#include "platform/curl/curl_http.h"
+#include "platform/curl/http.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-namespace lumivale {
+namespace lumivale::curl {
 
 namespace {
 
@@ -151,4 +151,4 @@ std::optional<HttpResponse> CurlHttpClient::get(const std::string& url, std::chr
     return HttpResponse{status, std::move(transfer.body)};
 }
 
-}  // namespace lumivale
+}  // namespace lumivale::curl

@@ -7,7 +7,7 @@
 #include "platform/http_deadline.h"
 #include "platform/platform.h"
 
-namespace lumivale {
+namespace lumivale::curl {
 
 class CurlHttpClient final : public HttpClient {
 public:
@@ -23,4 +23,4 @@ private:
     std::chrono::milliseconds deadline_;
 };
 
-}  // namespace lumivale
+}  // namespace lumivale::curl

@@ -5,7 +5,7 @@
 // elsewhere may name no server at all: then Qt goes on to Wayland.
 #pragma once
 
-namespace lumivale {
+namespace lumivale::qt {
 
 // True when the program should ask for Qt's X11 platform, given the values
 // of QT_QPA_PLATFORM and DISPLAY (null when unset).
@@ -28,4 +28,4 @@ private:
     bool set_ = false;
 };
 
-}  // namespace lumivale
+}  // namespace lumivale::qt

@@ -1,0 +1,120 @@
+#include "platform/qt/desktop.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QRect>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/qt/x11_connection.h"
+#include "platform/x11/properties.h"
+#include "platform/x11/work_areas.h"
+
+namespace lumivale::qt {
+
+namespace {
+
+ScreenRect to_rect(const QRect& r) {
+    // QRect's right() and bottom() are inclusive.
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// Qt gives a screen's geometry in its own pixels: the top-left corner as the
+// device has it and the size divided by the scale factor; positions on the
+// screen scale about that corner.
+std::int32_t to_device(std::int32_t v, std::int32_t origin, double factor) {
+    return static_cast<std::int32_t>(std::lround(origin + (v - origin) * factor));
+}
+std::int32_t from_device(std::int32_t v, std::int32_t origin, double factor) {
+    return static_cast<std::int32_t>(std::lround(origin + (v - origin) / factor));
+}
+
+}  // namespace
+
+std::optional<ScreenAreas> QtDesktopQuery::primary_screen() {
+    if (!QGuiApplication::instance()) return std::nullopt;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return std::nullopt;
+    const ScreenRect geometry = to_rect(screen->geometry());
+    // With one monitor Qt reads the work area from the window manager's hints
+    // each time they change. With several it reports each monitor whole, as
+    // the one _NET_WORKAREA cannot be split among them: ask the desktop.
+    if (screen->virtualSiblings().size() > 1) {
+        const double f = screen->devicePixelRatio();
+        const std::int32_t ox = geometry.left, oy = geometry.top;
+        const ScreenRect device{ox, oy, to_device(geometry.right, ox, f), to_device(geometry.bottom, oy, f)};
+        xcb_connection_t* c = x11_connection();
+        if (const std::optional<X11Desktop> desktop = c ? x11::read_desktop(c, device) : std::nullopt) {
+            const ScreenRect w = primary_work_area(*desktop);
+            return ScreenAreas{geometry, {from_device(w.left, ox, f), from_device(w.top, oy, f),
+                                          from_device(w.right, ox, f), from_device(w.bottom, oy, f)}};
+        }
+    }
+    return ScreenAreas{geometry, to_rect(screen->availableGeometry())};
+}
+
+namespace {
+
+// Root property changes that move the panels' room without any signal of
+// Qt's: Qt reports no work area per monitor, so with several monitors a
+// panel that comes, goes or moves shows only here.
+class RootWatch final : public QAbstractNativeEventFilter {
+public:
+    RootWatch(xcb_connection_t* c, xcb_window_t root, std::function<void()> changed)
+        : watch_(c, root), changed_(std::move(changed)) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t" && watch_.changed(static_cast<const xcb_generic_event_t*>(message)))
+            changed_();
+        return false;  // Qt handles it as before
+    }
+
+private:
+    x11::WorkAreaWatch watch_;
+    std::function<void()> changed_;
+};
+
+}  // namespace
+
+void watch_screens(QObject* context, std::function<void()> handler) {
+    auto* app = qGuiApp;
+    if (!app || !context) return;
+    // A panel that starts sets several properties in a row, and a monitor
+    // switch moves several screens: one placement for the burst.
+    auto* timer = new QTimer(context);
+    timer->setSingleShot(true);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, context, [handler = std::move(handler)] { handler(); });
+    const auto changed = [timer = QPointer<QTimer>(timer)] {
+        if (timer) timer->start();
+    };
+    const auto watch = [context, changed](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, context, changed);
+        QObject::connect(screen, &QScreen::availableGeometryChanged, context, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(app, &QGuiApplication::screenAdded, context, [watch, changed](QScreen* screen) {
+        watch(screen);
+        changed();
+    });
+    QObject::connect(app, &QGuiApplication::screenRemoved, context, changed);
+    QObject::connect(app, &QGuiApplication::primaryScreenChanged, context, changed);
+
+    if (xcb_connection_t* c = x11_connection()) {
+        if (const xcb_screen_t* screen = x11::first_screen(c)) {
+            auto* filter = new RootWatch(c, screen->root, changed);
+            app->installNativeEventFilter(filter);
+            QObject::connect(context, &QObject::destroyed, [filter] {
+                if (auto* a = QCoreApplication::instance()) a->removeNativeEventFilter(filter);
+                delete filter;
+            });
+        }
+    }
+}
+
+}  // namespace lumivale::qt

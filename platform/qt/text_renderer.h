@@ -1,0 +1,44 @@
+// Text for the tray picture, drawn with Qt. Both measure() and draw() place
+// the left end of the text's baseline at the origin.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include <QRawFont>
+
+#include "platform/platform.h"
+#include "platform/posix/font_folders.h"
+
+namespace lumivale::qt {
+
+struct TestAccess;
+
+class QtTextRenderer final : public TextRenderer {
+public:
+    // A font file (names_font_file) is looked up by exactly that name in the
+    // user's and the system's font folders; anything else is a family that
+    // the font database must hold exactly.
+    std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) override;
+    // The application's font at its own size.
+    std::unique_ptr<Font> default_font() override;
+    InkBox measure(const Font& font, const std::string& text) override;
+    void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
+              Rgba colour) override;
+
+private:
+    friend struct TestAccess;
+    void forget_if_changed();
+
+    std::mutex lock_;
+    posix::FontFileIndex index_;
+    // Fonts read from their files, by path and size; the answers about
+    // families. Both go when a font folder changes.
+    std::map<std::pair<std::string, int>, QRawFont> raw_fonts_;
+    std::map<std::string, bool> families_;
+};
+
+}  // namespace lumivale::qt

@@ -1,0 +1,57 @@
+// Atoms and window properties, read in plain xcb. Every request can go out
+// before the first reply is read, so that a batch costs one round trip.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumivale::x11 {
+
+// An xcb reply, freed the way xcb allocates it.
+struct FreeReply {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+// The first screen of the connection, on which Qt's screens all lie; null
+// when the server names none.
+xcb_screen_t* first_screen(xcb_connection_t* c);
+
+// The atom of `name`, made when it is new; XCB_ATOM_NONE when the server
+// does not answer.
+xcb_atom_t intern(xcb_connection_t* c, const std::string& name);
+// The atoms of all `names`, in their order, in one round trip.
+std::vector<xcb_atom_t> intern_all(xcb_connection_t* c, const std::vector<std::string>& names);
+
+// A property asked for and not read yet.
+struct PropertyRequest {
+    xcb_get_property_cookie_t cookie;
+    xcb_atom_t type;
+};
+
+// Asks for up to `max_values` 32-bit values of `window`'s `property`, of
+// `type` or of any type.
+PropertyRequest ask_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                             xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY, std::uint32_t max_values = 4096);
+
+// The 32-bit values (numbers, atoms or window ids) of a property asked for;
+// nullopt when the window does not hold it, or holds it with another type or
+// in another format.
+std::optional<std::vector<std::uint32_t>> read_values(xcb_connection_t* c, const PropertyRequest& request);
+
+// Both at once, for a single property.
+inline std::optional<std::vector<std::uint32_t>> property_values(xcb_connection_t* c, xcb_window_t window,
+                                                                 xcb_atom_t property,
+                                                                 xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY,
+                                                                 std::uint32_t max_values = 4096) {
+    return read_values(c, ask_property(c, window, property, type, max_values));
+}
+
+}  // namespace lumivale::x11
