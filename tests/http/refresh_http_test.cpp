@@ -311,7 +311,7 @@ TEST_F(Http, AChangedListIsAppliedCachedAndReadAtTheNextStart) {
         served.requests = 0;
     }
     {
-        Program first(&client);
+        Program first(dirs, &client);
         first.settle();
         EXPECT_EQ(first.words(), LIST);
         EXPECT_EQ(first.fake.ui.pending(), 1u);  // the pick
@@ -324,7 +324,7 @@ TEST_F(Http, AChangedListIsAppliedCachedAndReadAtTheNextStart) {
         std::lock_guard l(served.lock);
         served.body = "not json";  // the next start's refresh changes nothing
     }
-    Program next(&client);
+    Program next(dirs, &client);
     next.settle();
     EXPECT_EQ(next.words(), LIST);
     std::lock_guard l(served.lock);
@@ -337,7 +337,7 @@ TEST_F(Http, DeepOrOverSizeAnswersLeaveTheCacheAlone) {
         ScratchDirs dirs;
         dirs.write(dirs.program / "words.json", shipped(WordList::array(), plain->url(path)));
         dirs.write(dirs.user() / "words-cache.json", cache_text(IN_USE));
-        Program program(&client);
+        Program program(dirs, &client);
         program.settle();
         EXPECT_EQ(program.words(), IN_USE) << path;
         EXPECT_EQ(program.fake.ui.pending(), 0u) << path;
@@ -355,7 +355,7 @@ TEST_F(Http, AnEqualListChangesNothing) {
         served.body = R"([{"word":"昔","url":""},{"word":"\u3000古い ","url":"https://u/1","x":[1]},{"word":"旧"}])";
         served.requests = 0;
     }
-    Program program(&client);
+    Program program(dirs, &client);
     program.settle();
     EXPECT_EQ(program.words(), IN_USE);
     EXPECT_EQ(program.fake.ui.pending(), 0u);

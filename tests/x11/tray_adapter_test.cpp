@@ -121,7 +121,7 @@ void expect_same(QMenu& qmenu, const Menu& menu) {
 struct Controller {
     Controller() {
         dirs.write(dirs.program / "words.json", R"({"words": [{"word": "語彙", "url": "https://u/1"}]})");
-        tray.emplace(bundle);
+        tray.emplace(bundle, dirs.places());
     }
     ~Controller() {
         tray->stopped = true;
