@@ -13,6 +13,7 @@
 #include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/soak_counts.h"
+#include "platform/win32/window.h"
 #include "tray/icon.h"
 #include "platform/win32/termination.h"
 
@@ -158,7 +159,7 @@ void remove_tray_icon_at_exit() {
 
 namespace {
 
-class Win32TrayIcon final : public TrayIcon {
+class Win32TrayIcon final : public TrayIcon, private WindowHandler {
 public:
     Win32TrayIcon(std::string name, const Picture& picture, const std::string& title, const Menu& menu)
         : name_(widen(name)), tip_(tooltip_text(title)), picture_(picture),
@@ -347,7 +348,8 @@ private:
         }
     }
 
-    LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_NCCREATE) window_ = hwnd;
         if (msg == taskbar_created_ && taskbar_created_) {
             if (!removed_) add_icon();
             return 0;
@@ -387,7 +389,7 @@ private:
                     }
                     modify_icon();
                 }
-                return ::DefWindowProcW(window_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
             case WM_APP_STOP:
                 remove_icon();
                 LUMIVALE_FREED(windows, ::DestroyWindow(window_));
@@ -400,47 +402,25 @@ private:
                 remove_icon();
                 LUMIVALE_FREED(windows, ::DestroyWindow(window_));
                 return 0;
-            case WM_QUERYENDSESSION:
-                return TRUE;
-            case WM_ENDSESSION:
-                // The session may end the process without another message:
-                // no icon is left behind in the notification area.
-                if (wp) {
-                    remove_icon();
-                    request_termination();
-                }
-                return 0;
             case WM_DESTROY:
                 ::PostQuitMessage(0);
                 return 0;
             default:
-                return ::DefWindowProcW(window_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
         }
     }
 
-    static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-        if (msg == WM_NCCREATE) {
-            auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-            static_cast<Win32TrayIcon*>(cs->lpCreateParams)->window_ = hwnd;
-        }
-        auto* self = reinterpret_cast<Win32TrayIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self) return self->handle_message(msg, wp, lp);
-        return ::DefWindowProcW(hwnd, msg, wp, lp);
-    }
+    // No icon is left behind in the notification area.
+    void end_session() override { remove_icon(); }
 
     void thread_main() {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = window_proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = TRAY_CLASS;
-        ::RegisterClassExW(&wc);
+        // Made below or not at all.
+        register_window_class(TRAY_CLASS);
         taskbar_created_ = ::RegisterWindowMessageW(L"TaskbarCreated");
         // Top-level, never shown: the shell's TaskbarCreated broadcast does
         // not reach message-only windows.
-        HWND hwnd = LUMIVALE_MADE(windows, ::CreateWindowExW(WS_EX_TOOLWINDOW, TRAY_CLASS, name_.c_str(), WS_POPUP, 0, 0,
-                                                              0, 0, nullptr, nullptr, wc.hInstance, this));
+        HWND hwnd = LUMIVALE_MADE(windows, create_window(*this, WS_EX_TOOLWINDOW, TRAY_CLASS, name_.c_str(), WS_POPUP,
+                                                         0, 0, 0, 0, nullptr));
         if (hwnd) {
             // Run as administrator, the message filter would keep a restarted
             // shell's TaskbarCreated out, and the icon would not come back.

@@ -7,10 +7,11 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/win32/window.h"
 
 namespace lumivale::win32 {
 
-class Win32UiLoop final : public UiLoop {
+class Win32UiLoop final : public UiLoop, private WindowHandler {
 public:
     Win32UiLoop() = default;
     ~Win32UiLoop() override;
@@ -26,7 +27,7 @@ public:
     HWND root() const { return root_; }
 
 private:
-    static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
     void run_queued();
 
     HWND root_ = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/win32/utf.h"
 #include "platform/win32/soak_counts.h"
 #include "platform/win32/termination.h"
+#include "platform/win32/window.h"
 
 namespace lumivale::win32 {
 
@@ -185,16 +186,10 @@ private:
     std::function<void()> left_, right_;
 };
 
-class Win32WordWindow final : public WordWindow {
+class Win32WordWindow final : public WordWindow, private WindowHandler {
 public:
-    explicit Win32WordWindow(HWND hwnd)
-        : hwnd_(hwnd), taskbar_created_(::RegisterWindowMessageW(L"TaskbarCreated")),
-          high_contrast_(high_contrast_on()) {
-        const UINT dpi = ::GetDpiForWindow(hwnd_);
-        dpi_ = dpi ? dpi : 96;
-        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        hook_foreground();
-    }
+    Win32WordWindow()
+        : taskbar_created_(::RegisterWindowMessageW(L"TaskbarCreated")), high_contrast_(high_contrast_on()) {}
     ~Win32WordWindow() override {
         for (HWINEVENTHOOK hook : hooks_) {
             if (!hook) continue;
@@ -202,9 +197,26 @@ public:
             std::lock_guard lock(hooks_lock);
             hooked_windows.erase(hook);
         }
-        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-        LUMIVALE_FREED(windows, ::DestroyWindow(hwnd_));
+        if (hwnd_) {
+            detach_window(hwnd_);
+            LUMIVALE_FREED(windows, ::DestroyWindow(hwnd_));
+        }
         if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
+    }
+
+    // False when the window cannot be made.
+    bool create(HWND owner) {
+        // Titled until the first word replaces the title.
+        hwnd_ = LUMIVALE_MADE(windows, create_window(*this, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                                                     WORD_CLASS, L"Lumivale", WS_POPUP, 0, 0, 1, 1, owner));
+        if (!hwnd_) return false;
+        // Run as administrator, the message filter would keep a restarted
+        // shell's TaskbarCreated from this window.
+        ::ChangeWindowMessageFilterEx(hwnd_, taskbar_created_, MSGFLT_ALLOW, nullptr);
+        const UINT dpi = ::GetDpiForWindow(hwnd_);
+        dpi_ = dpi ? dpi : 96;
+        hook_foreground();
+        return true;
     }
 
     void set_undecorated() override {
@@ -268,7 +280,8 @@ public:
                 dpi_};
     }
 
-    LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) {
+private:
+    LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == taskbar_created_ && taskbar_created_) {
             // The shell's taskbar is new, and above this window.
             place_soon();
@@ -308,14 +321,14 @@ public:
                 return 0;
             case WM_DISPLAYCHANGE:
                 place_soon();
-                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
             case WM_SETTINGCHANGE:
                 if (wp == SPI_SETWORKAREA) place_soon();
                 if (wp == SPI_SETHIGHCONTRAST) follow_colours();
-                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
             case WM_SYSCOLORCHANGE:
                 follow_colours();
-                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
             case WM_APP_PLACE:
                 place_pending_ = false;
                 if (place_) place_();
@@ -327,13 +340,12 @@ public:
                 // Closing any window of the program (taskkill without /f)
                 // ends it the way "終了" does.
                 if (request_termination()) return 0;
-                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
             default:
-                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
         }
     }
 
-private:
     // The shell's taskbar rises over every topmost window at each click on
     // it, and so does any topmost window that is activated. Each time a
     // window comes forward the window looks whether it is covered. The
@@ -408,7 +420,7 @@ private:
             ::FillRect(dc, &client, colours.background);
     }
 
-    HWND hwnd_;
+    HWND hwnd_ = nullptr;
     UINT taskbar_created_;
     bool high_contrast_;
     UINT dpi_ = 96;
@@ -421,38 +433,13 @@ private:
     int raised_ = 0;
 };
 
-LRESULT CALLBACK word_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<Win32WordWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self) {
-        try {
-            return self->handle_message(msg, wp, lp);
-        } catch (...) {
-            // A failing handler is abandoned; the loop goes on.
-            return 0;
-        }
-    }
-    return ::DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 }  // namespace
 
 std::unique_ptr<WordWindow> make_word_window(HWND owner) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = word_window_proc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_HAND);
-    wc.lpszClassName = WORD_CLASS;
-    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
-    // Titled until the first word replaces the title.
-    HWND hwnd = LUMIVALE_MADE(windows, ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WORD_CLASS,
-                                                          L"Lumivale", WS_POPUP, 0, 0, 1, 1, owner, nullptr,
-                                                          wc.hInstance, nullptr));
-    if (!hwnd) return nullptr;
-    // Run as administrator, the message filter would keep a restarted shell's
-    // TaskbarCreated from this window.
-    ::ChangeWindowMessageFilterEx(hwnd, ::RegisterWindowMessageW(L"TaskbarCreated"), MSGFLT_ALLOW, nullptr);
-    return std::make_unique<Win32WordWindow>(hwnd);
+    if (!register_window_class(WORD_CLASS, ::LoadCursorW(nullptr, IDC_HAND))) return nullptr;
+    auto window = std::make_unique<Win32WordWindow>();
+    if (!window->create(owner)) return nullptr;
+    return window;
 }
 
 void on_display_change(WordWindow& window, std::function<void()> handler) {
