@@ -1,7 +1,6 @@
 #include "platform/win32/ui_loop.h"
 
 #include "platform/win32/termination.h"
-#include "platform/win32/soak_counts.h"
 #include "platform/win32/word_window.h"
 
 namespace lumivale::win32 {
@@ -21,13 +20,13 @@ bool Win32UiLoop::create_root() {
     if (!register_window_class(ROOT_CLASS)) return false;
     // A top-level window, never shown, rather than a message-only one: a
     // close request and the end of the session reach top-level windows.
-    root_ = LUMIVALE_MADE(windows, win32::create_window(*this, WS_EX_TOOLWINDOW, ROOT_CLASS, L"Lumivale", WS_OVERLAPPED,
-                                                        0, 0, 0, 0, nullptr));
+    root_.reset(win32::create_window(*this, WS_EX_TOOLWINDOW, ROOT_CLASS, L"Lumivale", WS_OVERLAPPED, 0, 0, 0, 0,
+                                     nullptr));
     if (!root_) return false;
     std::lock_guard lock(lock_);
-    target_ = root_;
+    target_ = root_.get();
     // Work posted before the root existed waits for the loop.
-    if (!queue_.empty()) wake_pending_ = ::PostMessageW(root_, WM_APP_RUN_QUEUED, 0, 0) != 0;
+    if (!queue_.empty()) wake_pending_ = ::PostMessageW(target_, WM_APP_RUN_QUEUED, 0, 0) != 0;
     return true;
 }
 
@@ -91,11 +90,8 @@ void Win32UiLoop::destroy_root() {
         target_ = nullptr;
         dropped.swap(queue_);
     }
-    if (root_) {
-        HWND hwnd = root_;
-        root_ = nullptr;
-        LUMIVALE_FREED(windows, ::DestroyWindow(hwnd));
-    }
+    // Null while it is destroyed.
+    root_.reset();
 }
 
 Size Win32UiLoop::screen_size() {
@@ -117,7 +113,7 @@ ScreenRect Win32UiLoop::screen_rect_of(const ScreenRect& area) {
 void Win32UiLoop::on_screen_change(std::function<void()> handler) { screen_changed_ = std::move(handler); }
 
 std::unique_ptr<WordWindow> Win32UiLoop::create_window() {
-    std::unique_ptr<WordWindow> window = make_word_window(root_);
+    std::unique_ptr<WordWindow> window = make_word_window(root_.get());
     if (window && screen_changed_) on_display_change(*window, screen_changed_);
     return window;
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/win32/owned.h"
 #include "platform/win32/window.h"
 
 namespace lumivale::win32 {
@@ -24,13 +25,13 @@ public:
     void on_screen_change(std::function<void()> handler) override;
     std::unique_ptr<WordWindow> create_window() override;
 
-    HWND root() const { return root_; }
+    HWND root() const { return root_.get(); }
 
 private:
     LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
     void run_queued();
 
-    HWND root_ = nullptr;
+    OwnedWindow root_;
     std::function<void()> screen_changed_;  // handed to the word window, which hears the notices
     std::mutex lock_;
     std::deque<std::function<void()>> queue_;
