@@ -246,7 +246,6 @@ struct GdiplusTextRenderer::State {
     std::mutex lock;
     FolderWatch watch;
     std::map<std::pair<std::wstring, int>, Answer> answers;
-    long lookups = 0;
     LOGFONTW message_face{};
     std::shared_ptr<const LoadedFont> message_font;
 };
@@ -254,8 +253,6 @@ struct GdiplusTextRenderer::State {
 GdiplusTextRenderer::GdiplusTextRenderer() : state_(std::make_unique<State>()) {}
 
 GdiplusTextRenderer::~GdiplusTextRenderer() = default;
-
-long GdiplusTextRenderer::lookups() const { return state_->lookups; }
 
 std::unique_ptr<Font> GdiplusTextRenderer::find_truetype(const std::string& name, int pixel_size) {
     start_gdiplus();
@@ -279,7 +276,7 @@ std::unique_ptr<Font> GdiplusTextRenderer::find_truetype(const std::string& name
     auto at = st.answers.find(key);
     const bool file = names_font_file(name);
     if (at != st.answers.end() && at->second.recheck) {
-        ++st.lookups;
+        ++lookups_;
         const auto path = find_font_file(wide, folders);
         const auto stamp = path ? stamp_of(*path) : std::nullopt;
         if (stamp && at->second.stamp && *stamp == *at->second.stamp)
@@ -291,7 +288,7 @@ std::unique_ptr<Font> GdiplusTextRenderer::find_truetype(const std::string& name
         State::Answer answer;
         try {
             if (file) {
-                ++st.lookups;
+                ++lookups_;
                 const auto path = find_font_file(wide, folders);
                 if (!path) throw FontNotFound("font file not found: " + name);
                 answer.stamp = stamp_of(*path);

@@ -124,8 +124,6 @@ HICON IconMaker::make(const Picture& drawn) {
     return ::CreateIconIndirect(&info);
 }
 
-HICON make_hicon(const Picture& picture) { return IconMaker().make(picture); }
-
 void remove_tray_icon_at_exit() {
     HWND window = icon_in_shell.exchange(nullptr);
     if (!window) return;

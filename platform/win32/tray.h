@@ -40,9 +40,6 @@ struct BuiltMenu {
 };
 void build_popup_menu(const Menu& menu, BuiltMenu& out);
 
-// A 32-bit icon made from the RGBA picture; nullptr on failure.
-HICON make_hicon(const Picture& picture);
-
 // Makes 32-bit icons from RGBA pictures, keeping its bitmaps from one icon
 // to the next instead of making them anew for each.
 class IconMaker {

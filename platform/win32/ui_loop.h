@@ -12,6 +12,8 @@
 
 namespace lumivale::win32 {
 
+struct TestAccess;
+
 class Win32UiLoop final : public UiLoop, private WindowHandler {
 public:
     Win32UiLoop() = default;
@@ -25,9 +27,8 @@ public:
     void on_screen_change(std::function<void()> handler) override;
     std::unique_ptr<WordWindow> create_window() override;
 
-    HWND root() const { return root_.get(); }
-
 private:
+    friend struct TestAccess;
     LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
     void run_queued();
 

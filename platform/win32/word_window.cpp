@@ -179,7 +179,7 @@ private:
     std::function<void()> left_, right_;
 };
 
-class Win32WordWindow final : public WordWindow, private WindowHandler {
+class Win32WordWindow final : public ShownWordWindow, private WindowHandler {
 public:
     Win32WordWindow()
         : taskbar_created_(::RegisterWindowMessageW(L"TaskbarCreated")), high_contrast_(high_contrast_on()) {}
@@ -262,16 +262,16 @@ public:
     }
     void on_display_change(std::function<void()> handler) { place_ = std::move(handler); }
 
-    HWND handle() const { return hwnd_.get(); }
-    int raises() const { return raised_; }
+private:
+    HWND handle() const override { return hwnd_.get(); }
+    int raises() const override { return raised_; }
 
-    WordWindowLook look() const {
+    WordWindowLook look() const override {
         if (high_contrast_) return {::GetSysColorBrush(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT), dpi_};
         return {label_ ? label_->background() : background_.get(), label_ ? label_->foreground() : RGB(255, 255, 255),
                 dpi_};
     }
 
-private:
     LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == taskbar_created_ && taskbar_created_) {
             // The shell's taskbar is new, and above this window.
@@ -436,11 +436,5 @@ std::unique_ptr<WordWindow> make_word_window(HWND owner) {
 void on_display_change(WordWindow& window, std::function<void()> handler) {
     static_cast<Win32WordWindow&>(window).on_display_change(std::move(handler));
 }
-
-HWND word_window_handle(WordWindow& window) { return static_cast<Win32WordWindow&>(window).handle(); }
-
-int word_window_raises(WordWindow& window) { return static_cast<Win32WordWindow&>(window).raises(); }
-
-WordWindowLook word_window_look(WordWindow& window) { return static_cast<Win32WordWindow&>(window).look(); }
 
 }  // namespace lumivale::win32

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "platform/win32/tray.h"
 #include "platform/win32/utf.h"
+#include "tests/win32/test_access.h"
 #include "tests/win32/pixels.h"
 
 using namespace lumivale;
