@@ -12,8 +12,8 @@
 
 namespace lumivale::win32 {
 
-// Traits: the handle's type, its soak kind and the call that frees it
-// (true when it did).
+// Traits (owned::Traits): the handle's type, its soak kind and the call that
+// frees it (true when it did).
 template <class Traits>
 class Owned {
 public:
@@ -60,83 +60,59 @@ private:
 
 namespace owned {
 
-struct Icon {
-    using Handle = HICON;
-    static constexpr soak::Kind kind = soak::icons;
-    static bool free(HICON icon) { return ::DestroyIcon(icon); }
-};
-
-// A menu goes with its submenus.
-struct Menu {
-    using Handle = HMENU;
-    static constexpr soak::Kind kind = soak::menus;
-    static bool free(HMENU menu) {
-        soak::count(kind, -submenus(menu));
-        return ::DestroyMenu(menu);
-    }
-    static long submenus(HMENU menu) {
-#ifdef LUMIVALE_SOAK_COUNTS
-        long n = 0;
-        for (int i = 0, count = ::GetMenuItemCount(menu); i < count; ++i)
-            if (HMENU sub = ::GetSubMenu(menu, i)) n += 1 + submenus(sub);
-        return n;
-#else
-        (void)menu;
-        return 0;
-#endif
-    }
-};
-
-template <class H, soak::Kind K>
-struct GdiObject {
+template <class H, soak::Kind K, bool (*Free)(H)>
+struct Traits {
     using Handle = H;
     static constexpr soak::Kind kind = K;
-    static bool free(H object) { return ::DeleteObject(object); }
+    static bool free(H handle) { return Free(handle); }
 };
-using Bitmap = GdiObject<HBITMAP, soak::bitmaps>;
-using Font = GdiObject<HFONT, soak::fonts>;
-using Brush = GdiObject<HBRUSH, soak::brushes>;
 
+inline long submenus(HMENU menu) {
+#ifdef LUMIVALE_SOAK_COUNTS
+    long n = 0;
+    for (int i = 0, count = ::GetMenuItemCount(menu); i < count; ++i)
+        if (HMENU sub = ::GetSubMenu(menu, i)) n += 1 + submenus(sub);
+    return n;
+#else
+    (void)menu;
+    return 0;
+#endif
+}
+
+inline bool destroy_icon(HICON icon) { return ::DestroyIcon(icon); }
+// A menu goes with its submenus.
+inline bool destroy_menu(HMENU menu) {
+    soak::count(soak::menus, -submenus(menu));
+    return ::DestroyMenu(menu);
+}
+template <class H>
+bool delete_object(H object) {
+    return ::DeleteObject(object);
+}
 // A memory DC of the program's own.
-struct MemoryDc {
-    using Handle = HDC;
-    static constexpr soak::Kind kind = soak::dcs;
-    static bool free(HDC dc) { return ::DeleteDC(dc); }
-};
-
+inline bool delete_dc(HDC dc) { return ::DeleteDC(dc); }
 // The screen's DC, borrowed with GetDC(nullptr).
-struct ScreenDc {
-    using Handle = HDC;
-    static constexpr soak::Kind kind = soak::dcs;
-    static bool free(HDC dc) { return ::ReleaseDC(nullptr, dc); }
-};
-
-struct Window {
-    using Handle = HWND;
-    static constexpr soak::Kind kind = soak::windows;
-    static bool free(HWND window) { return ::DestroyWindow(window); }
-};
-
+inline bool release_screen_dc(HDC dc) { return ::ReleaseDC(nullptr, dc); }
+inline bool destroy_window(HWND window) { return ::DestroyWindow(window); }
 // A GDI+ object made with new (or a Clone()).
+template <class T>
+bool delete_gdiplus(T* object) {
+    delete object;
+    return true;
+}
+
 template <class T, soak::Kind K>
-struct Gdiplus {
-    using Handle = T*;
-    static constexpr soak::Kind kind = K;
-    static bool free(T* object) {
-        delete object;
-        return true;
-    }
-};
+using Gdiplus = Traits<T*, K, delete_gdiplus<T>>;
 
 }  // namespace owned
 
-using OwnedIcon = Owned<owned::Icon>;
-using OwnedMenu = Owned<owned::Menu>;
-using OwnedBitmap = Owned<owned::Bitmap>;
-using OwnedFont = Owned<owned::Font>;
-using OwnedBrush = Owned<owned::Brush>;
-using OwnedMemoryDc = Owned<owned::MemoryDc>;
-using ScreenDc = Owned<owned::ScreenDc>;
-using OwnedWindow = Owned<owned::Window>;
+using OwnedIcon = Owned<owned::Traits<HICON, soak::icons, owned::destroy_icon>>;
+using OwnedMenu = Owned<owned::Traits<HMENU, soak::menus, owned::destroy_menu>>;
+using OwnedBitmap = Owned<owned::Traits<HBITMAP, soak::bitmaps, owned::delete_object<HBITMAP>>>;
+using OwnedFont = Owned<owned::Traits<HFONT, soak::fonts, owned::delete_object<HFONT>>>;
+using OwnedBrush = Owned<owned::Traits<HBRUSH, soak::brushes, owned::delete_object<HBRUSH>>>;
+using OwnedMemoryDc = Owned<owned::Traits<HDC, soak::dcs, owned::delete_dc>>;
+using ScreenDc = Owned<owned::Traits<HDC, soak::dcs, owned::release_screen_dc>>;
+using OwnedWindow = Owned<owned::Traits<HWND, soak::windows, owned::destroy_window>>;
 
 }  // namespace lumivale::win32
