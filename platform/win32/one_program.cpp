@@ -11,6 +11,8 @@
 
 namespace lumivale {
 
+namespace win32 {
+
 std::wstring one_program_mutex_name(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(folder, ec);
@@ -32,6 +34,8 @@ std::wstring one_program_mutex_name(const std::filesystem::path& folder) {
     return name;
 }
 
+}  // namespace win32
+
 namespace {
 
 // How long a start waits for a program that is ending.
@@ -46,7 +50,7 @@ std::wstring& claimed_name() {
 }  // namespace
 
 OneProgram claim_one_program(const std::filesystem::path& folder) {
-    const std::wstring name = one_program_mutex_name(folder);
+    const std::wstring name = win32::one_program_mutex_name(folder);
     // Owned by the claiming thread (main), so that the mutex is abandoned,
     // and can be waited for, the moment the process ends.
     const HANDLE mutex = ::CreateMutexW(nullptr, TRUE, name.c_str());

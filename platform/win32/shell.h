@@ -5,9 +5,14 @@
 
 namespace lumivale::win32 {
 
+struct TestAccess;
+
 class ShellTaskbarQuery final : public TaskbarQuery {
 public:
     AppBarAnswer query() override;
+
+private:
+    friend struct TestAccess;
     // The size the query declares in cbSize.
     static std::uint32_t appbar_size();
 };

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/win32/utf.h"
-#include "platform/win32/soak_counts.h"
+#include "platform/win32/owned.h"
 
 namespace lumivale::win32 {
 
@@ -35,13 +35,9 @@ void start_gdiplus() {
 // A font ready to draw with, kept by the renderer and shared by the Font
 // objects it hands out.
 struct LoadedFont {
-#ifdef LUMIVALE_SOAK_COUNTS
-    LoadedFont() { ++soak::live[soak::gdiplus_fonts]; }
-    ~LoadedFont() { --soak::live[soak::gdiplus_fonts]; }
-#endif
     std::unique_ptr<gp::PrivateFontCollection> collection;  // for a font loaded from a file
     std::unique_ptr<gp::FontFamily> family;
-    std::unique_ptr<gp::Font> font;
+    Owned<owned::Gdiplus<gp::Font, soak::gdiplus_fonts>> font;
 };
 
 class GdiplusFont final : public Font {
@@ -83,19 +79,10 @@ std::optional<fs::path> find_font_file(const std::wstring& name, const std::vect
     return std::nullopt;
 }
 
-// Frees a cloned format (counted in the soak build).
-struct FormatFree {
-    void operator()(gp::StringFormat* format) const {
-#ifdef LUMIVALE_SOAK_COUNTS
-        --soak::live[soak::gdiplus_formats];
-#endif
-        delete format;
-    }
-};
-using FormatPtr = std::unique_ptr<gp::StringFormat, FormatFree>;
+using FormatPtr = Owned<owned::Gdiplus<gp::StringFormat, soak::gdiplus_formats>>;
 
 FormatPtr string_format() {
-    FormatPtr format(LUMIVALE_MADE(gdiplus_formats, gp::StringFormat::GenericTypographic()->Clone()));
+    FormatPtr format(gp::StringFormat::GenericTypographic()->Clone());
     format->SetFormatFlags(gp::StringFormatFlagsNoWrap | gp::StringFormatFlagsNoClip |
                            gp::StringFormatFlagsMeasureTrailingSpaces);
     return format;
@@ -184,8 +171,7 @@ std::optional<FileStamp> stamp_of(const fs::path& path) {
 std::shared_ptr<const LoadedFont> finish(std::unique_ptr<LoadedFont> out, int pixel_size, const std::string& name) {
     const INT style = out->family->IsStyleAvailable(gp::FontStyleRegular) ? gp::FontStyleRegular
                                                                            : gp::FontStyleBold;
-    out->font = std::make_unique<gp::Font>(out->family.get(), static_cast<gp::REAL>(pixel_size), style,
-                                           gp::UnitPixel);
+    out->font.reset(new gp::Font(out->family.get(), static_cast<gp::REAL>(pixel_size), style, gp::UnitPixel));
     if (out->font->GetLastStatus() != gp::Ok) throw FontNotFound("font unusable: " + name);
     return out;
 }
@@ -212,18 +198,17 @@ std::shared_ptr<const LoadedFont> load_family(const std::wstring& family, int pi
 // The face GDI really uses for the message font (its name may be an alias
 // that GDI+ does not know), at the message font's pixel size.
 std::shared_ptr<const LoadedFont> load_message_font(const LOGFONTW& message) {
-    HDC screen = LUMIVALE_MADE(dcs, ::GetDC(nullptr));
+    ScreenDc screen(::GetDC(nullptr));
     std::wstring face = message.lfFaceName;
-    if (HFONT gdi_font = LUMIVALE_MADE(fonts, ::CreateFontIndirectW(&message))) {
-        HGDIOBJ old = ::SelectObject(screen, gdi_font);
+    if (const OwnedFont gdi_font(::CreateFontIndirectW(&message)); gdi_font) {
+        HGDIOBJ old = ::SelectObject(screen.get(), gdi_font.get());
         wchar_t real[LF_FACESIZE] = {};
-        if (::GetTextFaceW(screen, LF_FACESIZE, real) > 0) face = real;
-        ::SelectObject(screen, old);
-        LUMIVALE_FREED(fonts, ::DeleteObject(gdi_font));
+        if (::GetTextFaceW(screen.get(), LF_FACESIZE, real) > 0) face = real;
+        ::SelectObject(screen.get(), old);
     }
     int pixels = message.lfHeight < 0 ? -message.lfHeight : message.lfHeight;
-    if (pixels == 0) pixels = ::MulDiv(9, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-    LUMIVALE_FREED(dcs, ::ReleaseDC(nullptr, screen));
+    if (pixels == 0) pixels = ::MulDiv(9, ::GetDeviceCaps(screen.get(), LOGPIXELSY), 72);
+    screen.reset();
 
     auto out = std::make_unique<LoadedFont>();
     out->family = std::make_unique<gp::FontFamily>(face.c_str());
@@ -243,8 +228,8 @@ std::shared_ptr<const LoadedFont> load_message_font(const LOGFONTW& message) {
         }
     }
     if (out->family)
-        out->font = std::make_unique<gp::Font>(out->family.get(), static_cast<gp::REAL>(pixels), gp::FontStyleRegular,
-                                               gp::UnitPixel);
+        out->font.reset(
+            new gp::Font(out->family.get(), static_cast<gp::REAL>(pixels), gp::FontStyleRegular, gp::UnitPixel));
     if (out->font && out->font->GetLastStatus() != gp::Ok) out->font.reset();
     return out;  // without a font, nothing is measured or drawn
 }
@@ -261,7 +246,6 @@ struct GdiplusTextRenderer::State {
     std::mutex lock;
     FolderWatch watch;
     std::map<std::pair<std::wstring, int>, Answer> answers;
-    long lookups = 0;
     LOGFONTW message_face{};
     std::shared_ptr<const LoadedFont> message_font;
 };
@@ -269,8 +253,6 @@ struct GdiplusTextRenderer::State {
 GdiplusTextRenderer::GdiplusTextRenderer() : state_(std::make_unique<State>()) {}
 
 GdiplusTextRenderer::~GdiplusTextRenderer() = default;
-
-long GdiplusTextRenderer::lookups() const { return state_->lookups; }
 
 std::unique_ptr<Font> GdiplusTextRenderer::find_truetype(const std::string& name, int pixel_size) {
     start_gdiplus();
@@ -294,7 +276,7 @@ std::unique_ptr<Font> GdiplusTextRenderer::find_truetype(const std::string& name
     auto at = st.answers.find(key);
     const bool file = names_font_file(name);
     if (at != st.answers.end() && at->second.recheck) {
-        ++st.lookups;
+        ++lookups_;
         const auto path = find_font_file(wide, folders);
         const auto stamp = path ? stamp_of(*path) : std::nullopt;
         if (stamp && at->second.stamp && *stamp == *at->second.stamp)
@@ -306,7 +288,7 @@ std::unique_ptr<Font> GdiplusTextRenderer::find_truetype(const std::string& name
         State::Answer answer;
         try {
             if (file) {
-                ++st.lookups;
+                ++lookups_;
                 const auto path = find_font_file(wide, folders);
                 if (!path) throw FontNotFound("font file not found: " + name);
                 answer.stamp = stamp_of(*path);
@@ -344,7 +326,7 @@ InkBox GdiplusTextRenderer::measure(const Font& font, const std::string& text) {
     const std::wstring wide = widen(text);
     const LoadedFont& loaded = as_gdiplus(font);
     if (wide.empty() || !loaded.font) return {};
-    const gp::Font& f = *loaded.font;
+    const gp::Font& f = *loaded.font.get();
     gp::FontFamily family;
     if (f.GetFamily(&family) != gp::Ok) return {};
     auto format = string_format();

@@ -7,6 +7,8 @@
 
 namespace lumivale::win32 {
 
+struct TestAccess;
+
 class GdiplusTextRenderer final : public TextRenderer {
 public:
     GdiplusTextRenderer();
@@ -22,12 +24,11 @@ public:
     void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
               Rgba colour) override;
 
-    // How many times a font file was looked for in the font folders.
-    long lookups() const;
-
 private:
+    friend struct TestAccess;
     struct State;
     std::unique_ptr<State> state_;
+    long lookups_ = 0;  // how many times a font file was looked for in the font folders
 };
 
 }  // namespace lumivale::win32

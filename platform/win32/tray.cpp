@@ -12,7 +12,7 @@
 
 #include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/soak_counts.h"
+#include "platform/win32/window.h"
 #include "tray/icon.h"
 #include "platform/win32/termination.h"
 
@@ -40,9 +40,11 @@ void append_items(HMENU menu, const Menu& value, std::vector<std::function<void(
         const UINT state = item.enabled ? MF_ENABLED : MF_GRAYED;
         const std::wstring label = widen(menu_item_text(item.label));
         if (item.submenu) {
-            HMENU sub = LUMIVALE_MADE(menus, ::CreatePopupMenu());
-            append_items(sub, *item.submenu, actions);
-            ::AppendMenuW(menu, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(sub), label.c_str());
+            OwnedMenu sub(::CreatePopupMenu());
+            append_items(sub.get(), *item.submenu, actions);
+            // The menu takes the submenu: it is destroyed with it.
+            if (::AppendMenuW(menu, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(sub.get()), label.c_str()))
+                sub.release();
         } else {
             actions.push_back(item.action);
             ::AppendMenuW(menu, MF_STRING | state, actions.size(), label.c_str());
@@ -53,29 +55,12 @@ void append_items(HMENU menu, const Menu& value, std::vector<std::function<void(
     }
 }
 
-#ifdef LUMIVALE_SOAK_COUNTS
-long nested_menus(HMENU menu) {
-    long n = 0;
-    for (int i = 0, count = ::GetMenuItemCount(menu); i < count; ++i)
-        if (HMENU sub = ::GetSubMenu(menu, i)) n += 1 + nested_menus(sub);
-    return n;
-}
-#endif
-
 }  // namespace
 
-BuiltMenu::~BuiltMenu() {
-    if (!menu) return;
-#ifdef LUMIVALE_SOAK_COUNTS
-    soak::live[soak::menus] -= nested_menus(menu);
-#endif
-    LUMIVALE_FREED(menus, ::DestroyMenu(menu));  // submenus go with it
-}
-
 void build_popup_menu(const Menu& menu, BuiltMenu& out) {
-    out.menu = LUMIVALE_MADE(menus, ::CreatePopupMenu());
+    out.menu.reset(::CreatePopupMenu());
     out.actions.clear();
-    append_items(out.menu, menu, out.actions);
+    append_items(out.menu.get(), menu, out.actions);
 }
 
 std::wstring tooltip_text(const std::string& title) {
@@ -88,19 +73,13 @@ std::wstring tooltip_text(const std::string& title) {
     return tip;
 }
 
-IconMaker::~IconMaker() {
-    if (colour_) LUMIVALE_FREED(bitmaps, ::DeleteObject(colour_));
-    if (mask_) LUMIVALE_FREED(bitmaps, ::DeleteObject(mask_));
-}
-
 HICON IconMaker::make(const Picture& drawn) {
     if (drawn.width <= 0 || drawn.height <= 0) return nullptr;
     // A high-contrast theme gets the picture in its own colours.
     const Picture picture = high_contrast_on() ? in_system_colours(drawn, ICON_BACKGROUND, ICON_INK) : drawn;
     if (!colour_ || width_ != picture.width || height_ != picture.height) {
-        if (colour_) LUMIVALE_FREED(bitmaps, ::DeleteObject(colour_));
-        if (mask_) LUMIVALE_FREED(bitmaps, ::DeleteObject(mask_));
-        colour_ = mask_ = nullptr;
+        colour_.reset();
+        mask_.reset();
         bits_ = nullptr;
         BITMAPV5HEADER header{};
         header.bV5Size = sizeof(header);
@@ -113,16 +92,17 @@ HICON IconMaker::make(const Picture& drawn) {
         header.bV5GreenMask = 0x0000FF00;
         header.bV5BlueMask = 0x000000FF;
         header.bV5AlphaMask = 0xFF000000;
-        HDC screen = LUMIVALE_MADE(dcs, ::GetDC(nullptr));
-        colour_ = LUMIVALE_MADE(bitmaps, ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
-                                                            DIB_RGB_COLORS, &bits_, nullptr, 0));
-        LUMIVALE_FREED(dcs, ::ReleaseDC(nullptr, screen));
+        {
+            const ScreenDc screen(::GetDC(nullptr));
+            colour_.reset(::CreateDIBSection(screen.get(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                             &bits_, nullptr, 0));
+        }
         if (!colour_) return nullptr;
         // The alpha channel decides; the mask is only there because the call
         // needs one, and is given defined (zeroed) bits. Rows of a 1-bit
         // bitmap are padded to 16 bits.
         const std::vector<std::uint8_t> zeros(static_cast<std::size_t>((picture.width + 15) / 16 * 2) * picture.height);
-        mask_ = LUMIVALE_MADE(bitmaps, ::CreateBitmap(picture.width, picture.height, 1, 1, zeros.data()));
+        mask_.reset(::CreateBitmap(picture.width, picture.height, 1, 1, zeros.data()));
         width_ = picture.width;
         height_ = picture.height;
     }
@@ -138,13 +118,11 @@ HICON IconMaker::make(const Picture& drawn) {
     }
     ICONINFO info{};
     info.fIcon = TRUE;
-    info.hbmMask = mask_;
-    info.hbmColor = colour_;
+    info.hbmMask = mask_.get();
+    info.hbmColor = colour_.get();
     // The icon gets copies of both bitmaps, so they serve the next icon too.
-    return LUMIVALE_MADE(icons, ::CreateIconIndirect(&info));
+    return ::CreateIconIndirect(&info);
 }
-
-HICON make_hicon(const Picture& picture) { return IconMaker().make(picture); }
 
 void remove_tray_icon_at_exit() {
     HWND window = icon_in_shell.exchange(nullptr);
@@ -158,7 +136,7 @@ void remove_tray_icon_at_exit() {
 
 namespace {
 
-class Win32TrayIcon final : public TrayIcon {
+class Win32TrayIcon final : public TrayIcon, private WindowHandler {
 public:
     Win32TrayIcon(std::string name, const Picture& picture, const std::string& title, const Menu& menu)
         : name_(widen(name)), tip_(tooltip_text(title)), picture_(picture),
@@ -242,7 +220,7 @@ private:
     NOTIFYICONDATAW base_data() const {
         NOTIFYICONDATAW data{};
         data.cbSize = sizeof(data);
-        data.hWnd = window_;
+        data.hWnd = window_.get();
         data.uID = ICON_ID;
         return data;
     }
@@ -252,14 +230,14 @@ private:
         NOTIFYICONDATAW data = base_data();
         data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
         data.uCallbackMessage = WM_APP_NOTIFY;
-        data.hIcon = hicon_;
+        data.hIcon = hicon_.get();
         {
             std::lock_guard lock(lock_);
             wcsncpy_s(data.szTip, tip_.c_str(), _TRUNCATE);
         }
         ::Shell_NotifyIconW(NIM_DELETE, &data);
         added_ = ::Shell_NotifyIconW(NIM_ADD, &data);
-        if (added_) icon_in_shell = window_;
+        if (added_) icon_in_shell = window_.get();
         sent_tip_ = added_ ? data.szTip : L"";
         data.uVersion = NOTIFYICON_VERSION_4;
         version4_ = added_ && ::Shell_NotifyIconW(NIM_SETVERSION, &data);
@@ -281,8 +259,7 @@ private:
         bool icon_changed = false;
         if (picture_changed) {
             if (HICON fresh = maker_.make(picture)) {
-                if (hicon_) LUMIVALE_FREED(icons, ::DestroyIcon(hicon_));
-                hicon_ = fresh;
+                hicon_.reset(fresh);
                 icon_changed = true;
             }
         }
@@ -294,14 +271,14 @@ private:
         if (!tip_changed && !icon_changed) return;
         // NIF_SHOWTIP each time: it keeps the standard tooltip of version 4.
         data.uFlags = NIF_SHOWTIP | (tip_changed ? NIF_TIP : 0u) | (icon_changed ? NIF_ICON : 0u);
-        data.hIcon = hicon_;
+        data.hIcon = hicon_.get();
         if (::Shell_NotifyIconW(NIM_MODIFY, &data)) sent_tip_ = data.szTip;
     }
 
     // For good: no later update or shell restart adds it again.
     void remove_icon() {
         removed_ = true;
-        HWND expected = window_;
+        HWND expected = window_.get();
         icon_in_shell.compare_exchange_strong(expected, nullptr);
         NOTIFYICONDATAW data = base_data();
         ::Shell_NotifyIconW(NIM_DELETE, &data);
@@ -321,17 +298,17 @@ private:
         BuiltMenu built;
         build_popup_menu(*value, built);
         // Without the foreground the menu would not close on a click elsewhere.
-        ::SetForegroundWindow(window_);
+        ::SetForegroundWindow(window_.get());
         const UINT flags = TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY |
                            (::GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
         menu_open_ = true;
-        const UINT id = static_cast<UINT>(::TrackPopupMenuEx(built.menu, flags, at.x, at.y, window_, nullptr));
+        const UINT id = static_cast<UINT>(::TrackPopupMenuEx(built.menu.get(), flags, at.x, at.y, window_.get(), nullptr));
         menu_open_ = false;
-        ::PostMessageW(window_, WM_NULL, 0, 0);
+        ::PostMessageW(window_.get(), WM_NULL, 0, 0);
         if (id == 0) {
             // Dismissed: the keyboard goes back to the notification area,
             // where the user was, unless a click elsewhere took it already.
-            if (::GetForegroundWindow() == window_) {
+            if (::GetForegroundWindow() == window_.get()) {
                 NOTIFYICONDATAW data = base_data();
                 ::Shell_NotifyIconW(NIM_SETFOCUS, &data);
             }
@@ -347,7 +324,7 @@ private:
         }
     }
 
-    LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == taskbar_created_ && taskbar_created_) {
             if (!removed_) add_icon();
             return 0;
@@ -387,10 +364,10 @@ private:
                     }
                     modify_icon();
                 }
-                return ::DefWindowProcW(window_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
             case WM_APP_STOP:
                 remove_icon();
-                LUMIVALE_FREED(windows, ::DestroyWindow(window_));
+                window_.reset();
                 return 0;
             case WM_CLOSE:
                 // taskkill without /f closes every window of the program:
@@ -398,49 +375,27 @@ private:
                 // Without a handler the icon goes with the window.
                 if (request_termination()) return 0;
                 remove_icon();
-                LUMIVALE_FREED(windows, ::DestroyWindow(window_));
-                return 0;
-            case WM_QUERYENDSESSION:
-                return TRUE;
-            case WM_ENDSESSION:
-                // The session may end the process without another message:
-                // no icon is left behind in the notification area.
-                if (wp) {
-                    remove_icon();
-                    request_termination();
-                }
+                window_.reset();
                 return 0;
             case WM_DESTROY:
                 ::PostQuitMessage(0);
                 return 0;
             default:
-                return ::DefWindowProcW(window_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
         }
     }
 
-    static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-        if (msg == WM_NCCREATE) {
-            auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-            static_cast<Win32TrayIcon*>(cs->lpCreateParams)->window_ = hwnd;
-        }
-        auto* self = reinterpret_cast<Win32TrayIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self) return self->handle_message(msg, wp, lp);
-        return ::DefWindowProcW(hwnd, msg, wp, lp);
-    }
+    // No icon is left behind in the notification area.
+    void end_session() override { remove_icon(); }
 
     void thread_main() {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = window_proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = TRAY_CLASS;
-        ::RegisterClassExW(&wc);
+        // Made below or not at all.
+        register_window_class(TRAY_CLASS);
         taskbar_created_ = ::RegisterWindowMessageW(L"TaskbarCreated");
         // Top-level, never shown: the shell's TaskbarCreated broadcast does
         // not reach message-only windows.
-        HWND hwnd = LUMIVALE_MADE(windows, ::CreateWindowExW(WS_EX_TOOLWINDOW, TRAY_CLASS, name_.c_str(), WS_POPUP, 0, 0,
-                                                              0, 0, nullptr, nullptr, wc.hInstance, this));
+        window_.reset(create_window(*this, WS_EX_TOOLWINDOW, TRAY_CLASS, name_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr));
+        const HWND hwnd = window_.get();
         if (hwnd) {
             // Run as administrator, the message filter would keep a restarted
             // shell's TaskbarCreated out, and the icon would not come back.
@@ -451,7 +406,7 @@ private:
                 picture = picture_;
                 picture_changed_ = false;
             }
-            hicon_ = maker_.make(picture);
+            hicon_.reset(maker_.make(picture));
             add_icon();
         }
         {
@@ -467,8 +422,10 @@ private:
                 ::DispatchMessageW(&msg);
             }
         }
-        if (hicon_) LUMIVALE_FREED(icons, ::DestroyIcon(hicon_));
-        hicon_ = nullptr;
+        hicon_.reset();
+        // Gone already unless the loop ended on its own; then it goes here,
+        // on its thread, as it would with the thread.
+        window_.reset();
         {
             std::lock_guard lock(lock_);
             hwnd_ = nullptr;
@@ -489,8 +446,8 @@ private:
     bool update_posted_ = false;
     bool started_ = false, ended_ = false;
     // Tray thread only:
-    HWND window_ = nullptr;
-    HICON hicon_ = nullptr;
+    OwnedWindow window_;
+    OwnedIcon hicon_;
     IconMaker maker_;
     std::wstring sent_tip_;  // the tip the shell holds
     UINT taskbar_created_ = 0;

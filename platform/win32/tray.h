@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/owned.h"
 
 namespace lumivale::win32 {
 
@@ -34,30 +35,20 @@ void remove_tray_icon_at_exit();
 // A popup menu built from the menu value. Item ids start at 1; actions[id - 1]
 // is the item's action (empty for items without one).
 struct BuiltMenu {
-    HMENU menu = nullptr;
+    OwnedMenu menu;
     std::vector<std::function<void()>> actions;
-    BuiltMenu() = default;
-    BuiltMenu(const BuiltMenu&) = delete;
-    BuiltMenu& operator=(const BuiltMenu&) = delete;
-    ~BuiltMenu();
 };
 void build_popup_menu(const Menu& menu, BuiltMenu& out);
 
-// A 32-bit icon made from the RGBA picture; nullptr on failure.
-HICON make_hicon(const Picture& picture);
-
-// Makes icons as make_hicon does, keeping its bitmaps from one icon to the
-// next instead of making them anew for each.
+// Makes 32-bit icons from RGBA pictures, keeping its bitmaps from one icon
+// to the next instead of making them anew for each.
 class IconMaker {
 public:
-    IconMaker() = default;
-    IconMaker(const IconMaker&) = delete;
-    IconMaker& operator=(const IconMaker&) = delete;
-    ~IconMaker();
+    // The caller's to destroy; nullptr on failure.
     HICON make(const Picture& picture);
 
 private:
-    HBITMAP colour_ = nullptr, mask_ = nullptr;
+    OwnedBitmap colour_, mask_;
     void* bits_ = nullptr;
     int width_ = 0, height_ = 0;
 };

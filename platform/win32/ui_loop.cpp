@@ -1,7 +1,6 @@
 #include "platform/win32/ui_loop.h"
 
 #include "platform/win32/termination.h"
-#include "platform/win32/soak_counts.h"
 #include "platform/win32/word_window.h"
 
 namespace lumivale::win32 {
@@ -18,21 +17,16 @@ Win32UiLoop::~Win32UiLoop() {
 
 bool Win32UiLoop::create_root() {
     if (root_) return true;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = window_proc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = ROOT_CLASS;
-    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    if (!register_window_class(ROOT_CLASS)) return false;
     // A top-level window, never shown, rather than a message-only one: a
     // close request and the end of the session reach top-level windows.
-    root_ = LUMIVALE_MADE(windows, ::CreateWindowExW(WS_EX_TOOLWINDOW, ROOT_CLASS, L"Lumivale", WS_OVERLAPPED, 0, 0, 0,
-                                                     0, nullptr, nullptr, wc.hInstance, this));
+    root_.reset(win32::create_window(*this, WS_EX_TOOLWINDOW, ROOT_CLASS, L"Lumivale", WS_OVERLAPPED, 0, 0, 0, 0,
+                                     nullptr));
     if (!root_) return false;
     std::lock_guard lock(lock_);
-    target_ = root_;
+    target_ = root_.get();
     // Work posted before the root existed waits for the loop.
-    if (!queue_.empty()) wake_pending_ = ::PostMessageW(root_, WM_APP_RUN_QUEUED, 0, 0) != 0;
+    if (!queue_.empty()) wake_pending_ = ::PostMessageW(target_, WM_APP_RUN_QUEUED, 0, 0) != 0;
     return true;
 }
 
@@ -96,11 +90,8 @@ void Win32UiLoop::destroy_root() {
         target_ = nullptr;
         dropped.swap(queue_);
     }
-    if (root_) {
-        HWND hwnd = root_;
-        root_ = nullptr;
-        LUMIVALE_FREED(windows, ::DestroyWindow(hwnd));
-    }
+    // Null while it is destroyed.
+    root_.reset();
 }
 
 Size Win32UiLoop::screen_size() {
@@ -122,38 +113,28 @@ ScreenRect Win32UiLoop::screen_rect_of(const ScreenRect& area) {
 void Win32UiLoop::on_screen_change(std::function<void()> handler) { screen_changed_ = std::move(handler); }
 
 std::unique_ptr<WordWindow> Win32UiLoop::create_window() {
-    std::unique_ptr<WordWindow> window = make_word_window(root_);
+    std::unique_ptr<WordWindow> window = make_word_window(root_.get());
     if (window && screen_changed_) on_display_change(*window, screen_changed_);
     return window;
 }
 
-LRESULT CALLBACK Win32UiLoop::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<Win32UiLoop*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+LRESULT Win32UiLoop::handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_APP_RUN_QUEUED:
-            if (self) self->run_queued();
+            run_queued();
             return 0;
         case WM_TIMER:
             if (wp != RUN_QUEUED_TIMER) return ::DefWindowProcW(hwnd, msg, wp, lp);
             ::KillTimer(hwnd, RUN_QUEUED_TIMER);
-            if (self) self->run_queued();
+            run_queued();
             return 0;
         case WM_CLOSE:
             // A request to end the program is a quit; without a handler the
             // loop just ends.
-            if (!request_termination() && self) self->destroy_root();
-            return 0;
-        case WM_QUERYENDSESSION:
-            return TRUE;
-        case WM_ENDSESSION:
-            if (wp) request_termination();
+            if (!request_termination()) destroy_root();
             return 0;
         case WM_DESTROY:
-            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            detach_window(hwnd);
             ::PostQuitMessage(0);
             return 0;
         default:

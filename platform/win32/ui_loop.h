@@ -7,10 +7,14 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/win32/owned.h"
+#include "platform/win32/window.h"
 
 namespace lumivale::win32 {
 
-class Win32UiLoop final : public UiLoop {
+struct TestAccess;
+
+class Win32UiLoop final : public UiLoop, private WindowHandler {
 public:
     Win32UiLoop() = default;
     ~Win32UiLoop() override;
@@ -23,13 +27,12 @@ public:
     void on_screen_change(std::function<void()> handler) override;
     std::unique_ptr<WordWindow> create_window() override;
 
-    HWND root() const { return root_; }
-
 private:
-    static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    friend struct TestAccess;
+    LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
     void run_queued();
 
-    HWND root_ = nullptr;
+    OwnedWindow root_;
     std::function<void()> screen_changed_;  // handed to the word window, which hears the notices
     std::mutex lock_;
     std::deque<std::function<void()>> queue_;

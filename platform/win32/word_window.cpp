@@ -8,8 +8,9 @@
 #include "platform/win32/colour.h"
 #include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"
-#include "platform/win32/soak_counts.h"
+#include "platform/win32/owned.h"
 #include "platform/win32/termination.h"
+#include "platform/win32/window.h"
 
 namespace lumivale::win32 {
 
@@ -60,11 +61,6 @@ int scaled(int value, UINT dpi) { return ::MulDiv(value, static_cast<int>(dpi), 
 class Win32Label final : public TextLabel {
 public:
     Win32Label(HWND hwnd, UINT dpi) : hwnd_(hwnd), dpi_(dpi) {}
-    ~Win32Label() override {
-        if (measuring_) LUMIVALE_FREED(dcs, ::DeleteDC(measuring_));
-        if (font_) LUMIVALE_FREED(fonts, ::DeleteObject(font_));
-        if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
-    }
 
     void set_text(const std::string& text) override {
         std::wstring fresh = widen(text);
@@ -90,12 +86,11 @@ public:
     void on_right_press(std::function<void()> handler) override { right_ = std::move(handler); }
 
     void set_colours(const std::string& background, const std::string& foreground) {
-        if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
-        background_ = LUMIVALE_MADE(brushes, ::CreateSolidBrush(parse_colour(background)));
+        background_.reset(::CreateSolidBrush(parse_colour(background)));
         foreground_ = parse_colour(foreground);
         changed();
     }
-    HBRUSH background() const { return background_; }
+    HBRUSH background() const { return background_.get(); }
     COLORREF foreground() const { return foreground_; }
 
     void set_dpi(UINT dpi) {
@@ -107,17 +102,16 @@ public:
     // The font for the window's DPI: points become pixels there.
     HFONT font() {
         if (!font_ || font_dpi_ != dpi_) {
-            if (font_) LUMIVALE_FREED(fonts, ::DeleteObject(font_));
             LOGFONTW lf{};
             lf.lfHeight = -::MulDiv(points_, static_cast<int>(dpi_), 72);
             lf.lfWeight = FW_NORMAL;
             lf.lfCharSet = DEFAULT_CHARSET;
             lf.lfQuality = CLEARTYPE_QUALITY;
             wcsncpy_s(lf.lfFaceName, LF_FACESIZE, family_.c_str(), _TRUNCATE);
-            font_ = LUMIVALE_MADE(fonts, ::CreateFontIndirectW(&lf));
+            font_.reset(::CreateFontIndirectW(&lf));
             font_dpi_ = dpi_;
         }
-        return font_;
+        return font_.get();
     }
 
     // Measured on a memory DC of the label's own, made once: the same font
@@ -125,15 +119,15 @@ public:
     // the system for the window's DC at every tick.
     SIZE measure() {
         if (measured_) return size_;
-        if (!measuring_) measuring_ = LUMIVALE_MADE(dcs, ::CreateCompatibleDC(nullptr));
+        if (!measuring_) measuring_.reset(::CreateCompatibleDC(nullptr));
         RECT r{0, 0, 0, 0};
         if (measuring_) {
-            HGDIOBJ old = ::SelectObject(measuring_, font());
+            HGDIOBJ old = ::SelectObject(measuring_.get(), font());
             // Measured the way it is painted, so the text fits exactly.
-            ::DrawTextW(measuring_, text_.c_str(), static_cast<int>(text_.size()), &r,
+            ::DrawTextW(measuring_.get(), text_.c_str(), static_cast<int>(text_.size()), &r,
                         DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
             // Not left selected: a font is only deleted once no DC holds it.
-            ::SelectObject(measuring_, old);
+            ::SelectObject(measuring_.get(), old);
             measured_ = true;
         }
         size_ = SIZE{r.right - r.left + 2 * scaled(pad_x_, dpi_), r.bottom - r.top + 2 * scaled(pad_y_, dpi_)};
@@ -173,28 +167,22 @@ private:
 
     HWND hwnd_;
     UINT dpi_;
-    HDC measuring_ = nullptr;
+    OwnedMemoryDc measuring_;
     SIZE size_{0, 0};
     bool measured_ = false, repaint_ = true;
     std::wstring text_, family_;
     int points_ = 0, pad_x_ = 0, pad_y_ = 0;
-    HFONT font_ = nullptr;
+    OwnedFont font_;
     UINT font_dpi_ = 0;
-    HBRUSH background_ = nullptr;
+    OwnedBrush background_;
     COLORREF foreground_ = RGB(255, 255, 255);
     std::function<void()> left_, right_;
 };
 
-class Win32WordWindow final : public WordWindow {
+class Win32WordWindow final : public ShownWordWindow, private WindowHandler {
 public:
-    explicit Win32WordWindow(HWND hwnd)
-        : hwnd_(hwnd), taskbar_created_(::RegisterWindowMessageW(L"TaskbarCreated")),
-          high_contrast_(high_contrast_on()) {
-        const UINT dpi = ::GetDpiForWindow(hwnd_);
-        dpi_ = dpi ? dpi : 96;
-        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        hook_foreground();
-    }
+    Win32WordWindow()
+        : taskbar_created_(::RegisterWindowMessageW(L"TaskbarCreated")), high_contrast_(high_contrast_on()) {}
     ~Win32WordWindow() override {
         for (HWINEVENTHOOK hook : hooks_) {
             if (!hook) continue;
@@ -202,27 +190,42 @@ public:
             std::lock_guard lock(hooks_lock);
             hooked_windows.erase(hook);
         }
-        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-        LUMIVALE_FREED(windows, ::DestroyWindow(hwnd_));
-        if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
+        // Its last messages find no object.
+        if (hwnd_) detach_window(hwnd_.get());
+        hwnd_.reset();
+        background_.reset();
+    }
+
+    // False when the window cannot be made.
+    bool create(HWND owner) {
+        // Titled until the first word replaces the title.
+        hwnd_.reset(create_window(*this, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WORD_CLASS, L"Lumivale",
+                                  WS_POPUP, 0, 0, 1, 1, owner));
+        if (!hwnd_) return false;
+        // Run as administrator, the message filter would keep a restarted
+        // shell's TaskbarCreated from this window.
+        ::ChangeWindowMessageFilterEx(hwnd_.get(), taskbar_created_, MSGFLT_ALLOW, nullptr);
+        const UINT dpi = ::GetDpiForWindow(hwnd_.get());
+        dpi_ = dpi ? dpi : 96;
+        hook_foreground();
+        return true;
     }
 
     void set_undecorated() override {
         // WS_POPUP has no caption, frame or border; nothing is added later.
-        const LONG_PTR visible = ::GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE;
-        ::SetWindowLongPtrW(hwnd_, GWL_STYLE, WS_POPUP | visible);
-        ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+        const LONG_PTR visible = ::GetWindowLongPtrW(hwnd_.get(), GWL_STYLE) & WS_VISIBLE;
+        ::SetWindowLongPtrW(hwnd_.get(), GWL_STYLE, WS_POPUP | visible);
+        ::SetWindowPos(hwnd_.get(), nullptr, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
     void set_topmost() override {
-        ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::SetWindowPos(hwnd_.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     void set_background(const std::string& colour) override {
-        if (background_) LUMIVALE_FREED(brushes, ::DeleteObject(background_));
-        background_ = LUMIVALE_MADE(brushes, ::CreateSolidBrush(parse_colour(colour)));
+        background_.reset(::CreateSolidBrush(parse_colour(colour)));
     }
     TextLabel& create_label(const LabelSetup& setup) override {
-        label_ = std::make_unique<Win32Label>(hwnd_, dpi_);
+        label_ = std::make_unique<Win32Label>(hwnd_.get(), dpi_);
         label_->set_text(setup.text);
         label_->set_font(setup.family, setup.points);
         label_->set_padding(setup.pad_x, setup.pad_y);
@@ -241,34 +244,35 @@ public:
         raises_.reset();
         const bool repaint = label_ && label_->take_changed();
         const RECT rect{x, y, x + size.width, y + size.height};
-        const bool visible = ::IsWindowVisible(hwnd_);
+        const bool visible = ::IsWindowVisible(hwnd_.get());
         // Placed again with nothing changed (a refresh places it twice) while
         // no window at all stands above it: there is nothing to do.
         RECT now{};
-        if (visible && !repaint && ::GetWindowRect(hwnd_, &now) && ::EqualRect(&rect, &now) &&
-            !::GetWindow(hwnd_, GW_HWNDPREV))
+        if (visible && !repaint && ::GetWindowRect(hwnd_.get(), &now) && ::EqualRect(&rect, &now) &&
+            !::GetWindow(hwnd_.get(), GW_HWNDPREV))
             return;
         UINT flags = SWP_NOACTIVATE;
         if (!visible) flags |= SWP_SHOWWINDOW;
         // The whole window is painted anew below; nothing old is worth copying.
         if (repaint) flags |= SWP_NOCOPYBITS;
-        ::SetWindowPos(hwnd_, HWND_TOPMOST, x, y, size.width, size.height, flags);
+        ::SetWindowPos(hwnd_.get(), HWND_TOPMOST, x, y, size.width, size.height, flags);
         // Painted at the loop's next pass, together with anything else
         // that asks for it by then.
-        if (repaint) ::InvalidateRect(hwnd_, nullptr, FALSE);
+        if (repaint) ::InvalidateRect(hwnd_.get(), nullptr, FALSE);
     }
     void on_display_change(std::function<void()> handler) { place_ = std::move(handler); }
 
-    HWND handle() const { return hwnd_; }
-    int raises() const { return raised_; }
+private:
+    HWND handle() const override { return hwnd_.get(); }
+    int raises() const override { return raised_; }
 
-    WordWindowLook look() const {
+    WordWindowLook look() const override {
         if (high_contrast_) return {::GetSysColorBrush(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT), dpi_};
-        return {label_ ? label_->background() : background_, label_ ? label_->foreground() : RGB(255, 255, 255),
+        return {label_ ? label_->background() : background_.get(), label_ ? label_->foreground() : RGB(255, 255, 255),
                 dpi_};
     }
 
-    LRESULT handle_message(UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == taskbar_created_ && taskbar_created_) {
             // The shell's taskbar is new, and above this window.
             place_soon();
@@ -277,9 +281,9 @@ public:
         switch (msg) {
             case WM_PAINT: {
                 PAINTSTRUCT ps;
-                HDC dc = ::BeginPaint(hwnd_, &ps);
+                HDC dc = ::BeginPaint(hwnd_.get(), &ps);
                 paint(dc);
-                ::EndPaint(hwnd_, &ps);
+                ::EndPaint(hwnd_.get(), &ps);
                 return 0;
             }
             case WM_PRINTCLIENT:
@@ -308,14 +312,14 @@ public:
                 return 0;
             case WM_DISPLAYCHANGE:
                 place_soon();
-                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
             case WM_SETTINGCHANGE:
                 if (wp == SPI_SETWORKAREA) place_soon();
                 if (wp == SPI_SETHIGHCONTRAST) follow_colours();
-                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
             case WM_SYSCOLORCHANGE:
                 follow_colours();
-                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
             case WM_APP_PLACE:
                 place_pending_ = false;
                 if (place_) place_();
@@ -327,13 +331,12 @@ public:
                 // Closing any window of the program (taskkill without /f)
                 // ends it the way "終了" does.
                 if (request_termination()) return 0;
-                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
             default:
-                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
         }
     }
 
-private:
     // The shell's taskbar rises over every topmost window at each click on
     // it, and so does any topmost window that is activated. Each time a
     // window comes forward the window looks whether it is covered. The
@@ -349,7 +352,7 @@ private:
                                           WINEVENT_OUTOFCONTEXT);
             if (!hooks_[i]) continue;
             std::lock_guard lock(hooks_lock);
-            hooked_windows[hooks_[i]] = hwnd_;
+            hooked_windows[hooks_[i]] = hwnd_.get();
         }
     }
 
@@ -359,12 +362,12 @@ private:
     // ever. A full-screen window in front is left alone until the next
     // placement, as before.
     void raise_if_covered() {
-        if (!::IsWindowVisible(hwnd_)) return;
+        if (!::IsWindowVisible(hwnd_.get())) return;
         HWND front = ::GetForegroundWindow();
-        if (front && front != hwnd_ && full_screen_over(front, hwnd_)) return;
+        if (front && front != hwnd_.get() && full_screen_over(front, hwnd_.get())) return;
         if (cover() != Cover::window) return;
         if (!raises_.try_raise(RaiseBudget::Clock::now())) return;
-        ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::SetWindowPos(hwnd_.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ++raised_;
     }
 
@@ -373,9 +376,9 @@ private:
     enum class Cover { none, window, menu };
     Cover cover() const {
         RECT mine;
-        if (!::GetWindowRect(hwnd_, &mine)) return Cover::none;
+        if (!::GetWindowRect(hwnd_.get(), &mine)) return Cover::none;
         Cover found = Cover::none;
-        for (HWND w = ::GetWindow(hwnd_, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV)) {
+        for (HWND w = ::GetWindow(hwnd_.get(), GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV)) {
             RECT theirs, shared;
             if (!::IsWindowVisible(w) || !::GetWindowRect(w, &theirs) || !::IntersectRect(&shared, &mine, &theirs))
                 continue;
@@ -389,17 +392,17 @@ private:
     // sends several) makes one placement, and none runs inside another
     // program's broadcast.
     void place_soon() {
-        if (!place_pending_) place_pending_ = ::PostMessageW(hwnd_, WM_APP_PLACE, 0, 0) != 0;
+        if (!place_pending_) place_pending_ = ::PostMessageW(hwnd_.get(), WM_APP_PLACE, 0, 0) != 0;
     }
 
     void follow_colours() {
         high_contrast_ = high_contrast_on();
-        ::InvalidateRect(hwnd_, nullptr, FALSE);
+        ::InvalidateRect(hwnd_.get(), nullptr, FALSE);
     }
 
     void paint(HDC dc) {
         RECT client;
-        ::GetClientRect(hwnd_, &client);
+        ::GetClientRect(hwnd_.get(), &client);
         const WordWindowLook colours = look();
         // The label fills the window itself.
         if (label_)
@@ -408,11 +411,11 @@ private:
             ::FillRect(dc, &client, colours.background);
     }
 
-    HWND hwnd_;
+    OwnedWindow hwnd_;
     UINT taskbar_created_;
     bool high_contrast_;
     UINT dpi_ = 96;
-    HBRUSH background_ = nullptr;
+    OwnedBrush background_;
     std::unique_ptr<Win32Label> label_;
     std::function<void()> place_;
     bool place_pending_ = false;
@@ -421,48 +424,17 @@ private:
     int raised_ = 0;
 };
 
-LRESULT CALLBACK word_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<Win32WordWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self) {
-        try {
-            return self->handle_message(msg, wp, lp);
-        } catch (...) {
-            // A failing handler is abandoned; the loop goes on.
-            return 0;
-        }
-    }
-    return ::DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 }  // namespace
 
 std::unique_ptr<WordWindow> make_word_window(HWND owner) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = word_window_proc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_HAND);
-    wc.lpszClassName = WORD_CLASS;
-    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
-    // Titled until the first word replaces the title.
-    HWND hwnd = LUMIVALE_MADE(windows, ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WORD_CLASS,
-                                                          L"Lumivale", WS_POPUP, 0, 0, 1, 1, owner, nullptr,
-                                                          wc.hInstance, nullptr));
-    if (!hwnd) return nullptr;
-    // Run as administrator, the message filter would keep a restarted shell's
-    // TaskbarCreated from this window.
-    ::ChangeWindowMessageFilterEx(hwnd, ::RegisterWindowMessageW(L"TaskbarCreated"), MSGFLT_ALLOW, nullptr);
-    return std::make_unique<Win32WordWindow>(hwnd);
+    if (!register_window_class(WORD_CLASS, ::LoadCursorW(nullptr, IDC_HAND))) return nullptr;
+    auto window = std::make_unique<Win32WordWindow>();
+    if (!window->create(owner)) return nullptr;
+    return window;
 }
 
 void on_display_change(WordWindow& window, std::function<void()> handler) {
     static_cast<Win32WordWindow&>(window).on_display_change(std::move(handler));
 }
-
-HWND word_window_handle(WordWindow& window) { return static_cast<Win32WordWindow&>(window).handle(); }
-
-int word_window_raises(WordWindow& window) { return static_cast<Win32WordWindow&>(window).raises(); }
-
-WordWindowLook word_window_look(WordWindow& window) { return static_cast<Win32WordWindow&>(window).look(); }
 
 }  // namespace lumivale::win32

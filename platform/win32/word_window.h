@@ -10,6 +10,27 @@
 
 namespace lumivale::win32 {
 
+struct TestAccess;
+
+// What the window paints with now: the background brush, the text colour
+// and the DPI its font and spacing are scaled to.
+struct WordWindowLook {
+    HBRUSH background = nullptr;
+    COLORREF text = 0;
+    UINT dpi = 0;
+};
+
+// The word window as make_word_window makes it; what it shows is read by
+// its own tests only.
+class ShownWordWindow : public WordWindow {
+private:
+    friend struct TestAccess;
+    virtual HWND handle() const = 0;
+    // How often it put itself back over a window that covered it.
+    virtual int raises() const = 0;
+    virtual WordWindowLook look() const = 0;
+};
+
 // Owned by `owner` (the root); nullptr when the window cannot be made.
 std::unique_ptr<WordWindow> make_word_window(HWND owner);
 
@@ -17,21 +38,5 @@ std::unique_ptr<WordWindow> make_word_window(HWND owner);
 // window should be placed anew: the display, the work area, the shell's
 // taskbar or the window's DPI changed.
 void on_display_change(WordWindow& window, std::function<void()> handler);
-
-// The window's handle, for tests.
-HWND word_window_handle(WordWindow& window);
-
-// How often the window has put itself back over a window that covered it,
-// for tests.
-int word_window_raises(WordWindow& window);
-
-// What the window paints with now, for tests: the background brush, the
-// text colour and the DPI its font and spacing are scaled to.
-struct WordWindowLook {
-    HBRUSH background = nullptr;
-    COLORREF text = 0;
-    UINT dpi = 0;
-};
-WordWindowLook word_window_look(WordWindow& window);
 
 }  // namespace lumivale::win32

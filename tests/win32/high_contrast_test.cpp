@@ -12,6 +12,7 @@
 #include "platform/win32/tray.h"
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
+#include "tests/win32/test_access.h"
 #include "tests/win32/pixels.h"
 #include "tray/icon.h"
 

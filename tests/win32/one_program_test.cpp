@@ -9,6 +9,7 @@
 #include "platform/win32/one_program.h"
 
 using namespace lumivale;
+using lumivale::win32::one_program_mutex_name;
 
 TEST(OneProgramName, OneNamePerFolderHoweverItIsWritten) {
     const std::wstring name = one_program_mutex_name(L"C:\\Users\\Ann\\AppData\\Roaming\\Lumivale");

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/win32/text_renderer.h"
+#include "tests/win32/test_access.h"
 #include "tray/icon.h"
 
 using namespace lumivale;
@@ -126,24 +127,24 @@ TEST(TextRenderer, FollowsTheFontFoldersAndLooksOnlyAfterAChange) {
         return false;
     };
     EXPECT_FALSE(loads());
-    const long first = renderer.lookups();
+    const long first = lumivale::win32::TestAccess::lookups(renderer);
     EXPECT_FALSE(loads());
-    EXPECT_EQ(renderer.lookups(), first);
+    EXPECT_EQ(lumivale::win32::TestAccess::lookups(renderer), first);
 
     const fs::path folder = local / L"Microsoft" / L"Windows" / L"Fonts";
     fs::create_directories(folder);
     fs::copy_file(source, folder / L"lumivale-watch.ttf");
     EXPECT_TRUE(settles_on(true));
-    const long found = renderer.lookups();
+    const long found = lumivale::win32::TestAccess::lookups(renderer);
     EXPECT_TRUE(loads());
     EXPECT_TRUE(loads());
-    EXPECT_EQ(renderer.lookups(), found);
+    EXPECT_EQ(lumivale::win32::TestAccess::lookups(renderer), found);
 
     fs::remove(folder / L"lumivale-watch.ttf");
     EXPECT_TRUE(settles_on(false));
-    const long gone = renderer.lookups();
+    const long gone = lumivale::win32::TestAccess::lookups(renderer);
     EXPECT_FALSE(loads());
-    EXPECT_EQ(renderer.lookups(), gone);
+    EXPECT_EQ(lumivale::win32::TestAccess::lookups(renderer), gone);
 
     kept.reset();
     ::SetEnvironmentVariableW(L"LOCALAPPDATA", old.empty() ? nullptr : old.c_str());

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/shell.h"
+#include "tests/win32/test_access.h"
 
 TEST(Taskbar, DeclaresThe48ByteStructureOfA64BitProcess) {
-    EXPECT_EQ(lumivale::win32::ShellTaskbarQuery::appbar_size(), 48u);
+    EXPECT_EQ(lumivale::win32::TestAccess::appbar_size(), 48u);
 }
 
 TEST(Taskbar, ReturnsWhatTheShellReports) {

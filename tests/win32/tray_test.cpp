@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "platform/win32/tray.h"
 #include "platform/win32/utf.h"
+#include "tests/win32/test_access.h"
 #include "tests/win32/pixels.h"
 
 using namespace lumivale;
@@ -44,19 +45,19 @@ TEST(TrayMenu, BuildsItemsSeparatorsSubmenusGreyingAndDefaults) {
 
     BuiltMenu built;
     build_popup_menu(menu, built);
-    ASSERT_NE(built.menu, nullptr);
-    ASSERT_EQ(::GetMenuItemCount(built.menu), 4);
+    ASSERT_NE(built.menu.get(), nullptr);
+    ASSERT_EQ(::GetMenuItemCount(built.menu.get()), 4);
 
     std::wstring text;
-    MENUITEMINFOW first = item_info(built.menu, 0, text);
+    MENUITEMINFOW first = item_info(built.menu.get(), 0, text);
     EXPECT_EQ(text, L"R&&D 語");  // shown as "R&D 語", no mnemonic
     EXPECT_TRUE(first.fState & MFS_GRAYED);
     EXPECT_FALSE(first.fState & MFS_DEFAULT);
 
-    MENUITEMINFOW separator = item_info(built.menu, 1, text);
+    MENUITEMINFOW separator = item_info(built.menu.get(), 1, text);
     EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
 
-    MENUITEMINFOW interval = item_info(built.menu, 2, text);
+    MENUITEMINFOW interval = item_info(built.menu.get(), 2, text);
     EXPECT_EQ(text, L"表示間隔");
     ASSERT_NE(interval.hSubMenu, nullptr);
     EXPECT_FALSE(interval.fState & MFS_GRAYED);
@@ -67,9 +68,9 @@ TEST(TrayMenu, BuildsItemsSeparatorsSubmenusGreyingAndDefaults) {
     MENUITEMINFOW thirty = item_info(interval.hSubMenu, 1, text);
     EXPECT_TRUE(thirty.fState & MFS_DEFAULT);
 
-    MENUITEMINFOW login = item_info(built.menu, 3, text);
+    MENUITEMINFOW login = item_info(built.menu.get(), 3, text);
     EXPECT_TRUE(login.fState & MFS_DEFAULT);
-    EXPECT_EQ(::GetMenuDefaultItem(built.menu, TRUE, 0), 3u);
+    EXPECT_EQ(::GetMenuDefaultItem(built.menu.get(), TRUE, 0), 3u);
 
     // Each command id leads to its own action.
     ASSERT_GE(thirty.wID, 1u);
@@ -104,7 +105,7 @@ TEST(TrayText, AWordWithMarkupAndATabShowsAsText) {
     BuiltMenu built;
     build_popup_menu(menu, built);
     wchar_t text[128] = {};
-    ASSERT_GT(::GetMenuStringW(built.menu, 0, text, 128, MF_BYPOSITION), 0);
+    ASSERT_GT(::GetMenuStringW(built.menu.get(), 0, text, 128, MF_BYPOSITION), 0);
     // No tab to open a shortcut column; '&' doubled so that it is no mnemonic.
     EXPECT_EQ(std::wstring(text), L"<b>x</b>&&<img src=file:///etc/passwd> z");
     EXPECT_EQ(tooltip_text("Lumivale — " + word), L"Lumivale — <b>x</b>&<img src=file:///etc/passwd> z");

@@ -11,6 +11,7 @@
 
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
+#include "tests/win32/test_access.h"
 #include "tests/win32/pixels.h"
 #include "tests/win32/pump.h"
 
@@ -173,7 +174,7 @@ TEST_F(WordWindowTest, IsABorderlessTopmostToolWindowThatTakesNoFocus) {
     EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
     EXPECT_TRUE(ex & WS_EX_NOACTIVATE);
     EXPECT_TRUE(::IsWindowVisible(hwnd));
-    EXPECT_EQ(::GetWindow(hwnd, GW_OWNER), loop.root());
+    EXPECT_EQ(::GetWindow(hwnd, GW_OWNER), lumivale::win32::TestAccess::root(loop));
 }
 
 TEST_F(WordWindowTest, FittedSizeFollowsTextFontAndSpacingAndPlacingGivesSizeAndPositionAtOnce) {

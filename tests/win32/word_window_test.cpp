@@ -11,6 +11,7 @@
 
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
+#include "tests/win32/test_access.h"
 #include "tests/win32/pump.h"
 
 using lumivale::LabelSetup;
