@@ -13,8 +13,8 @@ class GdiplusTextRenderer final : public TextRenderer {
 public:
     GdiplusTextRenderer();
     ~GdiplusTextRenderer() override;
-    // "x.ttf", "x.ttc" and "x.otf" are font files looked up in the system's
-    // and the user's font folders; any other name is an installed family.
+    // A font file (names_font_file) is looked up in the system's and the
+    // user's font folders; any other name is an installed family.
     // Each is looked up and loaded once, and again only after the font
     // folders changed (the system's change notification).
     std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) override;
