@@ -1,6 +1,7 @@
 // The stacking watch on a real X server, with no window manager (the root's
 // children and their restacks) and, with STACKING_WM=1, under a window
 // manager that publishes its stacking list.
+#include "platform/x11/properties.h"
 #include "platform/x11/stacking_watch.h"
 #include "tests/x11/x_connection_test.h"
 
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,22 +49,13 @@ protected:
         }
     }
 
-    xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                                        nullptr);
-        xcb_atom_t a = XCB_ATOM_NONE;
-        if (r) a = r->atom;
-        std::free(r);
-        return a;
-    }
+    // The reader of the watch itself, which the property tests cover.
+    xcb_atom_t atom(const char* name) { return lumivale::x11::intern(c_, name); }
     // The window manager is there once it names its check window.
     bool wm_up() {
-        auto* r = xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, screen_->root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
-            nullptr);
-        const bool there = r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r) == 4;
-        std::free(r);
-        return there;
+        const auto check =
+            lumivale::x11::property_values(c_, screen_->root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
+        return check && check->size() == 1;
     }
     std::vector<xcb_window_t> stacking() {
         std::vector<xcb_window_t> out;
