@@ -7,6 +7,18 @@ xcb_screen_t* first_screen(xcb_connection_t* c) {
     return it.rem ? it.data : nullptr;
 }
 
+bool add_events(xcb_connection_t* c, xcb_window_t window, std::uint32_t events) {
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    if (!attributes) return false;
+    const std::uint32_t mask = attributes->your_event_mask | events;
+    if (mask != attributes->your_event_mask) {
+        xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
+    return true;
+}
+
 xcb_atom_t intern(xcb_connection_t* c, const std::string& name) { return intern_all(c, {name}).front(); }
 
 std::vector<xcb_atom_t> intern_all(xcb_connection_t* c, const std::vector<std::string>& names) {

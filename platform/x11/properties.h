@@ -1,4 +1,4 @@
-// Atoms and window properties, read in plain xcb. Every request can go out
+// Atoms, window properties and event masks, in plain xcb. Every request can go out
 // before the first reply is read, so that a batch costs one round trip.
 #pragma once
 
@@ -12,6 +12,11 @@
 #include <vector>
 
 namespace lumivale::x11 {
+
+// Adds `events` to this connection's event mask on `window`, never replacing
+// what Qt or others asked for there; false when the window's attributes
+// cannot be read.
+bool add_events(xcb_connection_t* c, xcb_window_t window, std::uint32_t events);
 
 // An xcb reply, freed the way xcb allocates it.
 struct FreeReply {

@@ -33,17 +33,9 @@ bool StackingWatch::read_list_present() {
 // stacking list is published: every move of every window would wake us.
 void StackingWatch::select_root_events() {
     if (!c_ || root_ == XCB_WINDOW_NONE) return;
-    const Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, root_), nullptr));
-    if (!attributes) return;
-    std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    if (!list_present_) {
-        mask |= XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        children_watched_ = true;
-    }
-    if (mask == attributes->your_event_mask) return;
-    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c_);
+    std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    if (!list_present_) events |= XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    if (add_events(c_, root_, events) && !list_present_) children_watched_ = true;
 }
 
 bool StackingWatch::restacked(const xcb_generic_event_t* event) {

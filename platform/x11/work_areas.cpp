@@ -69,14 +69,8 @@ WorkAreaWatch::WorkAreaWatch(xcb_connection_t* c, xcb_window_t root) : root_(roo
     std::vector<std::string> names{"_NET_WORKAREA", "_NET_CLIENT_LIST", "_NET_CURRENT_DESKTOP"};
     for (int n = 0; n < 32; ++n) names.push_back("_GTK_WORKAREAS_D" + std::to_string(n));
     atoms_ = intern_all(c, names);
-    // Qt listens to the root's properties already; add to its mask, never replace it.
-    if (const Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
-        attributes) {
-        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(c);
-    }
+    // Qt listens to the root's properties already.
+    add_events(c, root, XCB_EVENT_MASK_PROPERTY_CHANGE);
 }
 
 bool WorkAreaWatch::changed(const xcb_generic_event_t* event) const {
