@@ -9,11 +9,14 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/web_address.h"
+
 extern char** environ;
 
 namespace lumivale::posix {
 
 void XdgBrowser::open(const std::string& url) {
+    if (!may_open_in_browser(url)) return;
     // An argument vector, never a shell: the address cannot become a command.
     std::string program = "xdg-open";
     std::string address = url;

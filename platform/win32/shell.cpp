@@ -27,7 +27,7 @@ AppBarAnswer ShellTaskbarQuery::query() {
 }
 
 void ShellBrowser::open(const std::string& url) {
-    if (!is_web_address(url)) return;
+    if (!may_open_in_browser(url)) return;
     // The shell may hand the address to COM-based handlers: each calling
     // thread joins an apartment once.
     thread_local const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
