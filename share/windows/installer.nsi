@@ -7,7 +7,12 @@
 ;   WORDS_SHA256  the SHA-256 of WORDS, lowercase hex
 ;   HOMEPAGE      the program's page, for "Apps & features"
 ;   ICON          the program's icon
+;   UNINSTALLER   uninstall.exe, made by a first pass of this script
 ;   OUTFILE       the installer to write
+; The first pass (WRITE_UNINSTALLER defined, no EXE, WORDS or UNINSTALLER)
+; makes a program that only writes uninstall.exe beside itself: an
+; uninstaller carries the version information of the program that wrote
+; it, so this is how it gets its own.
 ; Switches: /S installs or uninstalls without a window; /RUN starts the
 ; program after a silent install (a running program is always started again);
 ; /D=folder installs there (last on the command line, unquoted).
@@ -56,14 +61,20 @@ VIFileVersion "${VERSION}.0"
 VIAddVersionKey /LANG=0 "ProductName" "${APP}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
+!ifdef WRITE_UNINSTALLER
+VIAddVersionKey /LANG=0 "FileDescription" "${APP} Uninstaller"
+VIAddVersionKey /LANG=0 "OriginalFilename" "uninstall.exe"
+!else
 VIAddVersionKey /LANG=0 "FileDescription" "${APP} Setup"
+VIAddVersionKey /LANG=0 "OriginalFilename" "lumivale-setup-${VERSION}-x64.exe"
+!endif
 VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!ifndef WRITE_UNINSTALLER
 !define MUI_ABORTWARNING
-
 !define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
@@ -73,32 +84,39 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_FUNCTION StartFromFinishPage
 !insertmacro MUI_PAGE_FINISH
-
+!else
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "$(UninstalledText)"
 !insertmacro MUI_UNPAGE_FINISH
+!endif
 
 Var WasRunning
-Var Started
 ; The folder whose running program CloseRunning closes.
 Var CloseDir
+!ifndef WRITE_UNINSTALLER
+Var Started
 ; The folder of an earlier install, when it is not $INSTDIR.
 Var OldDir
 ; The finish page's note on words.json; empty when it was replaced.
 Var FinishNote
+!endif
 
 ; English first: the wizard speaks it wherever the system's language is not
 ; Japanese.
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Japanese"
 
+!ifndef WRITE_UNINSTALLER
 LangString WelcomeText ${LANG_ENGLISH} "Setup installs ${APP} ${VERSION} for you alone, in your own folders: no administrator rights are needed.$\r$\n$\r$\nIf ${APP} is running, Setup quits it first and starts it again when done. A words.json you have edited is kept.$\r$\n$\r$\n$_CLICK"
 LangString WelcomeText ${LANG_JAPANESE} "${APP} ${VERSION} を、このユーザーのフォルダーにインストールします。管理者の権限は要りません。$\r$\n$\r$\n${APP} が動いていれば、いったん終わらせて、インストールのあとでまた起動します。編集した words.json はそのまま残します。$\r$\n$\r$\n$_CLICK"
+!else
 LangString UninstalledText ${LANG_ENGLISH} "${APP} has been removed from your computer.$\r$\n$\r$\nYour settings and the last word list fetched are kept in %APPDATA%\Lumivale. Delete that folder if you no longer need them.$\r$\n$\r$\nClick Finish to close this wizard."
 LangString UninstalledText ${LANG_JAPANESE} "${APP} をこのコンピューターから削除しました。$\r$\n$\r$\n設定と最後に取得した語彙リストは %APPDATA%\Lumivale に残してあります。要らなければ、このフォルダーを削除してください。$\r$\n$\r$\n「完了」をクリックすると閉じます。"
+!endif
 LangString StillRunning ${LANG_ENGLISH} "${APP} did not quit. Quit it with $\"終了$\" in its tray menu, then run this again.$\r$\nNothing has been changed."
 LangString StillRunning ${LANG_JAPANESE} "${APP} が終了しません。トレイメニューの「終了」で終わらせてから、もう一度実行してください。$\r$\n何も変更していません。"
+!ifndef WRITE_UNINSTALLER
 LangString WordsKept ${LANG_ENGLISH} "Your edited words.json is kept. The new list is beside it: $INSTDIR\words.json.new"
 LangString WordsKept ${LANG_JAPANESE} "編集された words.json はそのまま残しました。新しい語彙リストは隣の $INSTDIR\words.json.new です。"
 LangString FinishText ${LANG_ENGLISH} "${APP} ${VERSION} has been installed on your computer.$FinishNote$\r$\n$\r$\nClick Finish to close this wizard."
@@ -107,6 +125,7 @@ LangString SetupRunning ${LANG_ENGLISH} "${APP} Setup is already running. Let it
 LangString SetupRunning ${LANG_JAPANESE} "${APP} のセットアップがすでに動いています。それが終わってから、必要ならもう一度実行してください。$\r$\n何も変更していません。"
 LangString ShortcutText ${LANG_ENGLISH} "Keeps one Japanese word in view at a time, with its usage examples a click away"
 LangString ShortcutText ${LANG_JAPANESE} "日本語の語彙をひとつずつ表示し、クリックで用例を開きます"
+!endif
 
 ; Closes every running copy of the program installed in $CloseDir through its
 ; root window, and waits for each to end. Sets $WasRunning to 1 when one ran.
@@ -157,8 +176,46 @@ Function ${prefix}CloseRunning
   Pop $1
 FunctionEnd
 !macroend
-!insertmacro CLOSE_RUNNING ""
+!ifdef WRITE_UNINSTALLER
 !insertmacro CLOSE_RUNNING "un."
+
+; The first pass: uninstall.exe beside this program, then nothing more.
+Function .onInit
+  ClearErrors
+  WriteUninstaller "$EXEDIR\uninstall.exe"
+  ${If} ${Errors}
+    SetErrorLevel 1
+  ${Else}
+    SetErrorLevel 0
+  ${EndIf}
+  Quit
+FunctionEnd
+
+Section
+SectionEnd
+
+Function un.onInit
+  SetShellVarContext current
+  StrCpy $CloseDir $INSTDIR
+FunctionEnd
+
+Section "Uninstall"
+  Call un.CloseRunning
+  Delete "$INSTDIR\lumivale.exe"
+  Delete "$INSTDIR\words.json"
+  Delete "$INSTDIR\words.json.new"
+  Delete "$INSTDIR\uninstall.exe"
+  ; Only when empty: files the user put there stay.
+  RMDir "$INSTDIR"
+  Delete "$SMPROGRAMS\${APP}.lnk"
+  DeleteRegValue HKCU "${RUN_KEY}" "Lumivale"
+  DeleteRegValue HKCU "${APPROVED_KEY}" "Lumivale"
+  DeleteRegKey HKCU "${UNINST_KEY}"
+  ; %APPDATA%\Lumivale, the user's settings and list, stays.
+SectionEnd
+
+!else
+!insertmacro CLOSE_RUNNING ""
 
 ; The lowercase hex SHA-256 of the file named by $0, left in $0; empty when
 ; the file cannot be read (which counts as a changed file). CryptoAPI, which
@@ -400,7 +457,7 @@ Section "Lumivale"
   ${EndIf}
   Call RecordShippedLists
 
-  WriteUninstaller "$INSTDIR\uninstall.exe"
+  File "/oname=uninstall.exe" "${UNINSTALLER}"
   CreateShortcut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\lumivale.exe" "" "$INSTDIR\lumivale.exe" 0 SW_SHOWNORMAL "" "$(ShortcutText)"
 
   ; The old folder's files go; files the user put there stay with it.
@@ -459,23 +516,4 @@ Section "Lumivale"
     Call StartProgram
   ${EndIf}
 SectionEnd
-
-Function un.onInit
-  SetShellVarContext current
-  StrCpy $CloseDir $INSTDIR
-FunctionEnd
-
-Section "Uninstall"
-  Call un.CloseRunning
-  Delete "$INSTDIR\lumivale.exe"
-  Delete "$INSTDIR\words.json"
-  Delete "$INSTDIR\words.json.new"
-  Delete "$INSTDIR\uninstall.exe"
-  ; Only when empty: files the user put there stay.
-  RMDir "$INSTDIR"
-  Delete "$SMPROGRAMS\${APP}.lnk"
-  DeleteRegValue HKCU "${RUN_KEY}" "Lumivale"
-  DeleteRegValue HKCU "${APPROVED_KEY}" "Lumivale"
-  DeleteRegKey HKCU "${UNINST_KEY}"
-  ; %APPDATA%\Lumivale, the user's settings and list, stays.
-SectionEnd
+!endif

@@ -102,6 +102,15 @@ expect_value VersionMinor "0x$(printf %x "${minor%%.*}")"
 [[ $(reg_value "$uninst_key" InstallDate) =~ ^20[0-9][0-9](0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])$ ]] ||
   fail "InstallDate is '$(reg_value "$uninst_key" InstallDate)'"
 strings -el "$shortcut" | grep -qF "Keeps one Japanese word in view" || fail "the shortcut has no description"
+# Each file's version information names it for what it is.
+version_string() { strings -el "$1" | grep -A1 -x "$2" | sed -n 2p; }
+for row in "$dir/uninstall.exe|FileDescription|Lumivale Uninstaller" "$dir/uninstall.exe|OriginalFilename|uninstall.exe" \
+  "$setup1|FileDescription|Lumivale Setup" "$dir/lumivale.exe|FileDescription|Lumivale" \
+  "$dir/lumivale.exe|LegalCopyright|Copyright (C) 2026 norvik-tools"; do
+  IFS='|' read -r file key want <<<"$row"
+  [ "$(version_string "$file" "$key")" = "$want" ] ||
+    fail "$(basename "$file")'s $key is '$(version_string "$file" "$key")', not '$want'"
+done
 echo "the uninstall entry, as reg prints it:"
 "$wine" reg query "$uninst_key" 2>/dev/null | tr -d '\r' | sed '/^$/d; s/^/  /'
 size=$(reg_value "$uninst_key" EstimatedSize)
@@ -208,6 +217,11 @@ before=$(cd "$dir" && sha256sum ./*; "$wine" reg query "$uninst_key" 2>/dev/null
 status=0
 run_setup "$work/setup/lumivale-setup-9.9.2-x64.exe" /S || status=$?
 [ "$status" = 4 ] || fail "a second Setup ended with status $status, not 4"
+# With its window it brings the first forward and asks nothing (a message
+# box would wait for the timeout).
+status=0
+timeout 60 "$wine" "$work/setup/lumivale-setup-9.9.2-x64.exe" || status=$?
+[ "$status" = 4 ] || fail "a second Setup with its window ended with status $status, not 4"
 [ "$(cd "$dir" && sha256sum ./*; "$wine" reg query "$uninst_key" 2>/dev/null)" = "$before" ] ||
   fail "a second Setup changed the installed files or the uninstall entry"
 kill -0 "$first" 2>/dev/null && wizard_shown || fail "the first Setup did not stay"
