@@ -391,8 +391,10 @@ FunctionEnd
 
 Section "Lumivale"
   StrCpy $FinishNote ""
-  ; What this install did with words.json, for %TEMP%\lumivale-setup.log.
+  ; What this install did with words.json, for %TEMP%\lumivale-setup.log;
+  ; an install that stops leaves none, not the last one's.
   StrCpy $9 ""
+  Delete "$TEMP\lumivale-setup.log"
   ; An earlier install in another folder (/D=) is moved here.
   ReadRegStr $OldDir HKCU "${UNINST_KEY}" "InstallLocation"
   ${If} $OldDir == $INSTDIR

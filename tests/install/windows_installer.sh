@@ -199,6 +199,7 @@ echo "upgrade into $moved_win: old copy closed, old folder removed, edited list 
   status=0
   run_setup "$work/setup/lumivale-setup-9.9.2-x64.exe" /S || status=$?
   [ "$status" = 3 ] || fail "the install ended with status $status while the program did not quit"
+  [ ! -e "$setup_log" ] || fail "an install that stopped left a log: $(iconv -f UTF-16 "$setup_log")"
   cmp "$holder_exe" "$dir/lumivale.exe" || fail "lumivale.exe was replaced although the program ran"
   cmp "$build/words.json" "$dir/words.json" || fail "words.json was replaced although the program ran"
   expect_value DisplayVersion "$version"
