@@ -3,7 +3,8 @@
 # control fields, unpacks it into a scratch root and runs the unpacked
 # program there on a virtual display (scratch HOME and APPDATA) until its
 # word window is up, then asks it to end and expects status 0. It validates
-# the AppStream metainfo, and checks in a scratch dpkg root that an edited
+# the AppStream metainfo (with its homepage), the PNG icons and the
+# manual's FILES, and checks in a scratch dpkg root that an edited
 # /etc/lumivale/words.json survives an upgrade. Last, lintian must find no
 # errors; its warnings are printed.
 # Usage: deb_package.sh BUILD_DIR SOURCE_DIR WORK_DIR
@@ -63,7 +64,17 @@ appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1 ||
 grep -qF '<launchable type="desktop-id">lumivale.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not launch lumivale.desktop"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
+grep -qF "<url type=\"homepage\">$(cat "$build/homepage.txt")</url>" "$metainfo" ||
+  fail "the metainfo names no homepage url"
 [ -s "$r/usr/share/icons/hicolor/scalable/apps/lumivale.svg" ] || fail "no icon"
+# PNG sizes for panels and menus that take no SVG, each as large as its folder says.
+for size in 16 22 24 32 48 64 128 256; do
+  png="$r/usr/share/icons/hicolor/${size}x${size}/apps/lumivale.png"
+  file "$png" | grep -qF "PNG image data, $size x $size," || fail "no ${size}x${size} PNG icon: $(file "$png")"
+done
+# The manual's FILES names the list a user edits.
+zcat "$r/usr/share/man/man1/lumivale.1.gz" | sed -n '/^\.SH FILES/,/^\.SH [^F]/p' | grep -qxF '.I /etc/lumivale/words.json' ||
+  fail "the manual's FILES does not name /etc/lumivale/words.json"
 desktop="$r/usr/share/applications/lumivale.desktop"
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 grep -qxF "Exec=/usr/bin/lumivale" "$desktop" || fail "the desktop entry does not start /usr/bin/lumivale"
