@@ -46,7 +46,7 @@ wayland::LayerShell* load() {
     // Beside the built program, or where the install puts it.
     const std::filesystem::path folder = program.parent_path();
     if (wayland::LayerShell* shell = connect_from(folder / wayland::MODULE_NAME)) return shell;
-    return connect_from(folder.parent_path() / "lib" / "lumivale" / wayland::MODULE_NAME);
+    return connect_from(folder.parent_path() / LUMIVALE_MODULE_DIR / wayland::MODULE_NAME);
 }
 
 }  // namespace

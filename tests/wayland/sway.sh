@@ -2,24 +2,29 @@
 # The program on sway with waybar (tests/wayland/sway_session.sh). sway will
 # not run as root: it runs as nobody, with the program, its module and the
 # pictures in a folder of that user's.
-# Usage: sway.sh BUILD_FOLDER SCREENSHOT_FOLDER
+# Usage: sway.sh BUILD_FOLDER SCREENSHOT_FOLDER MODULE_FOLDER
+#   MODULE_FOLDER: where the install puts the module, relative to the prefix
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/lib.sh"
 build="$1"
 shots="$2"
+module_dir="$3"
 mkdir -p "$shots"
-if [ "$(id -u)" -ne 0 ]; then
-  exec dbus-run-session -- "$here/sway_session.sh" "$build" "$shots"
-fi
 scratch_dir work
 chmod 755 "$work"
-install -d -o nobody -g nogroup "$work/nobody"
-install -o nobody -g nogroup -m 755 "$build/lumivale" "$build/lumivale-wayland.so" "$work/nobody/"
-install -o nobody -g nogroup -m 644 "$build/words.json" "$work/nobody/"
+if [ "$(id -u)" -eq 0 ]; then owner=(-o nobody -g nogroup); else owner=(); fi
+install -d "${owner[@]}" "$work/nobody" "$work/nobody/bin" "$work/nobody/$module_dir"
+install "${owner[@]}" -m 755 "$build/lumivale" "$work/nobody/bin/"
+install "${owner[@]}" -m 644 "$build/words.json" "$work/nobody/bin/"
+install "${owner[@]}" -m 644 "$build/lumivale-wayland.so" "$work/nobody/$module_dir/"
+if [ "$(id -u)" -ne 0 ]; then
+  dbus-run-session -- "$here/sway_session.sh" "$work/nobody/bin" "$shots"
+  exit
+fi
 status=0
 runuser -u nobody -- env -i PATH="$PATH" HOME="$work/nobody" LANG=C.UTF-8 TMPDIR="$work/nobody" \
-  dbus-run-session -- "$here/sway_session.sh" "$work/nobody" "$work/nobody" || status=$?
+  dbus-run-session -- "$here/sway_session.sh" "$work/nobody/bin" "$work/nobody" || status=$?
 for mode in overlay taskbar; do
   [ ! -f "$work/nobody/sway-$mode.png" ] || cp "$work/nobody/sway-$mode.png" "$shots/"
 done
