@@ -2,7 +2,7 @@
 # The program on sway with waybar (tests/wayland/sway_session.sh). sway will
 # not run as root: it runs as nobody, with the program, its module and the
 # pictures in a folder of that user's.
-# Usage: sway.sh BUILD_FOLDER SCREENSHOT_FOLDER MODULE_FOLDER
+# Usage: VIRTUAL_POINTER=PROGRAM sway.sh BUILD_FOLDER SCREENSHOT_FOLDER MODULE_FOLDER
 #   MODULE_FOLDER: where the install puts the module, relative to the prefix
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,12 +18,14 @@ install -d "${owner[@]}" "$work/nobody" "$work/nobody/bin" "$work/nobody/$module
 install "${owner[@]}" -m 755 "$build/lumivale" "$work/nobody/bin/"
 install "${owner[@]}" -m 644 "$build/words.json" "$work/nobody/bin/"
 install "${owner[@]}" -m 644 "$build/lumivale-wayland.so" "$work/nobody/$module_dir/"
+install "${owner[@]}" -m 755 "$VIRTUAL_POINTER" "$work/nobody/"
 if [ "$(id -u)" -ne 0 ]; then
-  dbus-run-session -- "$here/sway_session.sh" "$work/nobody/bin" "$shots"
+  VIRTUAL_POINTER="$work/nobody/virtual_pointer" dbus-run-session -- "$here/sway_session.sh" "$work/nobody/bin" "$shots"
   exit
 fi
 status=0
 runuser -u nobody -- env -i PATH="$PATH" HOME="$work/nobody" LANG=C.UTF-8 TMPDIR="$work/nobody" \
+  VIRTUAL_POINTER="$work/nobody/virtual_pointer" \
   dbus-run-session -- "$here/sway_session.sh" "$work/nobody/bin" "$work/nobody" || status=$?
 for mode in overlay taskbar; do
   [ ! -f "$work/nobody/sway-$mode.png" ] || cp "$work/nobody/sway-$mode.png" "$shots/"

@@ -4,6 +4,7 @@
 # edge (below it in overlay, on it in taskbar), never in the middle, never
 # focused; after a word change only the new word shows.
 # Usage (as an unprivileged user, on a private session bus; see sway.sh):
+#   VIRTUAL_POINTER=PROGRAM
 #   sway_session.sh PROGRAM_FOLDER SCREENSHOT_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,8 +24,9 @@ begun=$SECONDS
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
-sway_pid= waybar_pid= pid=
+sway_pid= waybar_pid= pointer_pid= pid=
 at_exit 'stop_process "$sway_pid"'
+at_exit 'stop_process "$pointer_pid"'
 at_exit 'stop_process "$waybar_pid"'
 at_exit 'stop_process "$pid"'
 
@@ -50,7 +52,16 @@ DISPLAY=$(cat "$work/x-display")
 export WAYLAND_DISPLAY SWAYSOCK DISPLAY
 echo "sway $(sway --version | awk '{print $3}') on $WAYLAND_DISPLAY, Xwayland on $DISPLAY"
 
-mkdir -p "$work/home"
+# Headless, sway has no pointer: a virtual one, for the presses below.
+"$VIRTUAL_POINTER" >"$work/pointer.log" 2>&1 &
+pointer_pid=$!
+pointer_up() { grep -qx ready "$work/pointer.log"; }
+wait_for 10 pointer_up || fail "no virtual pointer: $(cat "$work/pointer.log")"
+
+mkdir -p "$work/home" "$work/bin"
+# The browser the program starts on a left press: a recorder.
+printf '#!/bin/sh\necho "$1" >>"%s"\n' "$work/opened" >"$work/bin/xdg-open"
+chmod 755 "$work/bin/xdg-open"
 HOME="$work/home" waybar >"$work/waybar.log" 2>&1 &
 waybar_pid=$!
 bar_up() { grep -q "Bar configured" "$work/waybar.log"; }
@@ -90,7 +101,7 @@ start() {  # start MODE WORD...: the program in MODE with a list of the WORDs
   for w in "$@"; do list+="${list:+, }{\"word\": \"$w\", \"url\": \"https://example.org/$w\"}"; done
   echo "[$list]" >"$work/appdata/Lumivale/words-cache.json"
   echo "{\"displayMode\": \"$mode\"}" >"$work/appdata/Lumivale/settings.json"
-  APPDATA="$work/appdata" HOME="$work/home" "$program_dir/lumivale" >"$work/program.log" 2>&1 &
+ PATH="$work/bin:$PATH" APPDATA="$work/appdata" HOME="$work/home" "$program_dir/lumivale" >"$work/program.log" 2>&1 &
   pid=$!
   # Until it shows, and on: the focus never leaves the workspace.
   local end=$((SECONDS + 20))
@@ -118,6 +129,19 @@ for mode in overlay taskbar; do
     [ "$y" -eq "$want" ] || fail "$mode: at y $y, not on the bar (y $want)"
   fi
   [ -z "$(focused_names)" ] || fail "$mode: focused: $(focused_names)"
+  # A right press does nothing where there is a notification area (waybar's
+  # tray); a left press opens the word's page; the focus stays where it was.
+  : >"$work/opened"
+  swaymsg -q seat - cursor set $((x + w / 2)) $((y + h / 2))
+  swaymsg -q seat - cursor press button3
+  swaymsg -q seat - cursor release button3
+  swaymsg -q seat - cursor press button1
+  swaymsg -q seat - cursor release button1
+  page_opened() { [ -s "$work/opened" ]; }
+  wait_for 10 page_opened || fail "$mode: a left press opened no page"
+  [ "$(wc -l <"$work/opened")" -eq 1 ] || fail "$mode: the presses opened $(cat "$work/opened")"
+  echo "$mode: a left press opened $(cat "$work/opened")"
+  [ -z "$(focused_names)" ] || fail "$mode: focused after a press: $(focused_names)"
 
   # A word change: the other word, and nothing of the first one left.
   item_up() { python3 "$here/tray_menu.py" word >/dev/null 2>&1; }
