@@ -104,6 +104,8 @@ void watch_screens(QObject* context, std::function<void()> handler) {
         QObject::connect(screen, &QScreen::availableGeometryChanged, context, changed);
     };
     for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    // A layer surface learns of panels from the compositor, not from X.
+    if (wayland::LayerShell* shell = layer_shell_path()) shell->watch(changed);
     QObject::connect(app, &QGuiApplication::screenAdded, context, [watch, changed](QScreen* screen) {
         watch(screen);
         changed();

@@ -41,6 +41,10 @@ constexpr std::chrono::milliseconds ANSWER_TIME{1000};
 // Far beyond any output: the compositor slides the popup back onto it.
 constexpr std::int32_t FAR_AWAY = -(1 << 20);
 
+// Pictures of the word window kept at once: the one shown and those the
+// compositor may still be reading.
+constexpr std::size_t MAX_BUFFERS = 3;
+
 void set_colours(QWidget* widget, const std::string& background, const std::string& foreground) {
     QPalette palette = widget->palette();
     if (!background.empty()) {
@@ -103,7 +107,6 @@ struct Buffer {
     void* data = nullptr;
     std::size_t bytes = 0;
     bool busy = false;
-    bool stale = false;
 
     ~Buffer() {
         if (buffer) wl_buffer_destroy(buffer);
@@ -112,6 +115,7 @@ struct Buffer {
 };
 
 class LayerWindow;
+struct Probe;
 
 class Connection final : public LayerShell {
 public:
@@ -120,6 +124,7 @@ public:
 
     std::optional<ScreenAreas> areas() override;
     std::unique_ptr<WordWindow> create_window(RightPressAt right_press_extra) override;
+    void watch(std::function<void()> changed) override;
 
     // Reads and dispatches events until `done` holds; false when the
     // compositor stays silent for ANSWER_TIME or the connection is lost.
@@ -155,6 +160,7 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     bool lost_ = false;
     std::optional<ScreenAreas> last_areas_;
+    std::unique_ptr<Probe> watch_;
     wl_surface* pointer_surface_ = nullptr;
     double pointer_x_ = 0, pointer_y_ = 0;
 };
@@ -298,6 +304,8 @@ private:
         wl_buffer_add_listener(buffer->buffer, &listener, buffer.get());
         // Pictures the compositor no longer holds are freed; the new one stays.
         std::erase_if(buffers_, [](const std::unique_ptr<Buffer>& b) { return !b->busy; });
+        // A compositor that never lets go of them cannot fill the memory.
+        if (buffers_.size() >= MAX_BUFFERS) buffers_.erase(buffers_.begin());
         buffers_.push_back(std::move(buffer));
         return buffers_.back().get();
     }
@@ -338,8 +346,10 @@ struct Probe {
                     zwlr_layer_surface_v1_ack_configure(layer, serial);
                     auto* p = static_cast<Probe*>(data);
                     // Sizes past the int range are no output's.
-                    p->size = {static_cast<int>(std::min<std::uint32_t>(w, 1u << 30)),
-                               static_cast<int>(std::min<std::uint32_t>(h, 1u << 30))};
+                    const Size size{static_cast<int>(std::min<std::uint32_t>(w, 1u << 30)),
+                                    static_cast<int>(std::min<std::uint32_t>(h, 1u << 30))};
+                    if (p->answered && size != p->size && p->changed) p->changed();
+                    p->size = size;
                     p->answered = true;
                 },
             .closed = [](void* data, zwlr_layer_surface_v1*) { static_cast<Probe*>(data)->answered = true; },
@@ -358,6 +368,7 @@ struct Probe {
     zwlr_layer_surface_v1* layer = nullptr;
     bool answered = false;
     Size size;
+    std::function<void()> changed;  // a later configure with another size
 };
 
 // A popup of the free room's probe, asked to stand far above and left of
@@ -437,6 +448,7 @@ Connection* Connection::open() {
 }
 
 Connection::~Connection() {
+    watch_.reset();
     notifier_.reset();
     if (pointer_) wl_pointer_destroy(pointer_);
     if (seat_) wl_seat_destroy(seat_);
@@ -578,6 +590,16 @@ std::optional<ScreenAreas> Connection::areas() {
     flush();
     last_areas_ = layer_areas(probe);
     return last_areas_;
+}
+
+void Connection::watch(std::function<void()> changed) {
+    if (lost_ || !changed) return;
+    // A probe that stays: the compositor configures it again whenever a
+    // panel takes or gives back room. The handler only asks for a
+    // placement later, never inside the dispatch.
+    watch_ = std::make_unique<Probe>(*this, 0);
+    watch_->changed = std::move(changed);
+    flush();
 }
 
 std::unique_ptr<WordWindow> Connection::create_window(RightPressAt right_press_extra) {

@@ -25,6 +25,9 @@ public:
     // answer.
     virtual std::optional<ScreenAreas> areas() = 0;
     virtual std::unique_ptr<WordWindow> create_window(RightPressAt right_press_extra) = 0;
+    // `changed` runs on the UI thread, from the loop, whenever the room the
+    // panels leave may have changed (a bar that starts after the program).
+    virtual void watch(std::function<void()> changed) = 0;
 };
 
 // The module's entry point: a connection to the compositor that WAYLAND_DISPLAY

@@ -62,12 +62,6 @@ mkdir -p "$work/home" "$work/bin"
 # The browser the program starts on a left press: a recorder.
 printf '#!/bin/sh\necho "$1" >>"%s"\n' "$work/opened" >"$work/bin/xdg-open"
 chmod 755 "$work/bin/xdg-open"
-HOME="$work/home" waybar >"$work/waybar.log" 2>&1 &
-waybar_pid=$!
-bar_up() { grep -q "Bar configured" "$work/waybar.log"; }
-wait_for 30 bar_up || fail "waybar did not come up"
-sed -n 's/.*Bar configured (width: \([0-9]*\), height: \([0-9]*\)).*/waybar: \1 x \2/p' "$work/waybar.log" | head -1
-bar_height=$(sed -n 's/.*Bar configured (width: [0-9]*, height: \([0-9]*\)).*/\1/p' "$work/waybar.log" | head -1)
 
 # The word window in a screenshot: the box of the pixels of its background.
 shot() { grim "$1" 2>/dev/null; }
@@ -112,6 +106,28 @@ start() {  # start MODE WORD...: the program in MODE with a list of the WORDs
   done
 }
 stop() { stop_process "$pid"; pid=; }
+
+# The bar, as a user's session starts it: at about the same time as the program.
+start_bar() {
+  HOME="$work/home" waybar >"$work/waybar.log" 2>&1 &
+  waybar_pid=$!
+  bar_up() { grep -q "Bar configured" "$work/waybar.log"; }
+  wait_for 30 bar_up || fail "waybar did not come up"
+  bar_height=$(sed -n 's/.*Bar configured (width: [0-9]*, height: \([0-9]*\)).*/\1/p' "$work/waybar.log" | head -1)
+  echo "waybar: 1920 x $bar_height at the top"
+}
+
+# No panel yet: the bottom edge. The bar that comes then takes the top, and
+# the window follows it there.
+start overlay 波
+read -r x y w h < <(window_box "$work/now.png")
+echo "overlay, before the bar: ${w}x${h} at $x,$y"
+[ "$y" -eq $((1080 - h)) ] || fail "overlay: without a bar at y $y, not at the bottom edge"
+start_bar
+below_bar() { box_in && read -r x y w h < <(window_box "$work/now.png") && [ "$y" -eq "$bar_height" ]; }
+wait_for 10 below_bar || fail "overlay: the window did not follow the bar (y $y)"
+echo "overlay, once the bar is up: ${w}x${h} at $x,$y"
+stop
 
 for mode in overlay taskbar; do
   start "$mode" 木漏れ日 波
