@@ -95,7 +95,8 @@ start() {  # start MODE WORD...: the program in MODE with a list of the WORDs
   for w in "$@"; do list+="${list:+, }{\"word\": \"$w\", \"url\": \"https://example.org/$w\"}"; done
   echo "[$list]" >"$work/appdata/Lumivale/words-cache.json"
   echo "{\"displayMode\": \"$mode\"}" >"$work/appdata/Lumivale/settings.json"
- PATH="$work/bin:$PATH" APPDATA="$work/appdata" HOME="$work/home" "$program_dir/lumivale" >"$work/program.log" 2>&1 &
+  PATH="$work/bin:$PATH" APPDATA="$work/appdata" HOME="$work/home" QT_QPA_PLATFORM="${QT_PLATFORM:-}" \
+    "$program_dir/lumivale" >"$work/program.log" 2>&1 &
   pid=$!
   # Until it shows, and on: the focus never leaves the workspace.
   local end=$((SECONDS + 20))
@@ -184,4 +185,12 @@ for mode in overlay taskbar; do
   echo "$mode: after the change the screen is that of $second alone"
   stop
 done
+# Qt on Wayland itself, as many sway users set it: the same layer surface.
+QT_PLATFORM=wayland start overlay 波
+read -r x y w h < <(window_box "$work/now.png")
+echo "overlay, Qt on Wayland: ${w}x${h} at $x,$y"
+[ "$y" -eq "$bar_height" ] && [ "$x" -eq $(((1920 - w) / 2)) ] || fail "Qt on Wayland: not below the bar"
+[ "$(lumivale_views)" -eq 0 ] || fail "Qt on Wayland: sway manages a Lumivale window"
+stop
+
 echo "ok: in both modes a layer surface at waybar's edge, never focused, only the new word after a change ($((SECONDS - begun)) s)"
