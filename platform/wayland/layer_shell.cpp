@@ -194,6 +194,8 @@ public:
         if (c_.lost() || size.width <= 0 || size.height <= 0) return;
         const std::optional<ScreenAreas> areas = c_.last_areas();
         if (!areas) return;
+        // A surface the compositor has closed (its output went away) is made anew.
+        if (closed_) drop_surface();
         if (!layer_) make_surface();
         const LayerGeometry g = layer_geometry(*areas, x, y, size);
         zwlr_layer_surface_v1_set_size(layer_, static_cast<std::uint32_t>(size.width),
@@ -352,7 +354,11 @@ struct Probe {
                     p->size = size;
                     p->answered = true;
                 },
-            .closed = [](void* data, zwlr_layer_surface_v1*) { static_cast<Probe*>(data)->answered = true; },
+            .closed =
+                [](void* data, zwlr_layer_surface_v1*) {
+                    auto* p = static_cast<Probe*>(data);
+                    p->answered = p->closed = true;
+                },
         };
         zwlr_layer_surface_v1_add_listener(layer, &listener, this);
         wl_surface_commit(surface);
@@ -367,6 +373,7 @@ struct Probe {
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
     bool answered = false;
+    bool closed = false;  // its output went away
     Size size;
     std::function<void()> changed;  // a later configure with another size
 };
@@ -578,6 +585,12 @@ void Connection::lose() {
 
 std::optional<ScreenAreas> Connection::areas() {
     if (lost_) return std::nullopt;
+    if (watch_ && watch_->closed) {
+        // The watch's output went away: it watches the one the compositor picks now.
+        std::function<void()> changed = std::move(watch_->changed);
+        watch_.reset();
+        watch(std::move(changed));
+    }
     Probe free_room(*this, 0), output(*this, -1);
     if (!wait_for([&] { return free_room.answered && output.answered; })) return std::nullopt;
     LayerProbe probe{output.size, free_room.size, std::nullopt};
