@@ -27,7 +27,7 @@ status=0
 runuser -u nobody -- env -i PATH="$PATH" HOME="$work/nobody" LANG=C.UTF-8 TMPDIR="$work/nobody" \
   VIRTUAL_POINTER="$work/nobody/virtual_pointer" \
   dbus-run-session -- "$here/sway_session.sh" "$work/nobody/bin" "$work/nobody" || status=$?
-for mode in overlay taskbar; do
-  [ ! -f "$work/nobody/sway-$mode.png" ] || cp "$work/nobody/sway-$mode.png" "$shots/"
+for shot in overlay taskbar no-tray-menu; do
+  [ ! -f "$work/nobody/sway-$shot.png" ] || cp "$work/nobody/sway-$shot.png" "$shots/"
 done
 exit "$status"

@@ -124,6 +124,15 @@ start overlay 波
 read -r x y w h < <(window_box "$work/now.png")
 echo "overlay, before the bar: ${w}x${h} at $x,$y"
 [ "$y" -eq $((1080 - h)) ] || fail "overlay: without a bar at y $y, not at the bottom edge"
+# No notification area yet: a right press opens the tray menu at the pointer.
+swaymsg -q seat - cursor set $((x + w / 2)) $((y + h / 2))
+swaymsg -q seat - cursor press button3
+swaymsg -q seat - cursor release button3
+menu_open() { [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; }
+wait_for 10 menu_open || fail "overlay: without a notification area a right press opened no menu"
+eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --pid "$pid" | head -1)")"
+echo "overlay, no notification area: a right press opened the menu, ${WIDTH}x${HEIGHT} at $X,$Y"
+shot "$shots/sway-no-tray-menu.png"
 start_bar
 below_bar() { box_in && read -r x y w h < <(window_box "$work/now.png") && [ "$y" -eq "$bar_height" ]; }
 wait_for 10 below_bar || fail "overlay: the window did not follow the bar (y $y)"
