@@ -94,6 +94,13 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print } END { exit bad }'
 # protection (-fcf-protection), which hardening-check asks for by default.
 hardening-check --nocfprotection "$r/usr/bin/lumivale" >"$work/hardening.txt" 2>&1 ||
   { cat "$work/hardening.txt" >&2; fail "hardening-check finds the program unhardened"; }
+# The layer-shell module calls no libc function whose size the compiler
+# cannot already prove (poll on one pollfd, memmove): fortify has nothing to
+# replace there, and lintian's note on it says so. The rest holds for it too.
+module=$(find "$r/usr/lib" -name lumivale-wayland.so)
+[ -n "$module" ] || fail "no layer-shell module in usr/lib"
+hardening-check --nocfprotection --nofortify "$module" >"$work/hardening.txt" 2>&1 ||
+  { cat "$work/hardening.txt" >&2; fail "hardening-check finds the layer-shell module unhardened"; }
 
 # ---- run the unpacked program
 # The link names the system's /etc: in the scratch root it is pointed at the
@@ -135,7 +142,8 @@ echo "an edited /etc/lumivale/words.json kept across an upgrade, the newer one b
 # ---- lintian
 lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
   { cat "$work/lintian.txt" >&2; fail "lintian reports errors"; }
-! grep -E ' hardening-' "$work/lintian.txt" >&2 || fail "lintian finds the program unhardened"
+! grep -E ' hardening-' "$work/lintian.txt" | grep -vF 'hardening-no-fortify-functions [usr/lib/x86_64-linux-gnu/lumivale/lumivale-wayland.so]' >&2 ||
+  fail "lintian finds the program unhardened"
 echo "lintian on $(basename "$deb"):"
 sed 's/^/  /' "$work/lintian.txt"
 echo "$(basename "$deb"): fields, layout and lintian fine; the unpacked program came up and ended with status 0"
