@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/owned.h"
 
 namespace lumivale {
 
@@ -47,37 +49,40 @@ std::wstring& claimed_name() {
     return name;
 }
 
+// The claim's mutexes are never closed: they go with the process.
+void held_until_exit(HANDLE mutex) {
+    static std::vector<HANDLE> held;
+    held.push_back(mutex);
+}
+
 }  // namespace
 
 OneProgram claim_one_program(const std::filesystem::path& folder) {
     const std::wstring name = win32::one_program_mutex_name(folder);
     // Owned by the claiming thread (main), so that the mutex is abandoned,
     // and can be waited for, the moment the process ends.
-    const HANDLE mutex = ::CreateMutexW(nullptr, TRUE, name.c_str());
+    win32::OwnedHandle mutex(::CreateMutexW(nullptr, TRUE, name.c_str()));
     if (!mutex) return ::GetLastError() == ERROR_ACCESS_DENIED ? OneProgram::another_runs : OneProgram::unknown;
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         // A program that is ending says so under a second name: then wait
         // for its end, and the claim passes here.
-        const HANDLE ending = ::OpenMutexW(SYNCHRONIZE, FALSE, (name + L"-ending").c_str());
-        if (ending) {
-            ::CloseHandle(ending);
-            const DWORD got = ::WaitForSingleObject(mutex, ENDING_WAIT_MS);
-            if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED) {
-                claimed_name() = name;
-                return OneProgram::first;
-            }
-        }
-        ::CloseHandle(mutex);
-        return OneProgram::another_runs;
+        if (!win32::OwnedHandle(::OpenMutexW(SYNCHRONIZE, FALSE, (name + L"-ending").c_str())))
+            return OneProgram::another_runs;
+        const DWORD got = ::WaitForSingleObject(mutex.get(), ENDING_WAIT_MS);
+        if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) return OneProgram::another_runs;
     }
     claimed_name() = name;
-    return OneProgram::first;  // the handle stays open until the process ends
+    // The claim: its handle stays open until the process ends, however it
+    // ends, and the system frees the name then.
+    held_until_exit(mutex.release());
+    return OneProgram::first;
 }
 
 void mark_one_program_ending() {
     if (claimed_name().empty()) return;
     // Held, like the claim, until the process ends.
-    ::CreateMutexW(nullptr, FALSE, (claimed_name() + L"-ending").c_str());
+    if (const HANDLE ending = ::CreateMutexW(nullptr, FALSE, (claimed_name() + L"-ending").c_str()))
+        held_until_exit(ending);
 }
 
 }  // namespace lumivale
