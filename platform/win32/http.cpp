@@ -91,7 +91,7 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     const SteadyClock::time_point start = SteadyClock::now();
     const WinHttpApi& w = winhttp();
     if (!w.ready) return std::nullopt;
-    const std::wstring wide = widen(url);
+    const std::wstring wide = to_utf16(url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof(parts);
     parts.dwSchemeLength = static_cast<DWORD>(-1);

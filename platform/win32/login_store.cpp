@@ -32,24 +32,20 @@ OpenKey open_key(const std::wstring& path, REGSAM access) {
     throw RegistryError(std::string(what) + " " + key + ": error " + std::to_string(status));
 }
 
+// Text goes to and comes from the registry strictly: text that is not valid
+// is refused rather than written with replacement characters.
+template <class Text>
+Text valid(std::optional<Text> text) {
+    if (!text) throw RegistryError("text that is not valid UTF-8 or UTF-16");
+    return std::move(*text);
+}
+
 }  // namespace
-
-std::wstring utf8_to_utf16(const std::string& text) {
-    std::optional<std::wstring> wide = to_utf16(text, true);
-    if (!wide) throw RegistryError("text is not UTF-8");
-    return std::move(*wide);
-}
-
-std::string utf16_to_utf8(const std::wstring& text) {
-    std::optional<std::string> narrow = to_utf8(text, true);
-    if (!narrow) throw RegistryError("text is not UTF-16");
-    return std::move(*narrow);
-}
 
 bool LoginStore::value_exists(const std::string& key, const std::string& name) {
     try {
-        const std::wstring wname = utf8_to_utf16(name);
-        const OpenKey k = open_key(utf8_to_utf16(key), KEY_READ);
+        const std::wstring wname = valid(to_utf16(name, strict));
+        const OpenKey k = open_key(valid(to_utf16(key, strict)), KEY_READ);
         if (!k.key) return false;
         // Presence alone counts: neither type nor data is fetched.
         return RegQueryValueExW(k.key.get(), wname.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
@@ -59,12 +55,12 @@ bool LoginStore::value_exists(const std::string& key, const std::string& name) {
 }
 
 void LoginStore::set_string(const std::string& key, const std::string& name, const std::string& data) {
-    const std::wstring wname = utf8_to_utf16(name);
-    const std::wstring wdata = utf8_to_utf16(data);
+    const std::wstring wname = valid(to_utf16(name, strict));
+    const std::wstring wdata = valid(to_utf16(data, strict));
     // REG_SZ data counts its terminating NUL.
     const std::size_t bytes = (wdata.size() + 1) * sizeof(wchar_t);
     if (bytes > static_cast<std::size_t>(ULONG_MAX)) throw RegistryError("value too long");
-    const OpenKey k = open_key(utf8_to_utf16(key), KEY_SET_VALUE);
+    const OpenKey k = open_key(valid(to_utf16(key, strict)), KEY_SET_VALUE);
     if (!k.key) fail("cannot open", key, k.status);
     const LSTATUS status = RegSetValueExW(k.key.get(), wname.c_str(), 0, REG_SZ,
                                           reinterpret_cast<const BYTE*>(wdata.c_str()), static_cast<DWORD>(bytes));
@@ -72,8 +68,8 @@ void LoginStore::set_string(const std::string& key, const std::string& name, con
 }
 
 void LoginStore::delete_value(const std::string& key, const std::string& name) {
-    const std::wstring wname = utf8_to_utf16(name);
-    const OpenKey k = open_key(utf8_to_utf16(key), KEY_SET_VALUE);
+    const std::wstring wname = valid(to_utf16(name, strict));
+    const OpenKey k = open_key(valid(to_utf16(key, strict)), KEY_SET_VALUE);
     if (!k.key) fail("cannot open", key, k.status);
     // A value that is not there, or cannot be deleted, is left to the read-back.
     RegDeleteValueW(k.key.get(), wname.c_str());
@@ -81,8 +77,8 @@ void LoginStore::delete_value(const std::string& key, const std::string& name) {
 
 std::optional<std::vector<std::uint8_t>> LoginStore::read_binary(const std::string& key, const std::string& name) {
     try {
-        const std::wstring wname = utf8_to_utf16(name);
-        const OpenKey k = open_key(utf8_to_utf16(key), KEY_READ);
+        const std::wstring wname = valid(to_utf16(name, strict));
+        const OpenKey k = open_key(valid(to_utf16(key, strict)), KEY_READ);
         if (!k.key) return std::nullopt;
         DWORD type = REG_NONE;
         DWORD size = 0;
@@ -103,8 +99,8 @@ std::optional<std::vector<std::uint8_t>> LoginStore::read_binary(const std::stri
 
 std::optional<std::string> LoginStore::read_string(const std::string& key, const std::string& name) {
     try {
-        const std::wstring wname = utf8_to_utf16(name);
-        const OpenKey k = open_key(utf8_to_utf16(key), KEY_READ);
+        const std::wstring wname = valid(to_utf16(name, strict));
+        const OpenKey k = open_key(valid(to_utf16(key, strict)), KEY_READ);
         if (!k.key) return std::nullopt;
         DWORD type = 0, size = 0;
         if (RegQueryValueExW(k.key.get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
@@ -118,7 +114,7 @@ std::optional<std::string> LoginStore::read_string(const std::string& key, const
         data.resize(got / sizeof(wchar_t));
         // The terminating NULs, when stored, are no part of the text.
         while (!data.empty() && data.back() == L'\0') data.pop_back();
-        return utf16_to_utf8(data);
+        return valid(to_utf8(data, strict));
     } catch (const RegistryError&) {
         return std::nullopt;
     }

@@ -32,7 +32,7 @@ void ShellBrowser::open(const std::string& url) {
     // thread joins an apartment once.
     thread_local const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     (void)com;
-    const std::wstring wide = widen(url);
+    const std::wstring wide = to_utf16(url);
     // The right to come forward goes on to the browser, which otherwise may
     // only flash on the taskbar: the word window never activates, and the
     // press or the pick that got here is this process's input.
