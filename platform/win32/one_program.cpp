@@ -5,11 +5,12 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <vector>
 
+#include "common/one_program_name.h"
 #include "platform/platform.h"
 #include "platform/win32/owned.h"
+#include "platform/win32/utf.h"
 
 namespace lumivale {
 
@@ -25,29 +26,21 @@ std::wstring one_program_mutex_name(const std::filesystem::path& folder) {
         if (c == L'/') c = L'\\';
     // File names compare without case; the name is made in one case too.
     if (!text.empty()) ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    // A mutex name cannot hold a backslash: the path goes in as a hash.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (wchar_t c : text) {
-        hash ^= static_cast<std::uint16_t>(c);
-        hash *= 1099511628211ull;
-    }
-    std::wstring name = L"Local\\Lumivale-";
-    for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xf];
-    return name;
+    return L"Local\\Lumivale-" + to_utf16(one_program_hash(std::wstring_view(text)));
 }
 
 }  // namespace win32
 
 namespace {
 
-// How long a start waits for a program that is ending.
-constexpr DWORD ENDING_WAIT_MS = 5000;
-
 // The claimed mutex's name, once claimed.
 std::wstring& claimed_name() {
     static std::wstring name;
     return name;
 }
+
+// The name a program that is ending holds beside its claim's.
+std::wstring ending_name(const std::wstring& name) { return name + win32::to_utf16(ONE_PROGRAM_ENDING_SUFFIX); }
 
 // The claim's mutexes are never closed: they go with the process.
 void held_until_exit(HANDLE mutex) {
@@ -66,9 +59,9 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         // A program that is ending says so under a second name: then wait
         // for its end, and the claim passes here.
-        if (!win32::OwnedHandle(::OpenMutexW(SYNCHRONIZE, FALSE, (name + L"-ending").c_str())))
+        if (!win32::OwnedHandle(::OpenMutexW(SYNCHRONIZE, FALSE, ending_name(name).c_str())))
             return OneProgram::another_runs;
-        const DWORD got = ::WaitForSingleObject(mutex.get(), ENDING_WAIT_MS);
+        const DWORD got = ::WaitForSingleObject(mutex.get(), static_cast<DWORD>(ONE_PROGRAM_ENDING_WAIT.count()));
         if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) return OneProgram::another_runs;
     }
     claimed_name() = name;
@@ -81,7 +74,7 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
 void mark_one_program_ending() {
     if (claimed_name().empty()) return;
     // Held, like the claim, until the process ends.
-    if (const HANDLE ending = ::CreateMutexW(nullptr, FALSE, (claimed_name() + L"-ending").c_str()))
+    if (const HANDLE ending = ::CreateMutexW(nullptr, FALSE, ending_name(claimed_name()).c_str()))
         held_until_exit(ending);
 }
 
