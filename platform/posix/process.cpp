@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 #include "platform/platform.h"
@@ -70,10 +69,6 @@ std::optional<std::string> read_file_contents(const fs::path& path, std::size_t 
     }
     ::close(fd);
     return text;
-}
-
-std::optional<std::string> read_file_contents(const fs::path& path) {
-    return read_file_contents(path, std::numeric_limits<std::size_t>::max() - 1);
 }
 
 namespace {

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -65,10 +64,6 @@ std::optional<std::string> read_file_contents(const fs::path& path, std::size_t 
     }
     if (!ok) return std::nullopt;
     return text;
-}
-
-std::optional<std::string> read_file_contents(const fs::path& path) {
-    return read_file_contents(path, std::numeric_limits<std::size_t>::max() - 1);
 }
 
 namespace {
