@@ -5,10 +5,15 @@
 #include "platform/web_address.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/utf.h"
+#include "window/taskbar.h"
 
 namespace lumivale::win32 {
 
 static_assert(sizeof(void*) != 8 || sizeof(APPBARDATA) == 48, "APPBARDATA is 48 bytes in a 64-bit process");
+// The shell's edge code goes to the logic as it comes: the logic's names for
+// the codes hold the shell's values.
+static_assert(ABM_GETTASKBARPOS == 5);
+static_assert(ABE_LEFT == EDGE_LEFT && ABE_TOP == EDGE_TOP && ABE_RIGHT == EDGE_RIGHT && ABE_BOTTOM == EDGE_BOTTOM);
 
 std::uint32_t ShellTaskbarQuery::appbar_size() { return sizeof(APPBARDATA); }
 
