@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "common/guarded.h"
 #include "platform/platform.h"
 #include "platform/win32/owned.h"
 #include "platform/win32/termination.h"
@@ -184,12 +185,7 @@ bool request_termination() {
         handler = termination_handler();
     }
     if (!handler) return false;
-    std::thread([handler = std::move(handler)] {
-        try {
-            handler();
-        } catch (...) {
-        }
-    }).detach();
+    std::thread([handler = std::move(handler)] { guarded(handler); }).detach();
     return true;
 }
 

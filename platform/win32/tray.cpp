@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/guarded.h"
 #include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/window.h"
@@ -318,10 +319,7 @@ private:
         const auto& action = built.actions[id - 1];
         if (!action) return;
         // The action runs here, on the tray thread; one that fails is abandoned.
-        try {
-            action();
-        } catch (...) {
-        }
+        guarded(action);
     }
 
     LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
