@@ -1,3 +1,5 @@
+// Starts xdg-open with the address as its one argument, in a session of its
+// own, and reaps it in the background.
 #include "platform/posix/browser.h"
 
 #include <signal.h>
