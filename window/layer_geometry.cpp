@@ -41,13 +41,13 @@ LayerGeometry layer_geometry(const ScreenAreas& areas, int x, int y, Size size) 
     LayerGeometry g;
     g.exclusive_zone = clear ? 0 : -1;
     switch (taskbar_from_work_area(out, free).edge) {
-        case ABE_TOP:
+        case EDGE_TOP:
             g.anchor = LAYER_ANCHOR_TOP | LAYER_ANCHOR_LEFT;
             break;
-        case ABE_LEFT:
+        case EDGE_LEFT:
             g.anchor = LAYER_ANCHOR_LEFT | LAYER_ANCHOR_TOP;
             break;
-        case ABE_RIGHT:
+        case EDGE_RIGHT:
             g.anchor = LAYER_ANCHOR_RIGHT | LAYER_ANCHOR_TOP;
             break;
         default:
