@@ -78,6 +78,18 @@ int connect_to(const std::string& name) {
     return -1;
 }
 
+// A program asked to quit a moment ago may not have said so yet, and one
+// whose end is under way may have dropped its second name while the first
+// still stands: either lets go of the claim within a moment.
+constexpr int LETTING_GO_MS = 500;
+
+// Whether the program behind `holder`, a connection to its claim, lets go
+// within LETTING_GO_MS.
+bool lets_go_soon(int holder) {
+    pollfd watch{holder, POLLIN, 0};
+    return ::poll(&watch, 1, LETTING_GO_MS) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLIN));
+}
+
 std::int64_t now_ms() {
     timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -113,6 +125,10 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
         // waits for its end (the connection breaks when it goes) and claims.
         const int ending = connect_to(claim_name(folder, ONE_PROGRAM_ENDING_SUFFIX));
         const std::int64_t left = give_up - now_ms();
+        if (ending < 0 && left > 0 && lets_go_soon(holder)) {
+            ::close(holder);
+            continue;
+        }
         if (ending < 0 || left <= 0) {
             if (ending >= 0) ::close(ending);
             ::close(holder);
