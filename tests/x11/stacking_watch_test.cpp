@@ -17,9 +17,19 @@
 #include <thread>
 #include <vector>
 
+namespace lumivale::x11 {
+
+// The requests the watch waited on, counted by the watch itself.
+struct TestAccess {
+    static long round_trips(const StackingWatch& watch) { return watch.round_trips_; }
+};
+
+}  // namespace lumivale::x11
+
 namespace {
 
 using lumivale::x11::StackingWatch;
+using lumivale::x11::TestAccess;
 using Clock = std::chrono::steady_clock;
 
 bool under_wm() {
@@ -196,6 +206,51 @@ TEST_F(StackingWatchTest, RestackSeenThenRaisedBackOnTop) {
     xcb_unmap_window(c_, mine_);
     xcb_flush(c_);
     EXPECT_TRUE(eventually([&] { return !watch_->covered(); }));
+}
+
+// Our own placement, as at every new word: moved and resized, then raised.
+// It may obscure ours for a moment (a window manager's frame clips it while
+// both are resized), but the one look of the burst asks the server nothing;
+// another window raised over ours still brings a look that finds it.
+TEST_F(StackingWatchTest, OwnPlacementCostsNoRoundTripAnotherWindowALook) {
+    const xcb_window_t other = make_window(500, 400, 200, 100, false);
+    restack_seen();
+    ASSERT_FALSE(watch_->covered());
+    const long before = TestAccess::round_trips(*watch_);
+    bool look = false;
+    const auto placed_at = [&](int x, int y, int w, int h) {
+        const std::uint32_t geometry[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                          static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+        xcb_configure_window(c_, mine_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                            XCB_CONFIG_WINDOW_HEIGHT, geometry);
+        watch_->raise();
+        // Every event of the placement fed to the watch, until the window stands there.
+        EXPECT_TRUE(eventually([&] {
+            look = restack_seen() || look;
+            auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, mine_), nullptr);
+            const bool there = g && g->width == w && g->height == h;
+            std::free(g);
+            return there;
+        }));
+        look = restack_seen() || look;
+    };
+    placed_at(210, 205, 160, 44);
+    placed_at(190, 200, 100, 36);
+    if (look) {
+        EXPECT_FALSE(watch_->covered());  // the burst's one look
+    }
+    EXPECT_EQ(TestAccess::round_trips(*watch_), before) << "our own placement made the watch ask the server";
+
+    // Another window raised over ours: one look, and it covers.
+    const std::uint32_t over[] = {150, 190};
+    xcb_configure_window(c_, other, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, over);
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c_, other, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(c_);
+    EXPECT_TRUE(eventually([&] { return restack_seen(); })) << "no restack reported for a window raised over it";
+    EXPECT_TRUE(watch_->covered());
+    EXPECT_GT(TestAccess::round_trips(*watch_), before);
+    xcb_destroy_window(c_, other);
 }
 
 TEST_F(StackingWatchTest, ForeignEventsAreNoRestack) {
