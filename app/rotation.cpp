@@ -3,7 +3,7 @@
 
 #include "app/lumivale_tray.h"
 #include "common/text.h"
-#include "platform/web_address.h"
+#include "common/web_address.h"
 
 namespace lumivale {
 

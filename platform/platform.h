@@ -142,11 +142,6 @@ public:
     virtual ~Font() = default;
 };
 
-// Whether find_truetype takes `name` for a font file, looked up in the font
-// folders: it ends in .ttf, .ttc, .otf or .otc, in any case. Any other name is
-// a family.
-bool names_font_file(std::string_view name);
-
 class TextRenderer {
 public:
     virtual ~TextRenderer() = default;
@@ -190,10 +185,6 @@ struct MenuItem {
 struct Menu {
     std::vector<MenuItem> items;
 };
-
-// A label as both menus take it: they read '&' as the mark of a mnemonic,
-// so each is doubled and the word is shown as it is.
-std::string menu_item_text(std::string_view label);
 
 class TrayIcon {
 public:

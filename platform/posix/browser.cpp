@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/web_address.h"
+#include "common/web_address.h"
 
 extern char** environ;
 

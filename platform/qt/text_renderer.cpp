@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QRawFont>
 
+#include "tray/names.h"
+
 namespace lumivale::qt {
 
 namespace {

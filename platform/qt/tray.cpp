@@ -17,6 +17,8 @@
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 
+#include "tray/names.h"
+
 namespace lumivale::qt {
 
 // The icon of a factory between its run_detached() and stop(); GUI thread only.

@@ -16,7 +16,7 @@
 
 #include "platform/qt/layer_shell_path.h"
 #include "platform/qt/x11_connection.h"
-#include "platform/raise_budget.h"
+#include "window/raise_budget.h"
 #include "platform/wayland/layer_shell.h"
 #include "platform/x11/stacking_watch.h"
 #include "platform/x11/window_hints.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/web_address.h"
+#include "common/web_address.h"
 #include "platform/win32/http.h"
 #include "platform/win32/owned.h"
 #include "platform/win32/utf.h"

@@ -2,7 +2,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include "platform/web_address.h"
+#include "common/web_address.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/utf.h"
 #include "window/taskbar.h"

@@ -14,6 +14,7 @@
 
 #include "platform/win32/utf.h"
 #include "platform/win32/owned.h"
+#include "tray/names.h"
 
 namespace lumivale::win32 {
 

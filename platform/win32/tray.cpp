@@ -12,6 +12,7 @@
 
 #include "common/guarded.h"
 #include "platform/win32/high_contrast.h"
+#include "tray/names.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/window.h"
 #include "tray/icon.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/raise_budget.h"
+#include "window/raise_budget.h"
 #include "platform/win32/colour.h"
 #include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"

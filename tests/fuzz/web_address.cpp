@@ -1,6 +1,6 @@
 // Which addresses may go to the browser: only web addresses without control
 // characters and no longer than the shell takes, counted in UTF-16 units.
-#include "platform/web_address.h"
+#include "common/web_address.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using namespace lumivale;

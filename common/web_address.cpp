@@ -1,4 +1,4 @@
-#include "platform/web_address.h"
+#include "common/web_address.h"
 
 namespace lumivale {
 
