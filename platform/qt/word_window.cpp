@@ -14,12 +14,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "common/guarded.h"
 #include "platform/qt/layer_shell_path.h"
 #include "platform/qt/x11_connection.h"
-#include "window/raise_budget.h"
 #include "platform/wayland/layer_shell.h"
 #include "platform/x11/stacking_watch.h"
 #include "platform/x11/window_hints.h"
+#include "window/raise_budget.h"
 
 namespace lumivale::qt {
 
@@ -42,13 +43,8 @@ private:
         event->accept();
         const std::function<void()>& handler =
             event->button() == Qt::LeftButton ? left : event->button() == Qt::RightButton ? right : none_;
-        if (handler) {
-            // Nothing may escape into Qt's event dispatch.
-            try {
-                handler();
-            } catch (...) {
-            }
-        }
+        // Nothing may escape into Qt's event dispatch.
+        if (handler) guarded(handler);
         // Without a notification area the tray menu is reached from here,
         // or the program could not be driven or ended at all.
         if (event->button() == Qt::RightButton && right_extra) right_extra(event->globalPosition().toPoint());

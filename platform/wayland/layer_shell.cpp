@@ -24,6 +24,7 @@
 
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-shell-client.h"
+#include "common/guarded.h"
 #include "window/layer_geometry.h"
 
 namespace lumivale::wayland {
@@ -235,10 +236,7 @@ public:
             [this, button, gx, gy] {
                 const std::function<void()>& handler = button == BUTTON_LEFT ? label_->left : label_->right;
                 // Nothing may escape into Qt's event dispatch.
-                try {
-                    if (handler) handler();
-                } catch (...) {
-                }
+                if (handler) guarded(handler);
                 if (button == BUTTON_RIGHT && right_press_extra_) right_press_extra_(gx, gy);
             },
             Qt::QueuedConnection);
@@ -625,9 +623,6 @@ std::unique_ptr<WordWindow> Connection::create_window(RightPressAt right_press_e
 }  // namespace lumivale::wayland
 
 extern "C" __attribute__((visibility("default"))) lumivale::wayland::LayerShell* lumivale_layer_shell_connect() {
-    try {
-        return lumivale::wayland::Connection::open();
-    } catch (...) {
-        return nullptr;
-    }
+    return lumivale::guarded([] { return lumivale::wayland::Connection::open(); },
+                             static_cast<lumivale::wayland::LayerShell*>(nullptr));
 }

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "window/raise_budget.h"
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
 #include "tests/win32/test_access.h"
 #include "tests/win32/pump.h"
+#include "window/raise_budget.h"
 
 using lumivale::LabelSetup;
 using lumivale::RaiseBudget;
