@@ -33,8 +33,12 @@ std::string desktop_exec_command(const std::string& program) {
     }
     quoted += '"';
     // ...then the escapes of a string value, which readers undo first.
+    return desktop_string_value(quoted);
+}
+
+std::string desktop_string_value(std::string_view text) {
     std::string value;
-    for (const char c : quoted) {
+    for (const char c : text) {
         switch (c) {
             case '\\': value += "\\\\"; break;
             case '\n': value += "\\n"; break;

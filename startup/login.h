@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -35,6 +36,9 @@ std::string login_item_command();
 // applied. Throws RegistryError for a path no desktop entry can hold (not
 // UTF-8, "=", control characters other than tab, line feed and return).
 std::string desktop_exec_command(const std::string& program);
+// A desktop entry's string value for `text`: backslash, line feed, tab and
+// return escaped.
+std::string desktop_string_value(std::string_view text);
 // The login command in the form `store` keeps.
 std::string login_item_command(const LoginStore& store);
 // True when the value exists, whatever its type and data, and no start-up

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/posix/env.h"
+#include "startup/login.h"
 
 namespace lumivale::posix {
 
@@ -80,19 +81,12 @@ std::string try_exec_value(const std::string& exec) {
     } else {
         program = s.substr(0, s.find(' '));
     }
-    std::string value;
+    std::string path;
     for (std::size_t i = 0; i < program.size(); ++i) {
-        const char c = program[i];
-        if (c == '%' && i + 1 < program.size() && program[i + 1] == '%') ++i;
-        switch (c) {
-            case '\\': value += "\\\\"; break;
-            case '\n': value += "\\n"; break;
-            case '\t': value += "\\t"; break;
-            case '\r': value += "\\r"; break;
-            default: value += c;
-        }
+        if (program[i] == '%' && i + 1 < program.size() && program[i + 1] == '%') ++i;
+        path += program[i];
     }
-    return value;
+    return desktop_string_value(path);
 }
 
 }  // namespace

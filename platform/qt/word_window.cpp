@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "common/guarded.h"
+#include "platform/qt/colours.h"
 #include "platform/qt/layer_shell_path.h"
 #include "platform/qt/x11_connection.h"
 #include "platform/wayland/layer_shell.h"
@@ -51,16 +52,6 @@ private:
     }
     std::function<void()> none_;
 };
-
-void set_colours(QWidget* widget, const std::string& background, const std::string& foreground) {
-    QPalette palette = widget->palette();
-    if (!background.empty()) {
-        palette.setColor(QPalette::Window, QColor(QString::fromStdString(background)));
-        widget->setAutoFillBackground(true);
-    }
-    if (!foreground.empty()) palette.setColor(QPalette::WindowText, QColor(QString::fromStdString(foreground)));
-    widget->setPalette(palette);
-}
 
 class QtTextLabel final : public TextLabel {
 public:

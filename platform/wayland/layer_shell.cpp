@@ -25,6 +25,7 @@
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 #include "common/guarded.h"
+#include "platform/qt/colours.h"
 #include "window/layer_geometry.h"
 
 namespace lumivale::wayland {
@@ -46,16 +47,6 @@ constexpr std::int32_t FAR_AWAY = -(1 << 20);
 // compositor may still be reading.
 constexpr std::size_t MAX_BUFFERS = 3;
 
-void set_colours(QWidget* widget, const std::string& background, const std::string& foreground) {
-    QPalette palette = widget->palette();
-    if (!background.empty()) {
-        palette.setColor(QPalette::Window, QColor(QString::fromStdString(background)));
-        widget->setAutoFillBackground(true);
-    }
-    if (!foreground.empty()) palette.setColor(QPalette::WindowText, QColor(QString::fromStdString(foreground)));
-    widget->setPalette(palette);
-}
-
 // The word's label: a QLabel that is never shown, so that size and look are
 // the toolkit's own, measured and drawn into the surface's buffer.
 class Label final : public TextLabel {
@@ -64,7 +55,7 @@ public:
         // Words come from outside: never read them as rich text.
         label_->setTextFormat(Qt::PlainText);
         label_->setWordWrap(false);
-        set_colours(label_.get(), setup.background, setup.foreground);
+        qt::set_colours(label_.get(), setup.background, setup.foreground);
         set_font(setup.family, setup.points);
         set_padding(setup.pad_x, setup.pad_y);
         set_text(setup.text);
