@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QIcon>
@@ -16,6 +17,8 @@
 #include <QPoint>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
+
+#include "platform/qt/status_item.h"
 
 namespace lumivale::qt {
 
@@ -104,7 +107,33 @@ QString menu_text(const std::string& label) { return QString::fromStdString(menu
 
 using MenuActions = std::vector<std::shared_ptr<std::function<void()>>>;
 
+// An entry's choice and whether it is in force, kept on its QAction.
+constexpr const char* IN_FORCE = "lumivaleInForce";
+
+void keep_choice(QAction& action, const MenuItem& item) {
+    action.setData(static_cast<int>(item.choice));
+    action.setProperty(IN_FORCE, item.is_default);
+}
+
+// A D-Bus host draws the menu itself and has no default mark: there the
+// choices in force are checked instead, as radio or check entries (an
+// exclusive group makes a radio). Menus that Qt draws keep the default mark
+// alone.
+void show_choices(QMenu& qmenu, bool checked_marks) {
+    for (QAction* action : qmenu.actions()) {
+        if (action->menu()) {
+            show_choices(*action->menu(), checked_marks);
+            continue;
+        }
+        if (action->data().toInt() == static_cast<int>(MenuItem::Choice::none)) continue;
+        const bool on = checked_marks && action->property(IN_FORCE).toBool();
+        if (action->isCheckable() != checked_marks) action->setCheckable(checked_marks);
+        if (action->isChecked() != on) action->setChecked(on);
+    }
+}
+
 void fill_menu(QMenu& qmenu, const Menu& menu, const std::weak_ptr<TrayThread>& thread, MenuActions& actions) {
+    QActionGroup* radios = nullptr;
     for (const MenuItem& item : menu.items) {
         if (item.separator) {
             qmenu.addSeparator();
@@ -120,10 +149,19 @@ void fill_menu(QMenu& qmenu, const Menu& menu, const std::weak_ptr<TrayThread>& 
             auto fn = std::make_shared<std::function<void()>>(item.action);
             actions.push_back(fn);
             // Whatever Qt passes along is ignored; the work goes to the tray thread.
-            QObject::connect(action, &QAction::triggered, action, [thread, fn] {
+            QObject::connect(action, &QAction::triggered, action, [thread, fn, action] {
+                // Qt has turned the mark of a checkable entry over; the
+                // marks say only what the program holds to be in force.
+                if (action->isCheckable())
+                    if (auto* menu = qobject_cast<QMenu*>(action->parent())) show_choices(*menu, true);
                 if (!*fn) return;
                 if (auto t = thread.lock()) t->post(*fn);
             });
+            keep_choice(*action, item);
+            if (item.choice == MenuItem::Choice::radio) {
+                if (!radios) radios = new QActionGroup(&qmenu);
+                radios->addAction(action);
+            }
         }
         action->setEnabled(item.enabled);
         if (item.is_default) qmenu.setDefaultAction(action);
@@ -138,6 +176,7 @@ bool same_shape(const QMenu& qmenu, const Menu& menu) {
         const QAction& action = *actions[static_cast<qsizetype>(i)];
         if (item.separator != action.isSeparator() || bool(item.submenu) != (action.menu() != nullptr)) return false;
         if (item.submenu && !same_shape(*action.menu(), *item.submenu)) return false;
+        if (!item.submenu && !item.separator && action.data().toInt() != static_cast<int>(item.choice)) return false;
     }
     return true;
 }
@@ -153,10 +192,12 @@ void write_menu(QMenu& qmenu, const Menu& menu, const MenuActions& actions, std:
         const QString text = menu_text(item.label);
         if (action->text() != text) action->setText(text);
         if (action->isEnabled() != item.enabled) action->setEnabled(item.enabled);
-        if (item.submenu)
+        if (item.submenu) {
             write_menu(*action->menu(), *item.submenu, actions, next);
-        else
+        } else {
             *actions[next++] = item.action;
+            keep_choice(*action, item);
+        }
         if (item.is_default) default_action = action;
     }
     if (qmenu.defaultAction() != default_action) qmenu.setDefaultAction(default_action);
@@ -262,11 +303,13 @@ void QtTrayIcon::update_menu() {
     if (shown_ && !shown_->isVisible() && same_shape(*shown_, menu)) {
         std::size_t next = 0;
         write_menu(*shown_, menu, actions_, next);
+        show_choices(*shown_, on_bus_);
         return;
     }
     auto* qmenu = new QMenu();
     MenuActions actions;
     fill_menu(*qmenu, menu, thread_, actions);
+    show_choices(*qmenu, on_bus_);
     QMenu* old = shown_;
     shown_ = qmenu;
     actions_ = std::move(actions);
@@ -279,6 +322,15 @@ void QtTrayIcon::run_detached() {
     thread_->start();
     icon_->show();
     if (running_) running_->icon = this;
+    // On a D-Bus tray the host opens the exported menu itself, for either
+    // button, once the item says it is a menu.
+    if (QObject* item = status_notifier_item()) {
+        on_bus_ = true;
+        present_as_menu(*item, *icon_, [this](QPoint where) {
+            if (!stopped_) popup_menu(where);
+        });
+    }
+    if (shown_) show_choices(*shown_, on_bus_);
 }
 
 void QtTrayIcon::stop() {

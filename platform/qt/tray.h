@@ -59,6 +59,7 @@ private:
     std::vector<std::shared_ptr<std::function<void()>>> actions_;
     std::shared_ptr<TrayThread> thread_;
     bool stopped_ = false;
+    bool on_bus_ = false;  // the icon is a StatusNotifierItem: its menu goes to the host
     std::shared_ptr<RunningIcon> running_;
 };
 
