@@ -1,6 +1,7 @@
 #include "platform/qt/tray.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -15,10 +16,15 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPoint>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include "platform/qt/status_item.h"
+#include "platform/qt/x11_connection.h"
 
 namespace lumivale::qt {
 
@@ -237,6 +243,35 @@ QIcon to_icon(const Picture& picture) {
     return QIcon(new PictureIconEngine(image.copy()));
 }
 
+// Whether the X server is Xwayland, where the compositor gives X the
+// keyboard, and the clicks outside X windows, only while an X window has the
+// focus. Xwayland names its outputs XWAYLAND0, XWAYLAND1, ...; newer ones
+// also have an extension of that name.
+bool on_xwayland() {
+    xcb_connection_t* c = x11_connection();
+    if (!c) return false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->name().startsWith(QLatin1String("XWAYLAND"))) return true;
+    static constexpr char NAME[] = "XWAYLAND";
+    xcb_query_extension_reply_t* reply =
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof NAME - 1, NAME), nullptr);
+    const bool present = reply && reply->present;
+    std::free(reply);
+    return present;
+}
+
+// Whether the pointer is over an X window. Over a Wayland surface Xwayland
+// puts it on the root, at the place where it left.
+bool pointer_on_x_window() {
+    xcb_connection_t* c = x11_connection();
+    if (!c) return true;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const bool on = !reply || reply->child != XCB_NONE;
+    std::free(reply);
+    return on;
+}
+
 // A menu that is open when it is replaced stays until it closes.
 void retire(QMenu* menu) {
     if (!menu) return;
@@ -349,8 +384,69 @@ bool QtTrayIcon::in_notification_area() {
 
 bool QtTrayIcon::popup_menu(const QPoint& where) {
     if (!shown_) return false;
+    if (on_xwayland()) hold_focus(*shown_, where);
     shown_->popup(where);
     return true;
+}
+
+// Under Xwayland a menu opened while no X window has the focus gets no key
+// and hears of no click outside X windows: it could not be dismissed. For as
+// long as it is open, a window of the program's own, unseen, spread over the
+// screen's free room beneath the menu, takes the focus: Escape reaches the
+// menu, and a click on that room lands on an X window and so closes it, as
+// does the focus going elsewhere (a panel's menu, another window brought
+// forward with the keyboard). The compositor's own surfaces (a top bar, a
+// panel) stand above it and X hears nothing of a click there, but it does
+// see the pointer leave every X window: the menu closes when the pointer
+// stays out for a moment. Hidden with the menu, the window hands the focus
+// back to where the compositor had it.
+void QtTrayIcon::hold_focus(QMenu& menu, const QPoint& where) {
+    if (!focus_) {
+        focus_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        focus_->setWindowTitle(QStringLiteral("Lumivale"));
+        focus_->setAttribute(Qt::WA_TranslucentBackground);
+        focus_->setWindowOpacity(0.0);
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, focus_.get(), [this](QWindow* now) {
+            if (now == focus_->windowHandle()) {
+                focus_held_ = true;
+            } else if (focus_held_) {
+                focus_held_ = false;
+                if (focus_menu_ && focus_menu_->isVisible()) focus_menu_->hide();
+            }
+        });
+        auto* watch = new QTimer(focus_.get());
+        watch->setInterval(100);
+        QObject::connect(watch, &QTimer::timeout, focus_.get(), [this, watch] {
+            if (!focus_menu_ || !focus_menu_->isVisible()) {
+                watch->stop();
+                return;
+            }
+            pointer_away_ = pointer_on_x_window() ? 0 : pointer_away_ + 1;
+            if (pointer_away_ >= 3) focus_menu_->hide();
+        });
+        focus_watch_ = watch;
+    }
+    if (focus_menu_ != &menu) {
+        if (focus_menu_) QObject::disconnect(focus_menu_, &QMenu::aboutToHide, focus_.get(), nullptr);
+        focus_menu_ = &menu;
+        QObject::connect(&menu, &QMenu::aboutToHide, focus_.get(), [this] {
+            focus_held_ = false;
+            focus_watch_->stop();
+            focus_->hide();
+        });
+        QObject::connect(&menu, &QObject::destroyed, focus_.get(), [this, gone = &menu] {
+            if (focus_menu_ == gone) focus_menu_ = nullptr;
+        });
+    }
+    const QScreen* screen = QGuiApplication::screenAt(where);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    // The free room, not the whole monitor: a window as large as the monitor
+    // would count as full-screen and hide the panels.
+    focus_->setGeometry(screen ? screen->availableGeometry() : QRect(where, QSize(1, 1)));
+    focus_->show();
+    focus_->activateWindow();
+    pointer_away_ = 0;
+    focus_watch_->start();
 }
 
 std::thread::id QtTrayIcon::tray_thread_id() const { return thread_->id(); }

@@ -1,0 +1,6 @@
+# The program on whole desktops from Debian's packages, each started once,
+# headless, with input sent to the desktop as a user's would be.
+# GNOME Shell on Wayland, nested in Xvfb: no tray, so the word window's
+# right press opens the menu, which must close when dismissed.
+add_test(NAME desktops.gnome_wayland COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-gnome $<TARGET_FILE:lumivale>)
+set_tests_properties(desktops.gnome_wayland PROPERTIES LABELS desktops SKIP_RETURN_CODE 77 TIMEOUT 240)
