@@ -5,6 +5,8 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QImage>
@@ -117,9 +119,9 @@ class MenuItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
 
 public:
-    MenuItemAdaptor(QObject& item, QDBusAbstractAdaptor& qt, const QSystemTrayIcon& icon,
-                    std::function<void(QPoint)> open)
-        : QDBusAbstractAdaptor(&item), qt_(qt), icon_(icon), open_(std::move(open)) {
+    MenuItemAdaptor(QObject& item, QDBusAbstractAdaptor& qt, QDBusConnection connection, const QSystemTrayIcon& icon,
+                    std::function<bool(QPoint)> open)
+        : QDBusAbstractAdaptor(&item), qt_(qt), connection_(std::move(connection)), icon_(icon), open_(std::move(open)) {
         for (const char* signal : {"NewTitle()", "NewIcon()", "NewAttentionIcon()", "NewOverlayIcon()", "NewMenu()",
                                    "NewToolTip()", "NewStatus(QString)"}) {
             if (qt.metaObject()->indexOfSignal(signal) < 0) continue;
@@ -152,8 +154,8 @@ public:
     QDBusObjectPath menu() const { return qt_.property("Menu").value<QDBusObjectPath>(); }
 
 public Q_SLOTS:
-    void Activate(int x, int y) { open(x, y); }
-    void ContextMenu(int x, int y) { open(x, y); }
+    void Activate(int x, int y, const QDBusMessage& call) { open(x, y, call); }
+    void ContextMenu(int x, int y, const QDBusMessage& call) { open(x, y, call); }
     void SecondaryActivate(int x, int y) {
         QMetaObject::invokeMethod(&qt_, "SecondaryActivate", Q_ARG(int, x), Q_ARG(int, y));
     }
@@ -172,16 +174,21 @@ Q_SIGNALS:
 
 private:
     // A host that gives no position (0, 0) gets the menu at the pointer.
-    void open(int x, int y) {
-        if (open_) open_(x == 0 && y == 0 ? QCursor::pos() : QPoint(x, y));
+    // Where the program opens none, the call fails, and a host then shows
+    // the exported menu itself, as it would for an item without Activate.
+    void open(int x, int y, const QDBusMessage& call) {
+        if (open_ && open_(x == 0 && y == 0 ? QCursor::pos() : QPoint(x, y))) return;
+        call.setDelayedReply(true);
+        connection_.send(call.createErrorReply(QDBusError::NotSupported, QStringLiteral("The item is a menu.")));
     }
 
     QDBusAbstractAdaptor& qt_;
+    QDBusConnection connection_;
     const QSystemTrayIcon& icon_;
-    std::function<void(QPoint)> open_;
+    std::function<bool(QPoint)> open_;
 };
 
-QObject* status_notifier_item() {
+StatusItem status_notifier_item() {
     // Qt keeps the item on a connection of its own, named as the item's bus
     // name would be, "org.kde.StatusNotifierItem-PID-N", N counting from 1
     // the icons Qt has made for the process (also those it makes to ask
@@ -191,19 +198,20 @@ QObject* status_notifier_item() {
         const QDBusConnection connection(prefix + QString::number(n));
         if (!connection.isConnected()) continue;
         QObject* item = connection.objectRegisteredAt(QString::fromLatin1(ITEM_PATH));
-        if (item && qt_adaptor(*item)) return item;
+        if (item && qt_adaptor(*item)) return {item, connection.name()};
     }
-    return nullptr;
+    return {};
 }
 
-void present_as_menu(QObject& item, const QSystemTrayIcon& icon, std::function<void(QPoint)> open) {
+void present_as_menu(const StatusItem& found, const QSystemTrayIcon& icon, std::function<bool(QPoint)> open) {
+    QObject& item = *found.item;
     if (item.findChild<MenuItemAdaptor*>(QString(), Qt::FindDirectChildrenOnly)) return;
     QDBusAbstractAdaptor* qt = qt_adaptor(item);
     if (!qt) return;
     qDBusRegisterMetaType<ItemPixmap>();
     qDBusRegisterMetaType<ItemPixmaps>();
     qDBusRegisterMetaType<ItemToolTip>();
-    new MenuItemAdaptor(item, *qt, icon, std::move(open));
+    new MenuItemAdaptor(item, *qt, QDBusConnection(found.connection), icon, std::move(open));
 }
 
 }  // namespace lumivale::qt

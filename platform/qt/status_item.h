@@ -6,20 +6,27 @@
 #include <functional>
 
 #include <QPoint>
+#include <QString>
 
 class QObject;
 class QSystemTrayIcon;
 
 namespace lumivale::qt {
 
-// Qt's item for this process's icon, once the icon is shown on a D-Bus tray;
-// nullptr on an X notification area or with no session bus.
-QObject* status_notifier_item();
+struct StatusItem {
+    QObject* item = nullptr;
+    QString connection;  // the name of the D-Bus connection it is on
+};
 
-// Puts an interface in front of Qt's on `item` that answers as Qt's does,
-// from `icon`, but with ItemIsMenu true; a host's Activate or ContextMenu
+// Qt's item for this process's icon, once the icon is shown on a D-Bus tray;
+// no item on an X notification area or with no session bus.
+StatusItem status_notifier_item();
+
+// Puts an interface in front of Qt's on the item that answers as Qt's does,
+// from `icon`, but with ItemIsMenu true. A host's Activate or ContextMenu
 // (from a host that does not draw the menu itself) calls `open` with the
-// position it gives.
-void present_as_menu(QObject& item, const QSystemTrayIcon& icon, std::function<void(QPoint)> open);
+// position it gives; when that opens nothing (false), the call fails, which
+// tells a host to show the exported menu.
+void present_as_menu(const StatusItem& item, const QSystemTrayIcon& icon, std::function<bool(QPoint)> open);
 
 }  // namespace lumivale::qt

@@ -358,11 +358,15 @@ void QtTrayIcon::run_detached() {
     icon_->show();
     if (running_) running_->icon = this;
     // On a D-Bus tray the host opens the exported menu itself, for either
-    // button, once the item says it is a menu.
-    if (QObject* item = status_notifier_item()) {
+    // button, once the item says it is a menu. A host that calls Activate
+    // all the same gets the program's menu at the place it names; under
+    // Xwayland, where that menu is a stranger to the compositor, the call is
+    // refused, and the host shows the exported one.
+    if (const StatusItem item = status_notifier_item(); item.item) {
         on_bus_ = true;
-        present_as_menu(*item, *icon_, [this](QPoint where) {
-            if (!stopped_) popup_menu(where);
+        present_as_menu(item, *icon_, [this](QPoint where) {
+            if (stopped_ || on_xwayland()) return false;
+            return popup_menu(where);
         });
     }
     if (shown_) show_choices(*shown_, on_bus_);
