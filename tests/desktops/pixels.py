@@ -5,6 +5,7 @@
 #   pixels.py diff IMAGE1 IMAGE2 [X Y W H] box "X Y W H" of the pixels that differ
 #                                          (inside the rectangle)
 # Prints nothing and exits 1 when there are none.
+import os
 import subprocess
 import sys
 
@@ -43,15 +44,17 @@ def main():
         if (w, h) != (w2, h2):
             sys.exit(2)
         x0, y0, rw, rh = map(int, sys.argv[4:8]) if len(sys.argv) > 4 else (0, 0, w, h)
+        x0, x1 = max(0, x0), min(w, x0 + rw)
         found = []
         for y in range(max(0, y0), min(h, y0 + rh)):
-            ra = a[y * w * 3:(y + 1) * w * 3]
-            rb = b[y * w * 3:(y + 1) * w * 3]
+            ra = a[(y * w + x0) * 3:(y * w + x1) * 3]
+            rb = b[(y * w + x0) * 3:(y * w + x1) * 3]
             if ra == rb:
                 continue
-            for x in range(max(0, x0), min(w, x0 + rw)):
-                if ra[x * 3:x * 3 + 3] != rb[x * 3:x * 3 + 3]:
-                    found.append((x, y))
+            # The first and the last byte that differ, found in C.
+            first = len(os.path.commonprefix([ra, rb]))
+            last = len(ra) - len(os.path.commonprefix([ra[::-1], rb[::-1]])) - 1
+            found += [(x0 + first // 3, y), (x0 + last // 3, y)]
         box(found)
 
 

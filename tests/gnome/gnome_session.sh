@@ -144,7 +144,8 @@ for mode in overlay taskbar; do
   menu_open() { [ -n "$(menu_window)" ]; }
   menu_closed() { [ -z "$(new_windows)" ]; }
   open_menu() {
-    user mousemove --sync "$wx" "$cy" click 3
+    # Without --sync, which waits for ever when the pointer is there already.
+    user mousemove "$wx" "$cy" click 3
     wait_for 10 menu_open || fail "$mode: a right press on the word window opened no menu"
   }
   wx=$((X + WIDTH / 2))
@@ -175,7 +176,6 @@ for mode in overlay taskbar; do
       echo "$mode: a click on the $1 closed it"
       # The shell may have opened something at the click; Escape closes it.
       user key Escape
-      user mousemove --sync "$wx" "$cy"
     done
   fi
 
