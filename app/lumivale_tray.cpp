@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "common/guarded.h"
 #include "common/program.h"
 #include "data/local_files.h"
 #include "data/refresh.h"
@@ -103,12 +104,7 @@ void LumivaleTray::_shutdown() {
 
 void LumivaleTray::post_to_ui(std::function<void()> fn) {
     // A posted function that fails is abandoned; the loop goes on.
-    root->post([fn = std::move(fn)] {
-        try {
-            fn();
-        } catch (...) {
-        }
-    });
+    root->post([fn = std::move(fn)] { guarded(fn); });
 }
 
 std::optional<WordEntry> LumivaleTray::current_entry() {

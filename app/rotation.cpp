@@ -3,7 +3,7 @@
 
 #include "app/lumivale_tray.h"
 #include "common/text.h"
-#include "platform/web_address.h"
+#include "common/web_address.h"
 
 namespace lumivale {
 
@@ -82,7 +82,7 @@ void LumivaleTray::_timer_loop() {
 }
 
 void LumivaleTray::open_url(const std::string& url) {
-    if (is_web_address(url)) platform.browser.open(url);
+    if (may_open_in_browser(url)) platform.browser.open(url);
 }
 
 void LumivaleTray::open_current() {

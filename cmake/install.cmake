@@ -60,6 +60,24 @@ install(CODE "set(LUMIVALE_WORDS \"${LUMIVALE_WORDS_OUT}\")")
 install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_words.cmake)
 install(FILES ${CMAKE_SOURCE_DIR}/share/icons/hicolor/scalable/apps/lumivale.svg
         DESTINATION share/icons/hicolor/scalable/apps)
+# PNG sizes of the same icon, for panels and menus that take no SVG. Made
+# here from the SVG; rsvg-convert writes no time or tool stamp in them.
+find_program(LUMIVALE_RSVG_CONVERT rsvg-convert REQUIRED)
+set(icon_svg ${CMAKE_SOURCE_DIR}/share/icons/hicolor/scalable/apps/lumivale.svg)
+set(icon_pngs "")
+foreach(size 16 22 24 32 48 64 128 256)
+  set(png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/lumivale.png)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+    COMMAND ${LUMIVALE_RSVG_CONVERT} --width=${size} --height=${size} --format=png --output=${png} ${icon_svg}
+    DEPENDS ${icon_svg}
+    VERBATIM)
+  list(APPEND icon_pngs ${png})
+  install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(lumivale_icons ALL DEPENDS ${icon_pngs})
+add_dependencies(lumivale lumivale_icons)
 # The desktop entry names the installed program by its full path, taken at
 # install time so that --prefix is honoured.
 install(CODE "set(LUMIVALE_DESKTOP_SOURCE \"${CMAKE_SOURCE_DIR}/share/applications/lumivale.desktop\")")
@@ -88,6 +106,11 @@ if(month LESS 10)
   set(month "0${month}")
 endif()
 set(LUMIVALE_RELEASE_DATE "${year}-${month}-${day}")
+# The page's address goes into XML text.
+set(LUMIVALE_HOMEPAGE_XML "${LUMIVALE_WEB_EDITION_URL}")
+string(REPLACE "&" "&amp;" LUMIVALE_HOMEPAGE_XML "${LUMIVALE_HOMEPAGE_XML}")
+string(REPLACE "<" "&lt;" LUMIVALE_HOMEPAGE_XML "${LUMIVALE_HOMEPAGE_XML}")
+string(REPLACE ">" "&gt;" LUMIVALE_HOMEPAGE_XML "${LUMIVALE_HOMEPAGE_XML}")
 set(metainfo ${CMAKE_BINARY_DIR}/org.example.lumivale.metainfo.xml)
 configure_file(${CMAKE_SOURCE_DIR}/share/metainfo/org.example.lumivale.metainfo.xml.in ${metainfo} @ONLY)
 install(FILES ${metainfo} DESTINATION share/metainfo)

@@ -4,6 +4,8 @@
 
 # For the packaging scripts, which run outside CMake.
 file(WRITE ${CMAKE_BINARY_DIR}/version.txt "${PROJECT_VERSION}\n")
+# The program's page, which the installer names in "Apps & features".
+file(WRITE ${CMAKE_BINARY_DIR}/homepage.txt "${LUMIVALE_WEB_EDITION_URL}\n")
 
 if(NOT TARGET lumivale)
   return()

@@ -1,3 +1,5 @@
+// The controller's settings write: the interval, open at login and the
+// display mode, together, into the per-user settings file.
 #include "app/lumivale_tray.h"
 #include "data/local_files.h"
 

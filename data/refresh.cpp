@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "platform/web_address.h"
+#include "common/web_address.h"
 
 namespace lumivale {
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -141,11 +142,6 @@ public:
     virtual ~Font() = default;
 };
 
-// Whether find_truetype takes `name` for a font file, looked up in the font
-// folders: it ends in .ttf, .ttc, .otf or .otc, in any case. Any other name is
-// a family.
-bool names_font_file(std::string_view name);
-
 class TextRenderer {
 public:
     virtual ~TextRenderer() = default;
@@ -192,10 +188,6 @@ struct MenuItem {
 struct Menu {
     std::vector<MenuItem> items;
 };
-
-// A label as both menus take it: they read '&' as the mark of a mnemonic,
-// so each is doubled and the word is shown as it is.
-std::string menu_item_text(std::string_view label);
 
 class TrayIcon {
 public:
@@ -370,14 +362,17 @@ std::filesystem::path executable_path();
 // True when `path` names a regular file, links followed.
 bool is_regular_file_at(const std::filesystem::path& path);
 
-// The whole content of the file at `path`; nothing when it cannot be opened
-// or read.
-std::optional<std::string> read_file_contents(const std::filesystem::path& path);
-
-// The same, or nothing when the file holds more than `limit` bytes: such a
-// file is never read whole (its size is asked first, and at most limit + 1
-// bytes are read, for a file that grows meanwhile).
+// The whole content of the file at `path`, or nothing when it cannot be
+// opened or read, or when it holds more than `limit` bytes: such a file is
+// never read whole (its size is asked first, and at most limit + 1 bytes are
+// read, for a file that grows meanwhile).
 std::optional<std::string> read_file_contents(const std::filesystem::path& path, std::size_t limit);
+
+// The same with no bound of the caller's (less one, so that limit + 1 does
+// not wrap).
+inline std::optional<std::string> read_file_contents(const std::filesystem::path& path) {
+    return read_file_contents(path, std::numeric_limits<std::size_t>::max() - 1);
+}
 
 // Writes `bytes` to a temporary file beside `target`, flushes it to disk and
 // renames it over `target`, so `target` is always either the old or the new

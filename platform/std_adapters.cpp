@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/guarded.h"
 namespace lumivale {
 
 void SystemClock::sleep_seconds(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
@@ -21,12 +22,7 @@ std::size_t SystemRandom::uniform(std::size_t n) {
 }
 
 void DetachedThreads::start_detached(std::function<void()> body) {
-    std::thread([body = std::move(body)] {
-        try {
-            body();
-        } catch (...) {
-        }
-    }).detach();
+    std::thread([body = std::move(body)] { guarded(body); }).detach();
 }
 
 }  // namespace lumivale

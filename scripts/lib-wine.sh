@@ -9,7 +9,9 @@
 wine=/usr/lib/wine/wine64
 wine_prefix() {
   export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all LANG=C.UTF-8
-  export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko prompts
+  # No Mono or Gecko prompts; and no menu builder, which would put the
+  # prefix's shortcuts and icons in the user's own menus (~/.local/share).
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   "$wine" wineboot -i >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -w
   local fonts="$WINEPREFIX/drive_c/windows/Fonts" face

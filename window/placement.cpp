@@ -27,19 +27,19 @@ std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskb
         y = taskbar.top + std::max<i64>(0, half(taskbar.height - h));
     } else {
         switch (taskbar.edge) {
-            case ABE_TOP:
+            case EDGE_TOP:
                 x = left + half(screen_w - w);
                 y = taskbar.bottom;
                 break;
-            case ABE_LEFT:
+            case EDGE_LEFT:
                 x = taskbar.right;
                 y = top + half(screen_h - h);
                 break;
-            case ABE_RIGHT:
+            case EDGE_RIGHT:
                 x = taskbar.left - w;
                 y = top + half(screen_h - h);
                 break;
-            default:  // ABE_BOTTOM, and any edge the shell should not report
+            default:  // EDGE_BOTTOM, and any edge the shell should not report
                 x = left + half(screen_w - w);
                 y = taskbar.top - h;
                 break;

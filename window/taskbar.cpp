@@ -23,7 +23,7 @@ TaskbarInfo from_rect(std::int32_t left, std::int32_t top, std::int32_t right, s
 }  // namespace
 
 TaskbarInfo taskbar_from_work_area(const ScreenRect& s, const ScreenRect& w) {
-    const TaskbarInfo none = from_rect(s.left, s.bottom, s.right, s.bottom, ABE_BOTTOM);
+    const TaskbarInfo none = from_rect(s.left, s.bottom, s.right, s.bottom, EDGE_BOTTOM);
     if (w.right <= w.left || w.bottom <= w.top) return none;
     using i64 = std::int64_t;
     struct Strip {
@@ -32,10 +32,10 @@ TaskbarInfo taskbar_from_work_area(const ScreenRect& s, const ScreenRect& w) {
     };
     // Bottom first: the first of equally thick strips wins.
     const std::array<Strip, 4> strips{{
-        {static_cast<i64>(s.bottom) - w.bottom, from_rect(s.left, w.bottom, s.right, s.bottom, ABE_BOTTOM)},
-        {static_cast<i64>(w.top) - s.top, from_rect(s.left, s.top, s.right, w.top, ABE_TOP)},
-        {static_cast<i64>(w.left) - s.left, from_rect(s.left, s.top, w.left, s.bottom, ABE_LEFT)},
-        {static_cast<i64>(s.right) - w.right, from_rect(w.right, s.top, s.right, s.bottom, ABE_RIGHT)},
+        {static_cast<i64>(s.bottom) - w.bottom, from_rect(s.left, w.bottom, s.right, s.bottom, EDGE_BOTTOM)},
+        {static_cast<i64>(w.top) - s.top, from_rect(s.left, s.top, s.right, w.top, EDGE_TOP)},
+        {static_cast<i64>(w.left) - s.left, from_rect(s.left, s.top, w.left, s.bottom, EDGE_LEFT)},
+        {static_cast<i64>(s.right) - w.right, from_rect(w.right, s.top, s.right, s.bottom, EDGE_RIGHT)},
     }};
     const Strip* best = nullptr;
     for (const Strip& strip : strips)
@@ -52,7 +52,7 @@ TaskbarInfo get_taskbar_info(TaskbarQuery* query, DesktopQuery* desktop) {
         if (const std::optional<ScreenAreas> areas = desktop->primary_screen())
             return taskbar_from_work_area(areas->screen, areas->work_area);
     }
-    return from_rect(0, 872, 1920, 920, ABE_BOTTOM);
+    return from_rect(0, 872, 1920, 920, EDGE_BOTTOM);
 }
 
 }  // namespace lumivale

@@ -7,17 +7,13 @@
 
 namespace lumivale {
 
-// shell32's headers define these as macros with the same values; a file that
-// includes both keeps the macros.
-#ifndef ABM_GETTASKBARPOS
-inline constexpr std::uint32_t ABM_GETTASKBARPOS = 5;
-#endif
-#ifndef ABE_LEFT
-inline constexpr std::uint32_t ABE_LEFT = 0;
-inline constexpr std::uint32_t ABE_TOP = 1;
-inline constexpr std::uint32_t ABE_RIGHT = 2;
-inline constexpr std::uint32_t ABE_BOTTOM = 3;
-#endif
+// The edge the taskbar is docked to, in the shell's own codes (its ABE_LEFT,
+// ABE_TOP, ABE_RIGHT and ABE_BOTTOM, macros of shell32's headers, so not
+// names the logic can take). The Windows adapter checks that they agree.
+inline constexpr std::uint32_t EDGE_LEFT = 0;
+inline constexpr std::uint32_t EDGE_TOP = 1;
+inline constexpr std::uint32_t EDGE_RIGHT = 2;
+inline constexpr std::uint32_t EDGE_BOTTOM = 3;
 
 // The taskbar's rectangle in screen pixels ("right" and "bottom" exclusive),
 // its docking edge as the shell gave it, and the plain differences.

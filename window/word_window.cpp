@@ -36,7 +36,9 @@ void LumivaleTray::_show_text_window() {
     TextLabel& label = window->create_label(LabelSetup{"", std::string(WORD_FONT_FAMILY), OVERLAY_STYLE.points, BACKGROUND, FOREGROUND,
                                                       OVERLAY_STYLE.pad_x, OVERLAY_STYLE.pad_y});
     label.on_left_press([this] { open_current(); });
-    // No context menu: the right button is bound so that it does nothing.
+    // The logic opens nothing on the right button. The Linux edition's
+    // adapter opens the tray menu there when there is no notification area,
+    // as the menu is then reached nowhere else.
     label.on_right_press([] {});
     text_window = std::move(window);
     text_label = &label;
@@ -76,7 +78,7 @@ DisplayMode LumivaleTray::_placement_mode(const TaskbarInfo& taskbar) {
     // Without a tray icon the word window is the only way to the menu. A
     // strip along the top (a shell's bar) is drawn above every window, so
     // the window goes below it, as in overlay. The choice itself stays.
-    if (mode == DisplayMode::taskbar && taskbar.edge == ABE_TOP && !(icon && icon->in_notification_area()))
+    if (mode == DisplayMode::taskbar && taskbar.edge == EDGE_TOP && !(icon && icon->in_notification_area()))
         return DisplayMode::overlay;
     return mode;
 }

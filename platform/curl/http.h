@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/http_deadline.h"
+#include "data/http_deadline.h"
 #include "platform/platform.h"
 
 namespace lumivale::curl {

@@ -1,3 +1,5 @@
+// Starts xdg-open with the address as its one argument, in a session of its
+// own, and reaps it in the background.
 #include "platform/posix/browser.h"
 
 #include <signal.h>
@@ -9,11 +11,14 @@
 #include <system_error>
 #include <thread>
 
+#include "common/web_address.h"
+
 extern char** environ;
 
 namespace lumivale::posix {
 
 void XdgBrowser::open(const std::string& url) {
+    if (!may_open_in_browser(url)) return;
     // An argument vector, never a shell: the address cannot become a command.
     std::string program = "xdg-open";
     std::string address = url;

@@ -1,3 +1,5 @@
+// The browser on Linux: xdg-open, which opens an address in the desktop's
+// choice of browser.
 #pragma once
 
 #include "platform/platform.h"

@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/env.h"
+#include "tray/names.h"
 
 namespace lumivale::posix {
 

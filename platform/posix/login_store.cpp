@@ -55,6 +55,46 @@ bool switched_off(std::string_view text) {
     return hidden.value_or(false) || !enabled.value_or(true);
 }
 
+// TryExec: the Exec line's program, its string escapes, quoting and %%
+// undone, then escaped again as a plain string value. A session skips the
+// entry once that file is gone (the package removed).
+std::string try_exec_value(const std::string& exec) {
+    std::string s;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        char c = exec[i];
+        if (c == '\\' && i + 1 < exec.size()) {
+            c = exec[++i];
+            if (c == 's') c = ' ';
+            else if (c == 'n') c = '\n';
+            else if (c == 't') c = '\t';
+            else if (c == 'r') c = '\r';
+        }
+        s += c;
+    }
+    std::string program;
+    if (!s.empty() && s.front() == '"') {
+        for (std::size_t i = 1; i < s.size() && s[i] != '"'; ++i) {
+            if (s[i] == '\\' && i + 1 < s.size()) ++i;
+            program += s[i];
+        }
+    } else {
+        program = s.substr(0, s.find(' '));
+    }
+    std::string value;
+    for (std::size_t i = 0; i < program.size(); ++i) {
+        const char c = program[i];
+        if (c == '%' && i + 1 < program.size() && program[i + 1] == '%') ++i;
+        switch (c) {
+            case '\\': value += "\\\\"; break;
+            case '\n': value += "\\n"; break;
+            case '\t': value += "\\t"; break;
+            case '\r': value += "\\r"; break;
+            default: value += c;
+        }
+    }
+    return value;
+}
+
 }  // namespace
 
 std::optional<fs::path> autostart_entry_path() {
@@ -71,6 +111,7 @@ std::string autostart_entry_text(const std::string& exec) {
            "Type=Application\n"
            "Name=Lumivale\n"
            "Exec=" + exec + "\n"
+           "TryExec=" + try_exec_value(exec) + "\n"
            "Icon=lumivale\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";

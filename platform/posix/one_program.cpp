@@ -13,15 +13,14 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "common/one_program_name.h"
 #include "platform/platform.h"
 
 namespace lumivale {
 
 namespace {
-
-// How long a start waits for a program that is ending.
-constexpr int ENDING_WAIT_MS = 5000;
 
 // The name that the claimed folder's claim goes by, once claimed.
 std::string& claimed_name() {
@@ -31,7 +30,7 @@ std::string& claimed_name() {
 
 // "lumivale-<uid>-<hash of the folder's full path>" and `suffix`, as an
 // abstract address (a leading zero byte).
-std::string claim_name(const std::filesystem::path& folder, const char* suffix) {
+std::string claim_name(const std::filesystem::path& folder, std::string_view suffix = {}) {
     std::string text = folder.string();
     if (text.empty() || text[0] != '/') {
         char cwd[4096];
@@ -42,15 +41,9 @@ std::string claim_name(const std::filesystem::path& folder, const char* suffix) 
     for (char c : text)
         if (!(c == '/' && !path.empty() && path.back() == '/')) path += c;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    std::uint64_t hash = 14695981039346656037ull;
-    for (char c : path) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
     std::string name(1, '\0');
-    name += "lumivale-" + std::to_string(::getuid()) + "-";
-    for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(hash >> shift) & 0xf];
-    return name + suffix;
+    name += "lumivale-" + std::to_string(::getuid()) + "-" + one_program_hash(path);
+    return name + std::string(suffix);
 }
 
 socklen_t address(const std::string& name, sockaddr_un& addr) {
@@ -85,6 +78,18 @@ int connect_to(const std::string& name) {
     return -1;
 }
 
+// A program asked to quit a moment ago may not have said so yet, and one
+// whose end is under way may have dropped its second name while the first
+// still stands: either lets go of the claim within a moment.
+constexpr int LETTING_GO_MS = 500;
+
+// Whether the program behind `holder`, a connection to its claim, lets go
+// within LETTING_GO_MS.
+bool lets_go_soon(int holder) {
+    pollfd watch{holder, POLLIN, 0};
+    return ::poll(&watch, 1, LETTING_GO_MS) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLIN));
+}
+
 std::int64_t now_ms() {
     timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -94,8 +99,8 @@ std::int64_t now_ms() {
 }  // namespace
 
 OneProgram claim_one_program(const std::filesystem::path& folder) {
-    const std::string name = claim_name(folder, "");
-    const std::int64_t give_up = now_ms() + ENDING_WAIT_MS;
+    const std::string name = claim_name(folder);
+    const std::int64_t give_up = now_ms() + ONE_PROGRAM_ENDING_WAIT.count();
     while (true) {
         if (listen_as(name) >= 0) {  // held until the process ends
             claimed_name() = name;
@@ -118,8 +123,12 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
         }
         // A program that is ending says so under a second name; a start then
         // waits for its end (the connection breaks when it goes) and claims.
-        const int ending = connect_to(claim_name(folder, "-ending"));
+        const int ending = connect_to(claim_name(folder, ONE_PROGRAM_ENDING_SUFFIX));
         const std::int64_t left = give_up - now_ms();
+        if (ending < 0 && left > 0 && lets_go_soon(holder)) {
+            ::close(holder);
+            continue;
+        }
         if (ending < 0 || left <= 0) {
             if (ending >= 0) ::close(ending);
             ::close(holder);
@@ -135,7 +144,7 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
 void mark_one_program_ending() {
     if (claimed_name().empty()) return;
     // Held, like the claim, until the process ends.
-    listen_as(claimed_name() + "-ending");
+    listen_as(claimed_name() + std::string(ONE_PROGRAM_ENDING_SUFFIX));
 }
 
 }  // namespace lumivale

@@ -1,4 +1,6 @@
-// The program directory and whole-file replacement on POSIX systems.
+// The OS layer on POSIX systems: the program's own path, whether a path
+// is a regular file, reading a file whole and replacing it whole. End
+// requests are in termination.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 #include "platform/platform.h"
@@ -70,10 +71,6 @@ std::optional<std::string> read_file_contents(const fs::path& path, std::size_t 
     }
     ::close(fd);
     return text;
-}
-
-std::optional<std::string> read_file_contents(const fs::path& path) {
-    return read_file_contents(path, std::numeric_limits<std::size_t>::max() - 1);
 }
 
 namespace {
@@ -159,45 +156,6 @@ void replace_file_contents(const fs::path& link_or_file, const std::string& byte
         ::fsync(dir);
         ::close(dir);
     }
-}
-
-}  // namespace lumivale
-
-#include <csignal>
-#include <thread>
-
-namespace lumivale {
-
-namespace {
-int termination_pipe[2] = {-1, -1};
-
-extern "C" void on_termination_signal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(termination_pipe[1], &byte, 1);
-}
-}  // namespace
-
-void on_termination_request(std::function<void()> handler) {
-    if (::pipe2(termination_pipe, O_CLOEXEC) != 0) return;
-    struct sigaction action {};
-    action.sa_handler = on_termination_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-    std::thread([handler = std::move(handler)] {
-        char byte = 0;
-        while (true) {
-            const ssize_t n = ::read(termination_pipe[0], &byte, 1);
-            if (n == 1) {
-                handler();
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else {
-                return;
-            }
-        }
-    }).detach();
 }
 
 }  // namespace lumivale

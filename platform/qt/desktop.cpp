@@ -11,7 +11,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "platform/qt/layer_shell_path.h"
 #include "platform/qt/x11_connection.h"
+#include "platform/wayland/layer_shell.h"
 #include "platform/x11/properties.h"
 #include "platform/x11/work_areas.h"
 
@@ -38,6 +40,10 @@ std::int32_t from_device(std::int32_t v, std::int32_t origin, double factor) {
 
 std::optional<ScreenAreas> QtDesktopQuery::primary_screen() {
     if (!QGuiApplication::instance()) return std::nullopt;
+    // Where the word window is a layer surface, the compositor itself says
+    // where its panels are.
+    if (wayland::LayerShell* shell = layer_shell_path())
+        if (std::optional<ScreenAreas> areas = shell->areas()) return areas;
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
     const ScreenRect geometry = to_rect(screen->geometry());
@@ -98,6 +104,8 @@ void watch_screens(QObject* context, std::function<void()> handler) {
         QObject::connect(screen, &QScreen::availableGeometryChanged, context, changed);
     };
     for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    // A layer surface learns of panels from the compositor, not from X.
+    if (wayland::LayerShell* shell = layer_shell_path()) shell->watch(changed);
     QObject::connect(app, &QGuiApplication::screenAdded, context, [watch, changed](QScreen* screen) {
         watch(screen);
         changed();

@@ -15,6 +15,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "common/program.h"
+#include "tray/names.h"
 
 namespace lumivale::qt {
 

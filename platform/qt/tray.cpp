@@ -26,6 +26,8 @@
 #include "platform/qt/status_item.h"
 #include "platform/qt/x11_connection.h"
 
+#include "tray/names.h"
+
 namespace lumivale::qt {
 
 // The icon of a factory between its run_detached() and stop(); GUI thread only.

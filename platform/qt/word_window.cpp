@@ -8,13 +8,16 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/qt/layer_shell_path.h"
 #include "platform/qt/x11_connection.h"
-#include "platform/raise_budget.h"
+#include "window/raise_budget.h"
+#include "platform/wayland/layer_shell.h"
 #include "platform/x11/stacking_watch.h"
 #include "platform/x11/window_hints.h"
 
@@ -221,6 +224,12 @@ private:
 }  // namespace
 
 std::unique_ptr<WordWindow> make_qt_word_window(QWidget* root, RightPressExtra right_press_extra) {
+    // Where X11 cannot place it, the compositor's layer shell does.
+    if (wayland::LayerShell* shell = layer_shell_path()) {
+        wayland::RightPressAt at;
+        if (right_press_extra) at = [extra = right_press_extra](int x, int y) { extra(QPoint(x, y)); };
+        if (std::unique_ptr<WordWindow> window = shell->create_window(std::move(at))) return window;
+    }
     return std::make_unique<QtWordWindow>(root, std::move(right_press_extra));
 }
 

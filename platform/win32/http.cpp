@@ -5,8 +5,9 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/web_address.h"
+#include "common/web_address.h"
 #include "platform/win32/http.h"
+#include "platform/win32/owned.h"
 #include "platform/win32/utf.h"
 
 namespace lumivale::win32 {
@@ -58,16 +59,8 @@ const WinHttpApi& winhttp() {
     return api;
 }
 
-struct InternetHandle {
-    HINTERNET h = nullptr;
-    explicit InternetHandle(HINTERNET handle) : h(handle) {}
-    ~InternetHandle() {
-        if (h) winhttp().CloseHandle(h);
-    }
-    InternetHandle(const InternetHandle&) = delete;
-    InternetHandle& operator=(const InternetHandle&) = delete;
-    explicit operator bool() const { return h != nullptr; }
-};
+bool close_internet(HINTERNET handle) { return winhttp().CloseHandle(handle); }
+using InternetHandle = Owned<owned::Traits<HINTERNET, soak::uncounted, close_internet>>;
 
 HINTERNET open_session() {
     const WinHttpApi& w = winhttp();
@@ -98,7 +91,7 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     const SteadyClock::time_point start = SteadyClock::now();
     const WinHttpApi& w = winhttp();
     if (!w.ready) return std::nullopt;
-    const std::wstring wide = widen(url);
+    const std::wstring wide = to_utf16(url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof(parts);
     parts.dwSchemeLength = static_cast<DWORD>(-1);
@@ -119,11 +112,11 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     const long long ms_long = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
     const int ms = ms_long > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms_long);
     // Name lookup, connection, sending and every single wait for data.
-    if (!w.SetTimeouts(session.h, ms, ms, ms, ms)) return std::nullopt;
-    InternetHandle connection(w.Connect(session.h, host.c_str(), parts.nPort, 0));
+    if (!w.SetTimeouts(session.get(), ms, ms, ms, ms)) return std::nullopt;
+    InternetHandle connection(w.Connect(session.get(), host.c_str(), parts.nPort, 0));
     if (!connection) return std::nullopt;
     const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
-    InternetHandle request(w.OpenRequest(connection.h, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+    InternetHandle request(w.OpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                          WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (!request) return std::nullopt;
     // Redirects are followed, except from HTTPS down to plain HTTP: a list
@@ -131,12 +124,12 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     // scheme. Certificates are checked as WinHTTP does by default, and the
     // body comes as sent (no compression asked for).
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
-    if (!w.SetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy))) return std::nullopt;
+    if (!w.SetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy))) return std::nullopt;
     // Cookies a redirect sets are neither kept nor sent on.
     DWORD disabled = WINHTTP_DISABLE_COOKIES;
-    if (!w.SetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled)))
+    if (!w.SetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled)))
         return std::nullopt;
-    return transfer(request.h, Limits{static_cast<DWORD>(ms), start + deadline_});
+    return transfer(request.get(), Limits{static_cast<DWORD>(ms), start + deadline_});
 }
 
 namespace {

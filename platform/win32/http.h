@@ -1,7 +1,7 @@
 // HTTP on Windows: WinHTTP.
 #pragma once
 
-#include "platform/http_deadline.h"
+#include "data/http_deadline.h"
 #include "platform/platform.h"
 
 namespace lumivale::win32 {

@@ -9,98 +9,85 @@
 #include <optional>
 #include <utility>
 
+#include "platform/win32/owned.h"
 #include "platform/win32/utf.h"
 
 namespace lumivale::win32 {
 
 namespace {
 
-// An open key below HKEY_CURRENT_USER, closed on every way out.
-class OpenKey {
-public:
-    OpenKey(const std::wstring& path, REGSAM access) {
-        status_ = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, access, &key_);
-        if (status_ != ERROR_SUCCESS) key_ = nullptr;
-    }
-    ~OpenKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-
-    bool ok() const { return key_ != nullptr; }
-    LSTATUS status() const { return status_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-    LSTATUS status_ = ERROR_SUCCESS;
+// A key below HKEY_CURRENT_USER, open for one operation; or none, and why.
+struct OpenKey {
+    OwnedKey key;
+    LSTATUS status = ERROR_SUCCESS;
 };
+
+OpenKey open_key(const std::wstring& path, REGSAM access) {
+    HKEY key = nullptr;
+    const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, access, &key);
+    return {OwnedKey(status == ERROR_SUCCESS ? key : nullptr), status};
+}
 
 [[noreturn]] void fail(const char* what, const std::string& key, long status) {
     throw RegistryError(std::string(what) + " " + key + ": error " + std::to_string(status));
 }
 
+// Text goes to and comes from the registry strictly: text that is not valid
+// is refused rather than written with replacement characters.
+template <class Text>
+Text valid(std::optional<Text> text) {
+    if (!text) throw RegistryError("text that is not valid UTF-8 or UTF-16");
+    return std::move(*text);
+}
+
 }  // namespace
-
-std::wstring utf8_to_utf16(const std::string& text) {
-    std::optional<std::wstring> wide = to_utf16(text, true);
-    if (!wide) throw RegistryError("text is not UTF-8");
-    return std::move(*wide);
-}
-
-std::string utf16_to_utf8(const std::wstring& text) {
-    std::optional<std::string> narrow = to_utf8(text, true);
-    if (!narrow) throw RegistryError("text is not UTF-16");
-    return std::move(*narrow);
-}
 
 bool LoginStore::value_exists(const std::string& key, const std::string& name) {
     try {
-        const std::wstring wname = utf8_to_utf16(name);
-        OpenKey k(utf8_to_utf16(key), KEY_READ);
-        if (!k.ok()) return false;
+        const std::wstring wname = valid(to_utf16(name, strict));
+        const OpenKey k = open_key(valid(to_utf16(key, strict)), KEY_READ);
+        if (!k.key) return false;
         // Presence alone counts: neither type nor data is fetched.
-        return RegQueryValueExW(k.get(), wname.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        return RegQueryValueExW(k.key.get(), wname.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     } catch (const RegistryError&) {
         return false;
     }
 }
 
 void LoginStore::set_string(const std::string& key, const std::string& name, const std::string& data) {
-    const std::wstring wname = utf8_to_utf16(name);
-    const std::wstring wdata = utf8_to_utf16(data);
+    const std::wstring wname = valid(to_utf16(name, strict));
+    const std::wstring wdata = valid(to_utf16(data, strict));
     // REG_SZ data counts its terminating NUL.
     const std::size_t bytes = (wdata.size() + 1) * sizeof(wchar_t);
     if (bytes > static_cast<std::size_t>(ULONG_MAX)) throw RegistryError("value too long");
-    OpenKey k(utf8_to_utf16(key), KEY_SET_VALUE);
-    if (!k.ok()) fail("cannot open", key, k.status());
-    const LSTATUS status = RegSetValueExW(k.get(), wname.c_str(), 0, REG_SZ,
+    const OpenKey k = open_key(valid(to_utf16(key, strict)), KEY_SET_VALUE);
+    if (!k.key) fail("cannot open", key, k.status);
+    const LSTATUS status = RegSetValueExW(k.key.get(), wname.c_str(), 0, REG_SZ,
                                           reinterpret_cast<const BYTE*>(wdata.c_str()), static_cast<DWORD>(bytes));
     if (status != ERROR_SUCCESS) fail("cannot write to", key, status);
 }
 
 void LoginStore::delete_value(const std::string& key, const std::string& name) {
-    const std::wstring wname = utf8_to_utf16(name);
-    OpenKey k(utf8_to_utf16(key), KEY_SET_VALUE);
-    if (!k.ok()) fail("cannot open", key, k.status());
+    const std::wstring wname = valid(to_utf16(name, strict));
+    const OpenKey k = open_key(valid(to_utf16(key, strict)), KEY_SET_VALUE);
+    if (!k.key) fail("cannot open", key, k.status);
     // A value that is not there, or cannot be deleted, is left to the read-back.
-    RegDeleteValueW(k.get(), wname.c_str());
+    RegDeleteValueW(k.key.get(), wname.c_str());
 }
 
 std::optional<std::vector<std::uint8_t>> LoginStore::read_binary(const std::string& key, const std::string& name) {
     try {
-        const std::wstring wname = utf8_to_utf16(name);
-        OpenKey k(utf8_to_utf16(key), KEY_READ);
-        if (!k.ok()) return std::nullopt;
+        const std::wstring wname = valid(to_utf16(name, strict));
+        const OpenKey k = open_key(valid(to_utf16(key, strict)), KEY_READ);
+        if (!k.key) return std::nullopt;
         DWORD type = REG_NONE;
         DWORD size = 0;
-        if (RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        if (RegQueryValueExW(k.key.get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
             type != REG_BINARY)
             return std::nullopt;
         std::vector<std::uint8_t> data(size);
         // A value changed in between reads as an error: nullopt.
-        if (RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type, data.data(), &size) != ERROR_SUCCESS ||
+        if (RegQueryValueExW(k.key.get(), wname.c_str(), nullptr, &type, data.data(), &size) != ERROR_SUCCESS ||
             type != REG_BINARY)
             return std::nullopt;
         data.resize(size);
@@ -112,22 +99,22 @@ std::optional<std::vector<std::uint8_t>> LoginStore::read_binary(const std::stri
 
 std::optional<std::string> LoginStore::read_string(const std::string& key, const std::string& name) {
     try {
-        const std::wstring wname = utf8_to_utf16(name);
-        OpenKey k(utf8_to_utf16(key), KEY_READ);
-        if (!k.ok()) return std::nullopt;
+        const std::wstring wname = valid(to_utf16(name, strict));
+        const OpenKey k = open_key(valid(to_utf16(key, strict)), KEY_READ);
+        if (!k.key) return std::nullopt;
         DWORD type = 0, size = 0;
-        if (RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        if (RegQueryValueExW(k.key.get(), wname.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
             return std::nullopt;
         if (type != REG_SZ && type != REG_EXPAND_SZ) return std::string();
         std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
         DWORD got = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-        if (RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got) !=
+        if (RegQueryValueExW(k.key.get(), wname.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got) !=
             ERROR_SUCCESS)
             return std::nullopt;
         data.resize(got / sizeof(wchar_t));
         // The terminating NULs, when stored, are no part of the text.
         while (!data.empty() && data.back() == L'\0') data.pop_back();
-        return utf16_to_utf8(data);
+        return valid(to_utf8(data, strict));
     } catch (const RegistryError&) {
         return std::nullopt;
     }

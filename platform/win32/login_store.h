@@ -22,9 +22,4 @@ public:
     std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
 };
 
-// Strict conversions: invalid input throws RegistryError rather than being
-// written with replacement characters.
-std::wstring utf8_to_utf16(const std::string& text);
-std::string utf16_to_utf8(const std::wstring& text);
-
 }  // namespace lumivale::win32

@@ -5,9 +5,12 @@
 
 #include <windows.h>
 
-#include <cstdint>
+#include <vector>
 
+#include "common/one_program_name.h"
 #include "platform/platform.h"
+#include "platform/win32/owned.h"
+#include "platform/win32/utf.h"
 
 namespace lumivale {
 
@@ -23,28 +26,26 @@ std::wstring one_program_mutex_name(const std::filesystem::path& folder) {
         if (c == L'/') c = L'\\';
     // File names compare without case; the name is made in one case too.
     if (!text.empty()) ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    // A mutex name cannot hold a backslash: the path goes in as a hash.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (wchar_t c : text) {
-        hash ^= static_cast<std::uint16_t>(c);
-        hash *= 1099511628211ull;
-    }
-    std::wstring name = L"Local\\Lumivale-";
-    for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xf];
-    return name;
+    return L"Local\\Lumivale-" + to_utf16(one_program_hash(std::wstring_view(text)));
 }
 
 }  // namespace win32
 
 namespace {
 
-// How long a start waits for a program that is ending.
-constexpr DWORD ENDING_WAIT_MS = 5000;
-
 // The claimed mutex's name, once claimed.
 std::wstring& claimed_name() {
     static std::wstring name;
     return name;
+}
+
+// The name a program that is ending holds beside its claim's.
+std::wstring ending_name(const std::wstring& name) { return name + win32::to_utf16(ONE_PROGRAM_ENDING_SUFFIX); }
+
+// The claim's mutexes are never closed: they go with the process.
+void held_until_exit(HANDLE mutex) {
+    static std::vector<HANDLE> held;
+    held.push_back(mutex);
 }
 
 }  // namespace
@@ -53,31 +54,28 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
     const std::wstring name = win32::one_program_mutex_name(folder);
     // Owned by the claiming thread (main), so that the mutex is abandoned,
     // and can be waited for, the moment the process ends.
-    const HANDLE mutex = ::CreateMutexW(nullptr, TRUE, name.c_str());
+    win32::OwnedHandle mutex(::CreateMutexW(nullptr, TRUE, name.c_str()));
     if (!mutex) return ::GetLastError() == ERROR_ACCESS_DENIED ? OneProgram::another_runs : OneProgram::unknown;
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         // A program that is ending says so under a second name: then wait
         // for its end, and the claim passes here.
-        const HANDLE ending = ::OpenMutexW(SYNCHRONIZE, FALSE, (name + L"-ending").c_str());
-        if (ending) {
-            ::CloseHandle(ending);
-            const DWORD got = ::WaitForSingleObject(mutex, ENDING_WAIT_MS);
-            if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED) {
-                claimed_name() = name;
-                return OneProgram::first;
-            }
-        }
-        ::CloseHandle(mutex);
-        return OneProgram::another_runs;
+        if (!win32::OwnedHandle(::OpenMutexW(SYNCHRONIZE, FALSE, ending_name(name).c_str())))
+            return OneProgram::another_runs;
+        const DWORD got = ::WaitForSingleObject(mutex.get(), static_cast<DWORD>(ONE_PROGRAM_ENDING_WAIT.count()));
+        if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) return OneProgram::another_runs;
     }
     claimed_name() = name;
-    return OneProgram::first;  // the handle stays open until the process ends
+    // The claim: its handle stays open until the process ends, however it
+    // ends, and the system frees the name then.
+    held_until_exit(mutex.release());
+    return OneProgram::first;
 }
 
 void mark_one_program_ending() {
     if (claimed_name().empty()) return;
     // Held, like the claim, until the process ends.
-    ::CreateMutexW(nullptr, FALSE, (claimed_name() + L"-ending").c_str());
+    if (const HANDLE ending = ::CreateMutexW(nullptr, FALSE, ending_name(claimed_name()).c_str()))
+        held_until_exit(ending);
 }
 
 }  // namespace lumivale

@@ -1,7 +1,7 @@
 // One owner for each handle the adapters make: it frees the handle with the
 // call that fits, when it goes or is given another. The soak build's live
 // counts are kept here: one more for each non-null handle taken, one less
-// for each one freed.
+// for each one freed (for the GDI and USER kinds; soak_counts.h).
 #pragma once
 
 #include <windows.h>
@@ -50,8 +50,19 @@ public:
         }
     }
 
+    // Frees the handle now; false when the call that frees it failed (the
+    // close of a written file can report a write that did not reach it).
+    bool close() noexcept {
+        const Handle old = std::exchange(handle_, Handle{});
+        if (!old) return true;
+        if (!Traits::free(old)) return false;
+        soak::count(Traits::kind, -1);
+        return true;
+    }
+
     // For a handle the system frees with another one (a submenu with its
-    // menu): still live, no longer this owner's.
+    // menu), or one held until the process ends: still live, no longer this
+    // owner's.
     Handle release() noexcept { return std::exchange(handle_, Handle{}); }
 
 private:
@@ -94,6 +105,8 @@ inline bool delete_dc(HDC dc) { return ::DeleteDC(dc); }
 // The screen's DC, borrowed with GetDC(nullptr).
 inline bool release_screen_dc(HDC dc) { return ::ReleaseDC(nullptr, dc); }
 inline bool destroy_window(HWND window) { return ::DestroyWindow(window); }
+inline bool close_handle(HANDLE handle) { return ::CloseHandle(handle); }
+inline bool close_key(HKEY key) { return ::RegCloseKey(key) == ERROR_SUCCESS; }
 // A GDI+ object made with new (or a Clone()).
 template <class T>
 bool delete_gdiplus(T* object) {
@@ -114,5 +127,11 @@ using OwnedBrush = Owned<owned::Traits<HBRUSH, soak::brushes, owned::delete_obje
 using OwnedMemoryDc = Owned<owned::Traits<HDC, soak::dcs, owned::delete_dc>>;
 using ScreenDc = Owned<owned::Traits<HDC, soak::dcs, owned::release_screen_dc>>;
 using OwnedWindow = Owned<owned::Traits<HWND, soak::windows, owned::destroy_window>>;
+// A kernel object (file, mutex, event, ...).
+using OwnedHandle = Owned<owned::Traits<HANDLE, soak::uncounted, owned::close_handle>>;
+using OwnedKey = Owned<owned::Traits<HKEY, soak::uncounted, owned::close_key>>;
+
+// CreateFileW says "none" with INVALID_HANDLE_VALUE rather than null.
+inline OwnedHandle owned_file(HANDLE file) { return OwnedHandle(file == INVALID_HANDLE_VALUE ? nullptr : file); }
 
 }  // namespace lumivale::win32

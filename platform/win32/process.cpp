@@ -2,13 +2,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "common/guarded.h"
 #include "platform/platform.h"
+#include "platform/win32/owned.h"
 #include "platform/win32/termination.h"
 
 namespace lumivale {
@@ -41,22 +42,20 @@ bool is_regular_file_at(const fs::path& path) {
 }
 
 std::optional<std::string> read_file_contents(const fs::path& path, std::size_t limit) {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    const win32::OwnedHandle file = win32::owned_file(
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return std::nullopt;
     // A file that says it is too large is not read at all; one that grows
     // while it is read is cut off one byte past the bound.
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file, &size) && static_cast<unsigned long long>(size.QuadPart) > limit) {
-        ::CloseHandle(file);
-        return std::nullopt;
-    }
+    if (::GetFileSizeEx(file.get(), &size) && static_cast<unsigned long long>(size.QuadPart) > limit) return std::nullopt;
     std::string text;
     char buffer[65536];
     DWORD got = 0;
     bool ok;
-    while ((ok = ::ReadFile(file, buffer, static_cast<DWORD>(std::min(sizeof buffer, limit + 1 - text.size())), &got,
-                            nullptr)) &&
+    while ((ok = ::ReadFile(file.get(), buffer, static_cast<DWORD>(std::min(sizeof buffer, limit + 1 - text.size())),
+                            &got, nullptr)) &&
            got > 0) {
         text.append(buffer, got);
         if (text.size() > limit) {
@@ -64,13 +63,8 @@ std::optional<std::string> read_file_contents(const fs::path& path, std::size_t 
             break;
         }
     }
-    ::CloseHandle(file);
     if (!ok) return std::nullopt;
     return text;
-}
-
-std::optional<std::string> read_file_contents(const fs::path& path) {
-    return read_file_contents(path, std::numeric_limits<std::size_t>::max() - 1);
 }
 
 namespace {
@@ -89,18 +83,18 @@ bool held_by_another(DWORD error) {
 fs::path link_target(const fs::path& path) {
     const DWORD marks = ::GetFileAttributesW(path.c_str());
     if (marks == INVALID_FILE_ATTRIBUTES || !(marks & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
-    HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return path;
+    const win32::OwnedHandle file =
+        win32::owned_file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return path;
     std::wstring final(MAX_PATH, L'\0');
-    DWORD got = ::GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
+    DWORD got = ::GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (got >= final.size()) {
         final.resize(got + 1);
-        got = ::GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
+        got = ::GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     }
-    ::CloseHandle(file);
     if (got == 0 || got >= final.size()) return path;
     final.resize(got);
     return fs::path(final);
@@ -122,18 +116,19 @@ void replace_file_contents(const fs::path& link, const std::string& bytes) {
     }
     fs::path temp = target;
     temp += L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetCurrentThreadId());
-    HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create temporary file");
+    win32::OwnedHandle file =
+        win32::owned_file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+    if (!file) throw std::runtime_error("cannot create temporary file");
     bool ok = true;
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
         DWORD written = 0;
-        ok = ::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written > 0;
+        ok = ::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) && written > 0;
         done += written;
     }
-    ok = ok && ::FlushFileBuffers(file);
-    ok = ::CloseHandle(file) && ok;
+    ok = ok && ::FlushFileBuffers(file.get());
+    ok = file.close() && ok;
     if (!ok) {
         ::DeleteFileW(temp.c_str());
         throw std::runtime_error("cannot write temporary file");
@@ -190,12 +185,7 @@ bool request_termination() {
         handler = termination_handler();
     }
     if (!handler) return false;
-    std::thread([handler = std::move(handler)] {
-        try {
-            handler();
-        } catch (...) {
-        }
-    }).detach();
+    std::thread([handler = std::move(handler)] { guarded(handler); }).detach();
     return true;
 }
 

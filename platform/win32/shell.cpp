@@ -2,13 +2,18 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include "platform/web_address.h"
+#include "common/web_address.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/utf.h"
+#include "window/taskbar.h"
 
 namespace lumivale::win32 {
 
 static_assert(sizeof(void*) != 8 || sizeof(APPBARDATA) == 48, "APPBARDATA is 48 bytes in a 64-bit process");
+// The shell's edge code goes to the logic as it comes: the logic's names for
+// the codes hold the shell's values.
+static_assert(ABM_GETTASKBARPOS == 5);
+static_assert(ABE_LEFT == EDGE_LEFT && ABE_TOP == EDGE_TOP && ABE_RIGHT == EDGE_RIGHT && ABE_BOTTOM == EDGE_BOTTOM);
 
 std::uint32_t ShellTaskbarQuery::appbar_size() { return sizeof(APPBARDATA); }
 
@@ -27,12 +32,12 @@ AppBarAnswer ShellTaskbarQuery::query() {
 }
 
 void ShellBrowser::open(const std::string& url) {
-    if (!is_web_address(url)) return;
+    if (!may_open_in_browser(url)) return;
     // The shell may hand the address to COM-based handlers: each calling
     // thread joins an apartment once.
     thread_local const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     (void)com;
-    const std::wstring wide = widen(url);
+    const std::wstring wide = to_utf16(url);
     // The right to come forward goes on to the browser, which otherwise may
     // only flash on the taskbar: the word window never activates, and the
     // press or the pick that got here is this process's input.

@@ -14,6 +14,7 @@
 
 #include "platform/win32/utf.h"
 #include "platform/win32/owned.h"
+#include "tray/names.h"
 
 namespace lumivale::win32 {
 
@@ -258,7 +259,7 @@ std::unique_ptr<Font> GdiplusTextRenderer::find_truetype(const std::string& name
     start_gdiplus();
     State& st = *state_;
     const std::lock_guard hold(st.lock);
-    const std::wstring wide = widen(name);
+    const std::wstring wide = to_utf16(name);
     const std::vector<fs::path> folders = font_folders();
     if (st.watch.changed(folders)) {
         // Families come and go with the folders too; a file's font is kept
@@ -323,7 +324,7 @@ std::unique_ptr<Font> GdiplusTextRenderer::default_font() {
 
 InkBox GdiplusTextRenderer::measure(const Font& font, const std::string& text) {
     start_gdiplus();
-    const std::wstring wide = widen(text);
+    const std::wstring wide = to_utf16(text);
     const LoadedFont& loaded = as_gdiplus(font);
     if (wide.empty() || !loaded.font) return {};
     const gp::Font& f = *loaded.font.get();
@@ -348,7 +349,7 @@ void GdiplusTextRenderer::draw(Picture& picture, const Font& font, const std::st
                                Rgba colour) {
     start_gdiplus();
     if (picture.width <= 0 || picture.height <= 0 || !as_gdiplus(font).font) return;
-    const std::wstring wide = widen(text);
+    const std::wstring wide = to_utf16(text);
     gp::Bitmap canvas(picture.width, picture.height, PixelFormat32bppARGB);
     gp::Rect all(0, 0, picture.width, picture.height);
     gp::BitmapData data;

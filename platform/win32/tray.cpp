@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/guarded.h"
 #include "platform/win32/high_contrast.h"
+#include "tray/names.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/window.h"
 #include "tray/icon.h"
@@ -38,7 +40,7 @@ void append_items(HMENU menu, const Menu& value, std::vector<std::function<void(
             continue;
         }
         const UINT state = item.enabled ? MF_ENABLED : MF_GRAYED;
-        const std::wstring label = widen(menu_item_text(item.label));
+        const std::wstring label = to_utf16(menu_item_text(item.label));
         if (item.submenu) {
             OwnedMenu sub(::CreatePopupMenu());
             append_items(sub.get(), *item.submenu, actions);
@@ -64,7 +66,7 @@ void build_popup_menu(const Menu& menu, BuiltMenu& out) {
 }
 
 std::wstring tooltip_text(const std::string& title) {
-    std::wstring tip = widen(title);
+    std::wstring tip = to_utf16(title);
     constexpr std::size_t room = sizeof(NOTIFYICONDATAW::szTip) / sizeof(wchar_t) - 1;
     if (tip.size() > room) {
         tip.resize(room);
@@ -139,7 +141,7 @@ namespace {
 class Win32TrayIcon final : public TrayIcon, private WindowHandler {
 public:
     Win32TrayIcon(std::string name, const Picture& picture, const std::string& title, const Menu& menu)
-        : name_(widen(name)), tip_(tooltip_text(title)), picture_(picture),
+        : name_(to_utf16(name)), tip_(tooltip_text(title)), picture_(picture),
           menu_(std::make_shared<const Menu>(menu)) {}
 
     ~Win32TrayIcon() override { stop(); }
@@ -318,10 +320,7 @@ private:
         const auto& action = built.actions[id - 1];
         if (!action) return;
         // The action runs here, on the tray thread; one that fails is abandoned.
-        try {
-            action();
-        } catch (...) {
-        }
+        guarded(action);
     }
 
     LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {

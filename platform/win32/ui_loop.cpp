@@ -1,5 +1,6 @@
 #include "platform/win32/ui_loop.h"
 
+#include "common/guarded.h"
 #include "platform/win32/termination.h"
 #include "platform/win32/word_window.h"
 
@@ -55,10 +56,7 @@ void Win32UiLoop::run_queued() {
             fn = std::move(queue_.front());
             queue_.pop_front();
         }
-        try {
-            fn();
-        } catch (...) {
-        }
+        guarded(fn);
     }
     std::lock_guard lock(lock_);
     wake_pending_ = false;

@@ -1,5 +1,6 @@
 #include "platform/win32/window.h"
 
+#include "common/guarded.h"
 #include "platform/win32/termination.h"
 
 namespace lumivale::win32 {
@@ -14,23 +15,23 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* handler = reinterpret_cast<WindowHandler*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!handler) return ::DefWindowProcW(hwnd, msg, wp, lp);
     // Nothing may unwind through the system's frames.
-    try {
-        switch (msg) {
-            case WM_QUERYENDSESSION:
-                return TRUE;
-            case WM_ENDSESSION:
-                // The session may end the process without another message.
-                if (wp) {
-                    handler->end_session();
-                    request_termination();
-                }
-                return 0;
-            default:
-                return handler->handle_message(hwnd, msg, wp, lp);
-        }
-    } catch (...) {
-        return 0;
-    }
+    return guarded(
+        [&]() -> LRESULT {
+            switch (msg) {
+                case WM_QUERYENDSESSION:
+                    return TRUE;
+                case WM_ENDSESSION:
+                    // The session may end the process without another message.
+                    if (wp) {
+                        handler->end_session();
+                        request_termination();
+                    }
+                    return 0;
+                default:
+                    return handler->handle_message(hwnd, msg, wp, lp);
+            }
+        },
+        LRESULT{0});
 }
 
 }  // namespace

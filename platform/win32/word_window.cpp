@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/raise_budget.h"
+#include "window/raise_budget.h"
 #include "platform/win32/colour.h"
 #include "platform/win32/high_contrast.h"
 #include "platform/win32/utf.h"
@@ -63,7 +63,7 @@ public:
     Win32Label(HWND hwnd, UINT dpi) : hwnd_(hwnd), dpi_(dpi) {}
 
     void set_text(const std::string& text) override {
-        std::wstring fresh = widen(text);
+        std::wstring fresh = to_utf16(text);
         if (fresh == text_) return;
         text_ = std::move(fresh);
         changed();
@@ -72,7 +72,7 @@ public:
         ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_WINDOW, CHILDID_SELF);
     }
     void set_font(const std::string& family, int points) override {
-        family_ = widen(family);
+        family_ = to_utf16(family);
         points_ = points;
         font_dpi_ = 0;  // made again at the next measuring
         changed();

@@ -1,70 +1,115 @@
 #include "platform/x11/stacking_watch.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/properties.h"
 
 namespace lumivale::x11 {
 
+namespace {
+
+// The XFIXES extension's SelectionNotify, which Qt asks for on the
+// compositing manager's selection: its owner comes and goes with it.
+struct SelectionNotify {
+    std::uint8_t response_type, subtype;
+    std::uint16_t sequence;
+    xcb_window_t window, owner;
+    xcb_atom_t selection;
+    xcb_timestamp_t timestamp, selection_timestamp;
+    std::uint8_t pad[8];
+};
+static_assert(sizeof(SelectionNotify) == 32);
+
+}  // namespace
+
 StackingWatch::StackingWatch(xcb_connection_t* c, xcb_window_t window) : c_(c), window_(window) {
     if (!c_ || xcb_connection_has_error(c_)) {
         c_ = nullptr;
         return;
     }
-    if (const xcb_screen_t* screen = first_screen(c_)) root_ = screen->root;
+    const xcb_screen_t* screen = first_screen(c_);
+    if (!screen) return;
+    root_ = screen->root;
+    int screen_number = 0;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c_)); it.rem && it.data->root != root_; xcb_screen_next(&it))
+        ++screen_number;
+    const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen_number);
+    static constexpr char kFixes[] = "XFIXES";
+    const auto fixes_cookie = xcb_query_extension(c_, sizeof kFixes - 1, kFixes);
     const std::vector<xcb_atom_t> atoms =
-        intern_all(c_, {"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN"});
+        intern_all(c_, {"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN",
+                        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", compositor, "WM_STATE"});
     stacking_ = atoms[0];
     state_ = atoms[1];
     fullscreen_ = atoms[2];
-    list_present_ = read_list_present();
-    select_root_events();
-}
-
-bool StackingWatch::read_list_present() {
-    if (!c_ || stacking_ == XCB_ATOM_NONE) return false;
-    return property_values(c_, root_, stacking_, XCB_ATOM_WINDOW, 0).has_value();
-}
-
-// Adds to this connection's mask on the root, never replacing what Qt or
-// others asked for there. The root's children are watched only while no
-// stacking list is published: every move of every window would wake us.
-void StackingWatch::select_root_events() {
-    if (!c_ || root_ == XCB_WINDOW_NONE) return;
-    std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    if (!list_present_) events |= XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    if (add_events(c_, root_, events) && !list_present_) children_watched_ = true;
+    type_ = atoms[3];
+    dock_ = atoms[4];
+    compositor_ = atoms[5];
+    wm_state_ = atoms[6];
+    if (const Reply<xcb_query_extension_reply_t> fixes(xcb_query_extension_reply(c_, fixes_cookie, nullptr));
+        fixes && fixes->present)
+        fixes_event_ = fixes->first_event;
+    const auto owner_cookie = xcb_get_selection_owner(c_, compositor_);
+    if (stacking_ != XCB_ATOM_NONE)
+        list_present_ = property_values(c_, root_, stacking_, XCB_ATOM_WINDOW, 0).has_value();
+    if (const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c_, owner_cookie, nullptr));
+        owner)
+        composited_ = owner->owner != XCB_WINDOW_NONE;
+    // The root's property changes, for its stacking list. Its children's
+    // structure is not asked for: on Qt's connection every change of a
+    // child's place or size would have Qt read all its screens anew.
+    add_events(c_, root_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    // Without compositing, the server tells us itself when a window comes
+    // over ours, whatever window it is, and our own raise only ever uncovers it.
+    add_events(c_, window_, XCB_EVENT_MASK_VISIBILITY_CHANGE);
 }
 
 bool StackingWatch::restacked(const xcb_generic_event_t* event) {
-    if (!c_ || !event) return false;
-    switch (event->response_type & 0x7f) {
-    case XCB_PROPERTY_NOTIFY: {
-        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (notify->window != root_ || notify->atom != stacking_ || stacking_ == XCB_ATOM_NONE) return false;
-        const bool was_present = list_present_;
-        list_present_ = notify->state == XCB_PROPERTY_NEW_VALUE;
-        // A window manager that ends takes its list along: watch the children.
-        if (was_present && !list_present_ && !children_watched_) select_root_events();
-        return list_present_;
+    if (!c_ || !event || root_ == XCB_WINDOW_NONE) return false;
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_VISIBILITY_NOTIFY) {
+        const auto* e = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
+        if (e->window != window_) return false;
+        visibility_known_ = true;
+        obscured_ = e->state != XCB_VISIBILITY_UNOBSCURED;
+        return obscured_;
     }
-    case XCB_CONFIGURE_NOTIFY:
-        return !list_present_ && reinterpret_cast<const xcb_configure_notify_event_t*>(event)->event == root_;
-    case XCB_MAP_NOTIFY:
-        return !list_present_ && reinterpret_cast<const xcb_map_notify_event_t*>(event)->event == root_;
-    case XCB_CIRCULATE_NOTIFY:
-        return !list_present_ && reinterpret_cast<const xcb_circulate_notify_event_t*>(event)->event == root_;
-    default:
-        return false;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (e->window != root_ || e->atom != stacking_ || stacking_ == XCB_ATOM_NONE) return false;
+        list_present_ = e->state == XCB_PROPERTY_NEW_VALUE;
+        // Composited, windows are drawn apart and ours is never reported as
+        // obscured: the list is all there is to go by. Without, only while
+        // something is over ours can a change of the list put another one
+        // there unseen (from partly to partly covered).
+        return list_present_ && (composited_ || obscured_);
     }
+    if (fixes_event_ != 0 && type == fixes_event_) {
+        const auto* e = reinterpret_cast<const SelectionNotify*>(event);
+        if (e->selection == compositor_) composited_ = e->owner != XCB_WINDOW_NONE;
+    }
+    return false;
 }
+
+namespace {
+
+bool overlap(int l1, int t1, int r1, int b1, int l2, int t2, int r2, int b2) {
+    return l1 < r2 && l2 < r1 && t1 < b2 && t2 < b1;
+}
+
+}  // namespace
 
 bool StackingWatch::own_rect(Rect& out) {
     const auto attributes_cookie = xcb_get_window_attributes(c_, window_);
     const auto geometry_cookie = xcb_get_geometry(c_, window_);
     const auto origin_cookie = xcb_translate_coordinates(c_, window_, root_, 0, 0);
+    ++round_trips_;
     const Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c_, attributes_cookie, nullptr));
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c_, geometry_cookie, nullptr));
@@ -74,55 +119,123 @@ bool StackingWatch::own_rect(Rect& out) {
     return true;
 }
 
-namespace {
-
-// Whether any of `windows` is viewable, not override-redirect, not
-// full-screen and overlaps `own` (root coordinates, borders included). The
-// requests for all of them go out before the first reply is read.
-template <typename Rect>
-bool any_overlaps(xcb_connection_t* c, xcb_window_t root, const std::vector<xcb_window_t>& windows, const Rect& own,
-                  xcb_atom_t state, xcb_atom_t fullscreen) {
+// Those of `windows` that count as covering where they overlap `own` (root
+// coordinates, borders included): viewable, not input-only, not full-screen,
+// and not override-redirect unless they say they are a dock. With `plain`,
+// override-redirect ones are kept too, each flagged there as counting or
+// not. The requests for all of them go out before the first reply is read.
+std::vector<xcb_window_t> StackingWatch::overlapping(const std::vector<xcb_window_t>& windows, const Rect& own,
+                                                     std::vector<bool>* plain) {
     struct Cookies {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
-        PropertyRequest state;
+        PropertyRequest state, type;
     };
+    std::vector<xcb_window_t> found;
+    if (windows.empty()) return found;
     std::vector<Cookies> cookies;
     cookies.reserve(windows.size());
     for (const xcb_window_t w : windows)
-        cookies.push_back({xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
-                           xcb_translate_coordinates(c, w, root, 0, 0),
-                           ask_property(c, w, state, XCB_ATOM_ATOM, 64)});
-    bool found = false;
-    for (const Cookies& k : cookies) {
-        // Every reply is taken, also after a hit, so none is left pending.
-        const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, k.attributes, nullptr));
-        const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, k.geometry, nullptr));
-        const Reply<xcb_translate_coordinates_reply_t> o(xcb_translate_coordinates_reply(c, k.origin, nullptr));
-        const auto s = read_values(c, k.state);
-        if (found || !a || !g || !o) continue;
-        if (a->map_state != XCB_MAP_STATE_VIEWABLE || a->override_redirect || a->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
-            continue;
-        if (s && fullscreen != XCB_ATOM_NONE && std::find(s->begin(), s->end(), fullscreen) != s->end()) continue;
+        cookies.push_back({xcb_get_window_attributes(c_, w), xcb_get_geometry(c_, w),
+                           xcb_translate_coordinates(c_, w, root_, 0, 0), ask_property(c_, w, state_, XCB_ATOM_ATOM, 64),
+                           ask_property(c_, w, type_, XCB_ATOM_ATOM, 64)});
+    ++round_trips_;
+    const auto holds = [](const std::optional<std::vector<std::uint32_t>>& atoms, xcb_atom_t atom) {
+        return atoms && atom != XCB_ATOM_NONE && std::find(atoms->begin(), atoms->end(), atom) != atoms->end();
+    };
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const Cookies& k = cookies[i];
+        // Every reply is taken, so none is left pending.
+        const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c_, k.attributes, nullptr));
+        const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c_, k.geometry, nullptr));
+        const Reply<xcb_translate_coordinates_reply_t> o(xcb_translate_coordinates_reply(c_, k.origin, nullptr));
+        const auto s = read_values(c_, k.state);
+        const auto t = read_values(c_, k.type);
+        if (!a || !g || !o) continue;
+        if (a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;
+        const bool counts = !a->override_redirect || holds(t, dock_);
+        if ((!counts && !plain) || holds(s, fullscreen_)) continue;
         const int b = g->border_width;
-        const int left = o->dst_x - b, top = o->dst_y - b;
-        const int right = o->dst_x + g->width + b, bottom = o->dst_y + g->height + b;
-        if (left < own.right && own.left < right && top < own.bottom && own.top < bottom) found = true;
+        if (overlap(o->dst_x - b, o->dst_y - b, o->dst_x + g->width + b, o->dst_y + g->height + b, own.left, own.top,
+                    own.right, own.bottom)) {
+            found.push_back(windows[i]);
+            if (plain) plain->push_back(counts);
+        }
     }
     return found;
 }
 
-}  // namespace
-
-bool StackingWatch::covered_by_clients(const Rect& own) {
-    const auto list = property_values(c_, root_, stacking_, XCB_ATOM_WINDOW, 16384);
-    if (!list) return covered_by_root_children(own);
+bool StackingWatch::covered_by_clients(const Rect& own, const std::vector<xcb_window_t>& list) {
     // Bottom to top: those after ours stand above it.
-    const auto mine = std::find(list->begin(), list->end(), window_);
-    // A window the window manager leaves alone is not in its list.
-    if (mine == list->end()) return covered_by_root_children(own);
-    return any_overlaps(c_, root_, std::vector<xcb_window_t>(mine + 1, list->end()), own, state_, fullscreen_);
+    const auto mine = std::find(list.begin(), list.end(), window_);
+    return !overlapping(std::vector<xcb_window_t>(mine + 1, list.end()), own).empty();
+}
+
+// The root's children above ours that overlap it and hold no window of the
+// list, which the list has judged already: one that holds a window the
+// window manager manages (WM_STATE) and lists not, such as its own taskbar
+// in a frame of its own, even override-redirect; or one that holds no
+// managed window at all and counts by itself (a dock).
+bool StackingWatch::covered_by_unlisted(const Rect& own, const std::vector<xcb_window_t>& list) {
+    const auto listed = [&list](xcb_window_t w) { return std::find(list.begin(), list.end(), w) != list.end(); };
+    std::vector<bool> plain;
+    const std::vector<xcb_window_t> over = overlapping(above_top_level(), own, &plain);
+    struct Candidate {
+        bool plain;
+        std::vector<xcb_window_t> level;  // its windows one level further down
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < over.size(); ++i)
+        if (!listed(over[i])) candidates.push_back({plain[i], {over[i]}});
+    // A frame holds its window a level or two down; a panel's own children lie further.
+    constexpr int kLevels = 3;
+    constexpr std::size_t kMostWindows = 512;
+    bool unlisted_client = false;
+    for (int depth = 0; depth <= kLevels && !candidates.empty(); ++depth) {
+        struct Asked {
+            xcb_query_tree_cookie_t tree;
+            PropertyRequest state;
+        };
+        std::vector<std::vector<Asked>> asked;
+        for (const Candidate& k : candidates) {
+            asked.emplace_back();
+            for (const xcb_window_t w : k.level)
+                asked.back().push_back({xcb_query_tree(c_, w), ask_property(c_, w, wm_state_, wm_state_, 2)});
+        }
+        ++round_trips_;
+        std::vector<Candidate> next;
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            bool judged = false;
+            Candidate down{candidates[i].plain, {}};
+            for (std::size_t j = 0; j < asked[i].size(); ++j) {
+                // Every reply is taken, so none is left pending.
+                const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, asked[i][j].tree, nullptr));
+                const bool managed = read_values(c_, asked[i][j].state).has_value();
+                if (judged || unlisted_client) continue;
+                if (managed) {
+                    if (listed(candidates[i].level[j])) judged = true;
+                    else unlisted_client = true;
+                    continue;
+                }
+                if (!tree || depth == kLevels) continue;
+                const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+                const int n = xcb_query_tree_children_length(tree.get());
+                for (int m = 0; m < n && total < kMostWindows; ++m, ++total) down.level.push_back(kids[m]);
+            }
+            if (judged) continue;
+            if (down.level.empty()) {
+                // Nothing managed inside: it counts by itself.
+                if (candidates[i].plain) unlisted_client = true;
+                continue;
+            }
+            next.push_back(std::move(down));
+        }
+        if (unlisted_client) return true;
+        candidates = std::move(next);
+    }
+    return std::any_of(candidates.begin(), candidates.end(), [](const Candidate& k) { return k.plain; });
 }
 
 // The root's child that holds the window: the window itself, or the frame
@@ -131,6 +244,7 @@ xcb_window_t StackingWatch::top_level() {
     xcb_window_t w = window_;
     for (int depth = 0; depth < 16; ++depth) {
         const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
+        ++round_trips_;
         if (!tree) return XCB_WINDOW_NONE;
         if (tree->parent == root_) return w;
         w = tree->parent;
@@ -138,23 +252,35 @@ xcb_window_t StackingWatch::top_level() {
     return XCB_WINDOW_NONE;
 }
 
-bool StackingWatch::covered_by_root_children(const Rect& own) {
+// The root's children above the one that holds ours, bottom to top.
+std::vector<xcb_window_t> StackingWatch::above_top_level() {
     const xcb_window_t mine = top_level();
-    if (mine == XCB_WINDOW_NONE) return false;
+    if (mine == XCB_WINDOW_NONE) return {};
     const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
-    if (!tree) return false;
+    ++round_trips_;
+    if (!tree) return {};
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int n = xcb_query_tree_children_length(tree.get());
     const auto* at = std::find(children, children + n, mine);
-    if (at == children + n) return false;
-    return any_overlaps(c_, root_, std::vector<xcb_window_t>(at + 1, children + n), own, state_, fullscreen_);
+    if (at == children + n) return {};
+    return std::vector<xcb_window_t>(at + 1, children + n);
 }
+
+bool StackingWatch::covered_by_root_children(const Rect& own) { return !overlapping(above_top_level(), own).empty(); }
 
 bool StackingWatch::covered() {
     if (!c_ || root_ == XCB_WINDOW_NONE || xcb_connection_has_error(c_)) return false;
+    // Uncovered again by the time we look, as when a window manager's frame
+    // clipped ours for a moment while it resized them both.
+    if (visibility_known_ && !obscured_ && !composited_) return false;
     Rect own;
     if (!own_rect(own)) return false;
-    return list_present_ ? covered_by_clients(own) : covered_by_root_children(own);
+    if (!list_present_) return covered_by_root_children(own);
+    const auto list = property_values(c_, root_, stacking_, XCB_ATOM_WINDOW, 16384);
+    ++round_trips_;
+    // A window the window manager leaves alone is not in its list.
+    if (!list || std::find(list->begin(), list->end(), window_) == list->end()) return covered_by_root_children(own);
+    return covered_by_clients(own, *list) || covered_by_unlisted(own, *list);
 }
 
 void StackingWatch::raise() {

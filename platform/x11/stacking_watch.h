@@ -5,7 +5,12 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace lumivale::x11 {
+
+struct TestAccess;
 
 class StackingWatch {
 public:
@@ -15,14 +20,19 @@ public:
     StackingWatch(const StackingWatch&) = delete;
     StackingWatch& operator=(const StackingWatch&) = delete;
 
-    // True when `event` may have changed the stacking order: with a window
-    // manager that publishes it, a change of the root's stacking list;
-    // without one, a root child mapped or restacked.
+    // True when `event` may have put another window over ours: ours became
+    // obscured, or, where the server cannot tell (a compositing manager
+    // runs) or ours is partly covered already, the window manager's stacking
+    // list changed. Decided from the event alone: our own moves and raises
+    // never obscure ours, and cost no request.
     bool restacked(const xcb_generic_event_t* event);
 
     // True when a window overlapping ours stands above it: one that is
     // viewable, not full-screen and not a pop-up (menus and tooltips are
-    // override-redirect and never in the way for long).
+    // override-redirect and never in the way for long; an override-redirect
+    // dock counts). Under a window manager, its stacking list says, and a
+    // window it leaves out of the list (its own taskbar, say) is found among
+    // the root's children above ours.
     bool covered();
 
     // Asks for the window at the top of its layer, at once: nothing else
@@ -30,22 +40,32 @@ public:
     void raise();
 
 private:
+    friend struct TestAccess;
     struct Rect {
         int left = 0, top = 0, right = 0, bottom = 0;
     };
-    bool read_list_present();
-    void select_root_events();
     bool own_rect(Rect& out);
-    bool covered_by_clients(const Rect& own);
+    bool covered_by_clients(const Rect& own, const std::vector<xcb_window_t>& list);
+    bool covered_by_unlisted(const Rect& own, const std::vector<xcb_window_t>& list);
     bool covered_by_root_children(const Rect& own);
+    std::vector<xcb_window_t> above_top_level();
+    std::vector<xcb_window_t> overlapping(const std::vector<xcb_window_t>& windows, const Rect& own,
+                                          std::vector<bool>* plain = nullptr);
     xcb_window_t top_level();
 
     xcb_connection_t* c_;
     xcb_window_t window_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t stacking_ = XCB_ATOM_NONE, state_ = XCB_ATOM_NONE, fullscreen_ = XCB_ATOM_NONE;
+    xcb_atom_t type_ = XCB_ATOM_NONE, dock_ = XCB_ATOM_NONE;
+    xcb_atom_t compositor_ = XCB_ATOM_NONE;  // the compositing manager's selection
+    xcb_atom_t wm_state_ = XCB_ATOM_NONE;
+    std::uint8_t fixes_event_ = 0;            // XFIXES' first event, 0 without it
     bool list_present_ = false;
-    bool children_watched_ = false;
+    bool composited_ = false;
+    bool visibility_known_ = false;  // a visibility event of ours came
+    bool obscured_ = false;
+    long round_trips_ = 0;  // requests waited on, for the tests
 };
 
 }  // namespace lumivale::x11

@@ -3,7 +3,8 @@
 # control fields, unpacks it into a scratch root and runs the unpacked
 # program there on a virtual display (scratch HOME and APPDATA) until its
 # word window is up, then asks it to end and expects status 0. It validates
-# the AppStream metainfo, and checks in a scratch dpkg root that an edited
+# the AppStream metainfo (with its homepage), the PNG icons and the
+# manual's FILES, and checks in a scratch dpkg root that an edited
 # /etc/lumivale/words.json survives an upgrade. Last, lintian must find no
 # errors; its warnings are printed.
 # Usage: deb_package.sh BUILD_DIR SOURCE_DIR WORK_DIR
@@ -63,7 +64,17 @@ appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1 ||
 grep -qF '<launchable type="desktop-id">lumivale.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not launch lumivale.desktop"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
+grep -qF "<url type=\"homepage\">$(cat "$build/homepage.txt")</url>" "$metainfo" ||
+  fail "the metainfo names no homepage url"
 [ -s "$r/usr/share/icons/hicolor/scalable/apps/lumivale.svg" ] || fail "no icon"
+# PNG sizes for panels and menus that take no SVG, each as large as its folder says.
+for size in 16 22 24 32 48 64 128 256; do
+  png="$r/usr/share/icons/hicolor/${size}x${size}/apps/lumivale.png"
+  file "$png" | grep -qF "PNG image data, $size x $size," || fail "no ${size}x${size} PNG icon: $(file "$png")"
+done
+# The manual's FILES names the list a user edits.
+zcat "$r/usr/share/man/man1/lumivale.1.gz" | sed -n '/^\.SH FILES/,/^\.SH [^F]/p' | grep -qxF '.I /etc/lumivale/words.json' ||
+  fail "the manual's FILES does not name /etc/lumivale/words.json"
 desktop="$r/usr/share/applications/lumivale.desktop"
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 grep -qxF "Exec=/usr/bin/lumivale" "$desktop" || fail "the desktop entry does not start /usr/bin/lumivale"
@@ -83,6 +94,13 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print } END { exit bad }'
 # protection (-fcf-protection), which hardening-check asks for by default.
 hardening-check --nocfprotection "$r/usr/bin/lumivale" >"$work/hardening.txt" 2>&1 ||
   { cat "$work/hardening.txt" >&2; fail "hardening-check finds the program unhardened"; }
+# The layer-shell module calls no libc function whose size the compiler
+# cannot already prove (poll on one pollfd, memmove): fortify has nothing to
+# replace there, and lintian's note on it says so. The rest holds for it too.
+module=$(find "$r/usr/lib" -name lumivale-wayland.so)
+[ -n "$module" ] || fail "no layer-shell module in usr/lib"
+hardening-check --nocfprotection --nofortify "$module" >"$work/hardening.txt" 2>&1 ||
+  { cat "$work/hardening.txt" >&2; fail "hardening-check finds the layer-shell module unhardened"; }
 
 # ---- run the unpacked program
 # The link names the system's /etc: in the scratch root it is pointed at the
@@ -124,7 +142,8 @@ echo "an edited /etc/lumivale/words.json kept across an upgrade, the newer one b
 # ---- lintian
 lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
   { cat "$work/lintian.txt" >&2; fail "lintian reports errors"; }
-! grep -E ' hardening-' "$work/lintian.txt" >&2 || fail "lintian finds the program unhardened"
+! grep -E ' hardening-' "$work/lintian.txt" | grep -vF 'hardening-no-fortify-functions [usr/lib/x86_64-linux-gnu/lumivale/lumivale-wayland.so]' >&2 ||
+  fail "lintian finds the program unhardened"
 echo "lintian on $(basename "$deb"):"
 sed 's/^/  /' "$work/lintian.txt"
 echo "$(basename "$deb"): fields, layout and lintian fine; the unpacked program came up and ended with status 0"

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "tray/word_label.h"
+#include "tray/names.h"
 
 namespace lumivale {
 namespace {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/one_program_name.h"
 #include "platform/platform.h"
 
 using namespace lumivale;
@@ -35,4 +36,31 @@ TEST(OneProgram, AFolderThatCannotBeMadeIsClaimedAllTheSame) {
     EXPECT_EQ(claim_one_program(folder), OneProgram::first);
     EXPECT_EQ(claim_one_program(folder), OneProgram::another_runs);
     fs::remove_all(base);
+}
+
+// A running program and a newer one must find each other: the hash of a
+// folder's spelling stays what it has been, for the bytes of a POSIX path
+// and the UTF-16 units of a Windows one.
+TEST(OneProgramName, TheHashOfAFolderStaysAsItWas) {
+    const struct {
+        std::string_view path;
+        const char* hash;
+    } posix[] = {
+        {"/home/ann/.config/Lumivale", "dd4da4d8018d2600"},
+        {"/home/\xe5\xb1\xb1\xe7\x94\xb0/.config/Lumivale", "d62ef5e8c803ecdf"},  // 山田
+        {"/", "af63a24c860189fe"},
+        {"", "cbf29ce484222325"},
+    };
+    for (const auto& row : posix) EXPECT_EQ(one_program_hash(row.path), row.hash) << row.path;
+    const struct {
+        std::u16string_view path;
+        const char* hash;
+    } windows[] = {
+        {u"c:\\users\\ann\\appdata\\roaming\\lumivale", "3d81f9e5ca8d0ad6"},
+        {u"c:\\users\\\u5c71\u7530\\appdata\\roaming\\lumivale", "8cea930080b70c44"},
+        {u"d:\\lumivale", "5f52e9a392adfb7a"},
+    };
+    for (const auto& row : windows) EXPECT_EQ(one_program_hash(row.path), row.hash);
+    EXPECT_EQ(ONE_PROGRAM_ENDING_SUFFIX, "-ending");
+    EXPECT_EQ(ONE_PROGRAM_ENDING_WAIT, std::chrono::seconds(5));
 }

@@ -1,4 +1,4 @@
-#include "platform/raise_budget.h"
+#include "window/raise_budget.h"
 
 #include <gtest/gtest.h>
 

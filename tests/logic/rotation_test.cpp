@@ -35,6 +35,11 @@ std::vector<std::string> picks(LumivaleTray& tray, int n) {
     return out;
 }
 
+// `prefix` followed by "a" up to `length` bytes.
+std::string padded(const std::string& prefix, std::size_t length) {
+    return prefix + std::string(length - prefix.size(), 'a');
+}
+
 }  // namespace
 
 TEST(WordText, IdJoinsWordAndUrlUntrimmed) {
@@ -290,6 +295,22 @@ TEST(OpenPages, OnlyWebAddressesReachTheBrowser) {
         {"ftp://example.org/", false},
         {"https:/example.org", false},
         {"word", false},
+        {"\\\\server\\share\\page.html", false},
+        {"ms-settings:display", false},
+        // The shell's longest address, counted in UTF-16 units as it sees it.
+        {padded("https://", 2083), true},
+        {padded("https://", 2084), false},
+        {padded("https://", 2082) + "光", true},   // 2,083 units in 2,085 bytes
+        {padded("https://", 2082) + "𝄞", false},  // a pair of surrogates: 2,084 units
+        {padded("https://", 2081) + "𝄞", true},
+        {padded("https://", 100'008), false},
+        // Control characters anywhere.
+        {"\x01https://example.org/", false},
+        {"https://example.org/a\tb", false},
+        {"https://example.org/a\nb", false},
+        {std::string("https://example.org/a") + '\0' + "b", false},
+        {"https://example.org/\x7f", false},
+        {"https://example.org/\r", false},
     };
     for (const auto& c : cases) {
         Harness h;
@@ -297,6 +318,10 @@ TEST(OpenPages, OnlyWebAddressesReachTheBrowser) {
         if (!c.url.is_null()) entry["url"] = c.url;
         auto& tray = start_with(h, Json::array({entry}));
         tray.open_current();
+        // Refused or not, the entry is in use as it came.
+        auto in_use = tray.current_entry();
+        ASSERT_TRUE(in_use);
+        EXPECT_EQ(*in_use, entry);
         auto opened = h.fake.browser.opened();
         if (c.opened) {
             ASSERT_EQ(opened.size(), 1u) << c.url;

@@ -15,8 +15,8 @@ TaskbarInfo bar(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, 
     return TaskbarInfo{l, t, r, b, edge, std::int64_t{r} - l, std::int64_t{b} - t};
 }
 
-const TaskbarInfo FIXED = bar(0, 872, 1920, 920, ABE_BOTTOM);
-const TaskbarInfo BOTTOM = bar(0, 728, 1024, 768, ABE_BOTTOM);
+const TaskbarInfo FIXED = bar(0, 872, 1920, 920, EDGE_BOTTOM);
+const TaskbarInfo BOTTOM = bar(0, 728, 1024, 768, EDGE_BOTTOM);
 constexpr ScreenRect SMALL{0, 0, 1024, 768};
 constexpr ScreenRect FULL_HD{0, 0, 1920, 1080};
 // Primary monitors away from the origin: right of, left of and below another
@@ -57,22 +57,22 @@ INSTANTIATE_TEST_SUITE_P(
         // half(923) rounds down.
         Case{"odd_difference_overlay", O, BOTTOM, SMALL, {101, 38}, 461, 690},
         Case{"odd_difference_taskbar", T, BOTTOM, SMALL, {101, 38}, 461, 729},
-        Case{"top_overlay", O, bar(0, 0, 1024, 40, ABE_TOP), SMALL, WORD, 452, 40},
-        Case{"top_taskbar", T, bar(0, 0, 1024, 40, ABE_TOP), SMALL, WORD, 452, 1},
-        Case{"left_overlay", O, bar(0, 0, 62, 768, ABE_LEFT), SMALL, WORD, 62, 365},
+        Case{"top_overlay", O, bar(0, 0, 1024, 40, EDGE_TOP), SMALL, WORD, 452, 40},
+        Case{"top_taskbar", T, bar(0, 0, 1024, 40, EDGE_TOP), SMALL, WORD, 452, 1},
+        Case{"left_overlay", O, bar(0, 0, 62, 768, EDGE_LEFT), SMALL, WORD, 62, 365},
         // Wider than the taskbar: aligned with its left side.
-        Case{"left_taskbar", T, bar(0, 0, 62, 768, ABE_LEFT), SMALL, WORD, 0, 365},
-        Case{"right_overlay", O, bar(962, 0, 1024, 768, ABE_RIGHT), SMALL, WORD, 842, 365},
+        Case{"left_taskbar", T, bar(0, 0, 62, 768, EDGE_LEFT), SMALL, WORD, 0, 365},
+        Case{"right_overlay", O, bar(962, 0, 1024, 768, EDGE_RIGHT), SMALL, WORD, 842, 365},
         // 962 before the clamp, 904 after it.
-        Case{"right_taskbar", T, bar(962, 0, 1024, 768, ABE_RIGHT), SMALL, WORD, 904, 365},
+        Case{"right_taskbar", T, bar(962, 0, 1024, 768, EDGE_RIGHT), SMALL, WORD, 904, 365},
         // A 30-pixel bottom taskbar: 738 before the clamp, 730 after it.
-        Case{"thin_bottom_taskbar", T, bar(0, 738, 1024, 768, ABE_BOTTOM), SMALL, WORD, 452, 730},
+        Case{"thin_bottom_taskbar", T, bar(0, 738, 1024, 768, EDGE_BOTTOM), SMALL, WORD, 452, 730},
         // A very long word: the window starts at the left screen edge.
         Case{"wider_than_screen_overlay", O, BOTTOM, SMALL, {1500, 38}, 0, 690},
         Case{"wider_than_screen_taskbar", T, BOTTOM, SMALL, {1500, 38}, 0, 729},
         Case{"taller_than_screen_overlay", O, BOTTOM, SMALL, {120, 900}, 452, 0},
         Case{"taller_than_screen_taskbar", T, BOTTOM, SMALL, {120, 900}, 452, 0},
-        Case{"larger_than_screen_left_overlay", O, bar(0, 0, 62, 768, ABE_LEFT), SMALL, {1500, 900}, 0, 0},
+        Case{"larger_than_screen_left_overlay", O, bar(0, 0, 62, 768, EDGE_LEFT), SMALL, {1500, 900}, 0, 0},
         // Edges the shell should not report are taken as the bottom.
         Case{"edge_4_overlay", O, bar(0, 728, 1024, 768, 4), SMALL, WORD, 452, 690},
         Case{"edge_max_overlay", O, bar(0, 728, 1024, 768, 0xFFFFFFFFu), SMALL, WORD, 452, 690},
@@ -86,27 +86,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"all_zero_overlay", O, bar(0, 0, 0, 0, 0), SMALL, WORD, 0, 365},
         Case{"all_zero_taskbar", T, bar(0, 0, 0, 0, 0), SMALL, WORD, 0, 0},
         // A rectangle off the screen still gives a position on it.
-        Case{"off_screen_right_overlay", O, bar(3000, 0, 3062, 768, ABE_RIGHT), SMALL, WORD, 904, 365},
-        Case{"off_screen_negative_taskbar", T, bar(-500, -300, -400, -200, ABE_TOP), SMALL, WORD, 0, 0},
-        Case{"inverted_rectangle_taskbar", T, bar(500, 500, 100, 100, ABE_BOTTOM), SMALL, WORD, 500, 500},
+        Case{"off_screen_right_overlay", O, bar(3000, 0, 3062, 768, EDGE_RIGHT), SMALL, WORD, 904, 365},
+        Case{"off_screen_negative_taskbar", T, bar(-500, -300, -400, -200, EDGE_TOP), SMALL, WORD, 0, 0},
+        Case{"inverted_rectangle_taskbar", T, bar(500, 500, 100, 100, EDGE_BOTTOM), SMALL, WORD, 500, 500},
         Case{"extreme_rectangle_overlay", O,
-             bar(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, ABE_RIGHT), SMALL, WORD, 0, 365},
+             bar(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, EDGE_RIGHT), SMALL, WORD, 0, 365},
         Case{"extreme_rectangle_taskbar", T,
-             bar(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, ABE_BOTTOM), SMALL, WORD, 0, 0},
+             bar(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, EDGE_BOTTOM), SMALL, WORD, 0, 0},
         // Centred and clamped inside the primary monitor, wherever it lies.
-        Case{"right_of_bottom_overlay", O, bar(1920, 1048, 3840, 1080, ABE_BOTTOM), RIGHT_OF, WORD, 2820, 1010},
-        Case{"right_of_bottom_taskbar", T, bar(1920, 1048, 3840, 1080, ABE_BOTTOM), RIGHT_OF, WORD, 2820, 1042},
-        Case{"right_of_left_overlay", O, bar(1920, 0, 1952, 1080, ABE_LEFT), RIGHT_OF, WORD, 1952, 521},
-        Case{"left_of_bottom_overlay", O, bar(-1024, 728, 0, 768, ABE_BOTTOM), LEFT_OF, WORD, -572, 690},
-        Case{"left_of_bottom_taskbar", T, bar(-1024, 728, 0, 768, ABE_BOTTOM), LEFT_OF, WORD, -572, 729},
-        Case{"below_top_overlay", O, bar(0, 1080, 1024, 1120, ABE_TOP), BELOW, WORD, 452, 1120},
-        Case{"below_left_overlay", O, bar(0, 1080, 62, 1848, ABE_LEFT), BELOW, WORD, 62, 1445},
-        Case{"negative_right_overlay", O, bar(-62, -768, 0, 0, ABE_RIGHT), NEGATIVE, WORD, -182, -403},
-        Case{"negative_right_taskbar", T, bar(-62, -768, 0, 0, ABE_RIGHT), NEGATIVE, WORD, -120, -403},
+        Case{"right_of_bottom_overlay", O, bar(1920, 1048, 3840, 1080, EDGE_BOTTOM), RIGHT_OF, WORD, 2820, 1010},
+        Case{"right_of_bottom_taskbar", T, bar(1920, 1048, 3840, 1080, EDGE_BOTTOM), RIGHT_OF, WORD, 2820, 1042},
+        Case{"right_of_left_overlay", O, bar(1920, 0, 1952, 1080, EDGE_LEFT), RIGHT_OF, WORD, 1952, 521},
+        Case{"left_of_bottom_overlay", O, bar(-1024, 728, 0, 768, EDGE_BOTTOM), LEFT_OF, WORD, -572, 690},
+        Case{"left_of_bottom_taskbar", T, bar(-1024, 728, 0, 768, EDGE_BOTTOM), LEFT_OF, WORD, -572, 729},
+        Case{"below_top_overlay", O, bar(0, 1080, 1024, 1120, EDGE_TOP), BELOW, WORD, 452, 1120},
+        Case{"below_left_overlay", O, bar(0, 1080, 62, 1848, EDGE_LEFT), BELOW, WORD, 62, 1445},
+        Case{"negative_right_overlay", O, bar(-62, -768, 0, 0, EDGE_RIGHT), NEGATIVE, WORD, -182, -403},
+        Case{"negative_right_taskbar", T, bar(-62, -768, 0, 0, EDGE_RIGHT), NEGATIVE, WORD, -120, -403},
         // The lower bounds are the monitor's left and top edges, not 0.
-        Case{"right_of_wider_than_screen", O, bar(1920, 1048, 3840, 1080, ABE_BOTTOM), RIGHT_OF, {2500, 38}, 1920,
+        Case{"right_of_wider_than_screen", O, bar(1920, 1048, 3840, 1080, EDGE_BOTTOM), RIGHT_OF, {2500, 38}, 1920,
              1010},
-        Case{"below_taller_than_screen", O, bar(0, 1080, 1024, 1120, ABE_TOP), BELOW, {120, 900}, 452, 1080},
+        Case{"below_taller_than_screen", O, bar(0, 1080, 1024, 1120, EDGE_TOP), BELOW, {120, 900}, 452, 1080},
         Case{"right_of_all_zero_overlay", O, bar(0, 0, 0, 0, 0), RIGHT_OF, WORD, 1920, 521},
         Case{"right_of_all_zero_taskbar", T, bar(0, 0, 0, 0, 0), RIGHT_OF, WORD, 1920, 0},
         Case{"negative_fixed_taskbar", T, FIXED, NEGATIVE, WORD, -120, -38}),
@@ -146,31 +146,31 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, OnTheTaskbarsMonitor,
     ::testing::Values(
         // Clamped into the primary monitor, these would end at x 1800.
-        MonitorCase{"east_bottom_overlay", O, bar(1920, 984, 3200, 1024, ABE_BOTTOM), EAST, 2500, 946},
-        MonitorCase{"east_bottom_taskbar", T, bar(1920, 984, 3200, 1024, ABE_BOTTOM), EAST, 2500, 985},
-        MonitorCase{"east_top_overlay", O, bar(1920, 0, 3200, 40, ABE_TOP), EAST, 2500, 40},
-        MonitorCase{"east_top_taskbar", T, bar(1920, 0, 3200, 40, ABE_TOP), EAST, 2500, 1},
-        MonitorCase{"east_left_overlay", O, bar(1920, 0, 1982, 1024, ABE_LEFT), EAST, 1982, 493},
-        MonitorCase{"east_left_taskbar", T, bar(1920, 0, 1982, 1024, ABE_LEFT), EAST, 1920, 493},
+        MonitorCase{"east_bottom_overlay", O, bar(1920, 984, 3200, 1024, EDGE_BOTTOM), EAST, 2500, 946},
+        MonitorCase{"east_bottom_taskbar", T, bar(1920, 984, 3200, 1024, EDGE_BOTTOM), EAST, 2500, 985},
+        MonitorCase{"east_top_overlay", O, bar(1920, 0, 3200, 40, EDGE_TOP), EAST, 2500, 40},
+        MonitorCase{"east_top_taskbar", T, bar(1920, 0, 3200, 40, EDGE_TOP), EAST, 2500, 1},
+        MonitorCase{"east_left_overlay", O, bar(1920, 0, 1982, 1024, EDGE_LEFT), EAST, 1982, 493},
+        MonitorCase{"east_left_taskbar", T, bar(1920, 0, 1982, 1024, EDGE_LEFT), EAST, 1920, 493},
         // Clamped into the primary monitor, these would end at x 0.
-        MonitorCase{"west_bottom_overlay", O, bar(-1280, 984, 0, 1024, ABE_BOTTOM), WEST, -700, 946},
-        MonitorCase{"west_bottom_taskbar", T, bar(-1280, 984, 0, 1024, ABE_BOTTOM), WEST, -700, 985},
-        MonitorCase{"west_top_overlay", O, bar(-1280, 0, 0, 40, ABE_TOP), WEST, -700, 40},
-        MonitorCase{"west_top_taskbar", T, bar(-1280, 0, 0, 40, ABE_TOP), WEST, -700, 1},
-        MonitorCase{"west_left_overlay", O, bar(-1280, 0, -1218, 1024, ABE_LEFT), WEST, -1218, 493},
-        MonitorCase{"west_left_taskbar", T, bar(-1280, 0, -1218, 1024, ABE_LEFT), WEST, -1280, 493},
+        MonitorCase{"west_bottom_overlay", O, bar(-1280, 984, 0, 1024, EDGE_BOTTOM), WEST, -700, 946},
+        MonitorCase{"west_bottom_taskbar", T, bar(-1280, 984, 0, 1024, EDGE_BOTTOM), WEST, -700, 985},
+        MonitorCase{"west_top_overlay", O, bar(-1280, 0, 0, 40, EDGE_TOP), WEST, -700, 40},
+        MonitorCase{"west_top_taskbar", T, bar(-1280, 0, 0, 40, EDGE_TOP), WEST, -700, 1},
+        MonitorCase{"west_left_overlay", O, bar(-1280, 0, -1218, 1024, EDGE_LEFT), WEST, -1218, 493},
+        MonitorCase{"west_left_taskbar", T, bar(-1280, 0, -1218, 1024, EDGE_LEFT), WEST, -1280, 493},
         // Clamped into the primary monitor, these would end at y 0.
-        MonitorCase{"north_bottom_overlay", O, bar(0, -40, 1280, 0, ABE_BOTTOM), NORTH, 580, -78},
-        MonitorCase{"north_bottom_taskbar", T, bar(0, -40, 1280, 0, ABE_BOTTOM), NORTH, 580, -39},
-        MonitorCase{"north_top_overlay", O, bar(0, -1024, 1280, -984, ABE_TOP), NORTH, 580, -984},
-        MonitorCase{"north_top_taskbar", T, bar(0, -1024, 1280, -984, ABE_TOP), NORTH, 580, -1023},
-        MonitorCase{"north_left_overlay", O, bar(0, -1024, 62, 0, ABE_LEFT), NORTH, 62, -531},
-        MonitorCase{"north_left_taskbar", T, bar(0, -1024, 62, 0, ABE_LEFT), NORTH, 0, -531},
+        MonitorCase{"north_bottom_overlay", O, bar(0, -40, 1280, 0, EDGE_BOTTOM), NORTH, 580, -78},
+        MonitorCase{"north_bottom_taskbar", T, bar(0, -40, 1280, 0, EDGE_BOTTOM), NORTH, 580, -39},
+        MonitorCase{"north_top_overlay", O, bar(0, -1024, 1280, -984, EDGE_TOP), NORTH, 580, -984},
+        MonitorCase{"north_top_taskbar", T, bar(0, -1024, 1280, -984, EDGE_TOP), NORTH, 580, -1023},
+        MonitorCase{"north_left_overlay", O, bar(0, -1024, 62, 0, EDGE_LEFT), NORTH, 62, -531},
+        MonitorCase{"north_left_taskbar", T, bar(0, -1024, 62, 0, EDGE_LEFT), NORTH, 0, -531},
         // A query that filled nothing has no monitor: the primary one, as
         // before; so has an inverted rectangle.
         MonitorCase{"all_zero_overlay", O, bar(0, 0, 0, 0, 0), PRIMARY, 0, 521},
         MonitorCase{"all_zero_taskbar", T, bar(0, 0, 0, 0, 0), PRIMARY, 0, 0},
-        MonitorCase{"inverted_on_east_taskbar", T, bar(3200, 1024, 1920, 984, ABE_BOTTOM), PRIMARY, 1800, 1024}),
+        MonitorCase{"inverted_on_east_taskbar", T, bar(3200, 1024, 1920, 984, EDGE_BOTTOM), PRIMARY, 1800, 1024}),
     [](const ::testing::TestParamInfo<MonitorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

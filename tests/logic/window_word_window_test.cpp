@@ -275,8 +275,8 @@ TEST_F(WindowFixture, AsksTheShellAtEveryLayout) {
 // Without a notification area the word window is the only way to the menu;
 // a top strip, drawn above every window, must not cover it in taskbar mode.
 TEST(WindowOutOfReach, WithoutANotificationAreaATopStripPutsTaskbarModeBelowIt) {
-    constexpr AppBarAnswer TOP{0, 0, 1024, 32, ABE_TOP};
-    constexpr AppBarAnswer BOTTOM{0, 736, 1024, 768, ABE_BOTTOM};
+    constexpr AppBarAnswer TOP{0, 0, 1024, 32, EDGE_TOP};
+    constexpr AppBarAnswer BOTTOM{0, 736, 1024, 768, EDGE_BOTTOM};
     struct Case {
         const char* what;
         AppBarAnswer strip;
@@ -307,7 +307,7 @@ TEST(WindowOutOfReach, WithoutANotificationAreaATopStripPutsTaskbarModeBelowIt) 
 
 TEST_F(WindowFixture, BelowTheTopStripTheChoiceStaysInTheMenuAndTheFile) {
     h.fake.windows_taskbar = true;
-    h.fake.taskbar_query.answer = {0, 0, 1024, 32, ABE_TOP};
+    h.fake.taskbar_query.answer = {0, 0, 1024, 32, EDGE_TOP};
     auto& tray = start_one_word();
     tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
     FakeTrayIcon& icon = *h.fake.tray.icon;
@@ -350,7 +350,7 @@ TEST_F(WindowFixture, StandsOnTheMonitorThatHoldsTheTaskbar) {
     h.fake.windows_taskbar = true;
     h.fake.ui.screen = {1920, 1080};
     h.fake.ui.monitors = {{1920, 0, 3200, 1024}};
-    h.fake.taskbar_query.answer = {1920, 984, 3200, 1024, ABE_BOTTOM};
+    h.fake.taskbar_query.answer = {1920, 984, 3200, 1024, EDGE_BOTTOM};
     auto& tray = start_one_word();
     tray._show_text_window();
     // "overlay" at 56 x 40: 1920 + half(1280 - 56), 984 - 40.
@@ -365,7 +365,7 @@ TEST_F(WindowFixture, StandsOnTheMonitorThatHoldsTheTaskbar) {
 // primary monitor wherever it now lies; nothing else changes.
 TEST_F(WindowFixture, AChangedScreenPlacesTheWindowAgainAtOnce) {
     h.fake.windows_taskbar = true;
-    h.fake.taskbar_query.answer = {0, 728, 1024, 768, ABE_BOTTOM};
+    h.fake.taskbar_query.answer = {0, 728, 1024, 768, EDGE_BOTTOM};
     auto& tray = start_one_word();
     tray.set_display_mode(DisplayMode::taskbar);
     std::vector<std::pair<int, int>> moves;
@@ -376,7 +376,7 @@ TEST_F(WindowFixture, AChangedScreenPlacesTheWindowAgainAtOnce) {
         // The primary monitor is now the one on the right, its panel with it.
         h.fake.ui.screen = {1920, 1080};
         h.fake.ui.screen_left = 1920;
-        h.fake.taskbar_query.answer = {1920, 1048, 3840, 1080, ABE_BOTTOM};
+        h.fake.taskbar_query.answer = {1920, 1048, 3840, 1080, EDGE_BOTTOM};
         h.fake.ui.screen_changed();
         tray.post_to_ui([&] {
             moves = h.fake.ui.window->moves;
@@ -409,7 +409,7 @@ TEST(WindowLongWord, AWordTooWideForTheScreenIsCutWithAnEllipsis) {
         {times("a", 10'000), times("a", 67) + "…", {}, 992},
         {times("\U0001F600", 10'000), times("\U0001F600", 67) + "…", {}, 992},
         // A taskbar along the left side takes its width off the room.
-        {times("a", 10'000), times("a", 60) + "…", {0, 0, 100, 768, ABE_LEFT}, 892},
+        {times("a", 10'000), times("a", 60) + "…", {0, 0, 100, 768, EDGE_LEFT}, 892},
     };
     for (const Case& c : cases) {
         Harness h;

@@ -10,7 +10,7 @@
 
 #include "common/json_reader.h"
 #include "common/text.h"
-#include "platform/web_address.h"
+#include "common/web_address.h"
 #include "data/local_files.h"
 #include "tests/support/fake_platform.h"
 

@@ -101,6 +101,7 @@ TEST_F(AutostartStore, OnWritesAValidEntryCreatingTheFolderAndOffDeletesIt) {
     EXPECT_EQ(keys.at("X-GNOME-Autostart-enabled"), "true");
     EXPECT_EQ(keys.count("Hidden"), 0u);
     EXPECT_EQ(lumivale::testing::exec_arguments(keys.at("Exec")), std::vector<std::string>{path});
+    EXPECT_EQ(keys.at("TryExec"), path);
     EXPECT_EQ(std::system(("desktop-file-validate '" + entry.string() + "'").c_str()), 0) << text;
     // Nothing else is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()), 1);
@@ -141,6 +142,27 @@ TEST_F(AutostartStore, AFailedWriteThrowsAndLeavesTheOldState) {
 TEST_F(AutostartStore, AValueOfSeveralLinesIsRefused) {
     EXPECT_THROW(store.set_string("k", "n", "\"/x\"\nHidden=true"), RegistryError);
     EXPECT_FALSE(fs::exists(entry));
+}
+
+TEST_F(AutostartStore, TryExecNamesTheExecProgramAsAPlainString) {
+    // TryExec is a string value: only its own escapes, none of Exec's quoting.
+    const struct {
+        std::string path, try_exec;
+    } rows[] = {
+        {"/usr/bin/lumivale", "/usr/bin/lumivale"},
+        {"/opt/a b/語彙/lumivale", "/opt/a b/語彙/lumivale"},
+        {"/opt/q\"u`o$t\\e/lumivale", "/opt/q\"u`o$t\\\\e/lumivale"},
+        {"/opt/100%/lumivale", "/opt/100%/lumivale"},
+    };
+    for (const auto& row : rows) {
+        store.set_string("k", "n", desktop_exec_command(row.path));
+        const std::string text = read(entry);
+        std::istringstream in(text);
+        const auto keys = lumivale::testing::desktop_entry_keys(in);
+        EXPECT_EQ(keys.at("TryExec"), row.try_exec) << text;
+        EXPECT_EQ(lumivale::testing::exec_arguments(keys.at("Exec")), std::vector<std::string>{row.path}) << text;
+        EXPECT_EQ(std::system(("desktop-file-validate '" + entry.string() + "'").c_str()), 0) << text;
+    }
 }
 
 TEST_F(AutostartStore, ReadStringGivesTheMainGroupsExec) {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/raise_budget.h"
+#include "window/raise_budget.h"
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
 #include "tests/win32/test_access.h"

@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "platform/win32/login_store.h"
+#include "platform/win32/utf.h"
 #include "startup/login.h"
 
 using namespace lumivale;
-using lumivale::win32::utf16_to_utf8;
-using lumivale::win32::utf8_to_utf16;
+using lumivale::win32::strict;
+using lumivale::win32::to_utf16;
+using lumivale::win32::to_utf8;
 
 namespace {
 
@@ -41,17 +43,17 @@ protected:
                 std::to_string(counter_++);
         run_ = base_ + "\\Run";
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(run_).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, to_utf16(run_).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                   nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         RegCloseKey(key);
     }
 
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, utf8_to_utf16(base_).c_str()); }
+    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, to_utf16(base_).c_str()); }
 
     void put(const std::wstring& name, DWORD type, const void* data, DWORD size) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(run_).c_str(), 0, KEY_SET_VALUE, &key),
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, to_utf16(run_).c_str(), 0, KEY_SET_VALUE, &key),
                   ERROR_SUCCESS);
         EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
         RegCloseKey(key);
@@ -60,7 +62,7 @@ protected:
     // Type and data of a value, or false when it is not there.
     bool get(const std::wstring& name, RawValue& out) {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(run_).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, to_utf16(run_).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
             return false;
         DWORD size = 0;
         LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, &out.type, nullptr, &size);
@@ -75,7 +77,7 @@ protected:
 
     bool key_exists(const std::string& path) {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, to_utf16(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
             return false;
         RegCloseKey(key);
         return true;
@@ -135,7 +137,7 @@ TEST_F(Win32LoginStoreTest, SetWritesRegSzWithTheQuotedPathUnchanged) {
     const DWORD number = 7;
     put(kWideName, REG_DWORD, &number, sizeof number);
     for (const auto& path : paths) {
-        store.set_string(run_, kName, utf16_to_utf8(path));
+        store.set_string(run_, kName, to_utf8(path, strict).value());
         RawValue raw;
         ASSERT_TRUE(get(kWideName, raw));
         EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
@@ -217,14 +219,14 @@ TEST_F(Win32LoginStoreTest, TheStartUpApprovalRecordDecidesAndTurningOnClearsOne
     MovedKeys keys(store, base_);
     for (const std::string& key : {keys.moved(RUN_KEY), keys.moved(STARTUP_APPROVED_KEY)}) {
         HKEY k = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, to_utf16(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                   nullptr, &k, nullptr),
                   ERROR_SUCCESS);
         RegCloseKey(k);
     }
     auto put_record = [&](DWORD type, const std::vector<BYTE>& data) {
         HKEY k = nullptr;
-        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, utf8_to_utf16(keys.moved(STARTUP_APPROVED_KEY)).c_str(), 0,
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, to_utf16(keys.moved(STARTUP_APPROVED_KEY)).c_str(), 0,
                                 KEY_SET_VALUE, &k),
                   ERROR_SUCCESS);
         EXPECT_EQ(RegSetValueExW(k, kWideName.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())),
@@ -272,9 +274,17 @@ TEST_F(Win32LoginStoreTest, TheStartUpApprovalRecordDecidesAndTurningOnClearsOne
 
 TEST(Utf8Utf16, RoundTripsOutsideTheBasicPlane) {
     const std::string text = "C:\\\xe8\xaa\x9e\xe5\xbd\x99 \xf0\x9f\x98\x80.exe";  // 語彙, U+1F600
-    const std::wstring wide = utf8_to_utf16(text);
+    const std::wstring wide = to_utf16(text, strict).value();
     EXPECT_EQ(wide, L"C:\\\u8a9e\u5f59 \U0001F600.exe");
-    EXPECT_EQ(utf16_to_utf8(wide), text);
+    EXPECT_EQ(to_utf16(text), wide);
+    EXPECT_EQ(to_utf8(wide, strict), text);
+}
+
+TEST(Utf8Utf16, BadSequencesAreReplacedOrRefusedWhenStrict) {
+    EXPECT_EQ(to_utf16("a\xff" "b"), L"a\ufffd" "b");
+    EXPECT_EQ(to_utf16("a\xff" "b", strict), std::nullopt);
+    EXPECT_EQ(to_utf8(std::wstring(L"a") + wchar_t(0xd800) + L"b", strict), std::nullopt);  // a lone surrogate
+    EXPECT_EQ(to_utf16("", strict), std::wstring());
 }
 
 // ---------------------------------------------------------------- at start
@@ -283,11 +293,11 @@ TEST_F(Win32LoginStoreTest, ReadStringGivesTextValuesAsTheyAre) {
     EXPECT_EQ(store.read_string(run_, kName), std::nullopt);
     const std::wstring path = L"\"C:\\\u8a9e\u5f59 \u30c4\u30fc\u30eb\\lumivale.exe\"";
     put(kWideName, REG_SZ, reg_sz_bytes(path).data(), static_cast<DWORD>(reg_sz_bytes(path).size()));
-    EXPECT_EQ(store.read_string(run_, kName), utf16_to_utf8(path));
+    EXPECT_EQ(store.read_string(run_, kName), to_utf8(path, strict).value());
     // Not expanded; stored without its NUL.
     const std::wstring expand = L"%LOCALAPPDATA%\\x.exe";
     put(kWideName, REG_EXPAND_SZ, expand.c_str(), static_cast<DWORD>(expand.size() * sizeof(wchar_t)));
-    EXPECT_EQ(store.read_string(run_, kName), utf16_to_utf8(expand));
+    EXPECT_EQ(store.read_string(run_, kName), to_utf8(expand, strict).value());
     const DWORD number = 1;
     put(kWideName, REG_DWORD, &number, sizeof number);
     EXPECT_EQ(store.read_string(run_, kName), std::string());

@@ -30,6 +30,19 @@ TEST(OneProgramName, OneNamePerFolderHoweverItIsWritten) {
     EXPECT_EQ(japanese.find(L'\\', 6), std::wstring::npos);
 }
 
+// The names a running program holds: a newer one must still find them.
+TEST(OneProgramName, TheNamesStayAsTheyWere) {
+    const struct {
+        const wchar_t* folder;
+        const wchar_t* name;
+    } rows[] = {
+        {L"C:\\Users\\Ann\\AppData\\Roaming\\Lumivale", L"Local\\Lumivale-3d81f9e5ca8d0ad6"},
+        {L"C:\\Users\\\u5c71\u7530\\AppData\\Roaming\\Lumivale\\", L"Local\\Lumivale-8cea930080b70c44"},
+        {L"D:/Lumivale", L"Local\\Lumivale-5f52e9a392adfb7a"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(one_program_mutex_name(row.folder), row.name) << std::wstring(row.folder);
+}
+
 TEST(OneProgramName, TheClaimTakesTheNamedMutex) {
     const std::wstring folder = L"C:\\lumivale-one-program-test-" + std::to_wstring(::GetCurrentProcessId());
     const std::wstring name = one_program_mutex_name(folder);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 #include "platform/win32/owned.h"
@@ -74,4 +75,45 @@ TEST(Owned, ASubmenuGivenToItsMenuLivesUntilTheMenuGoes) {
     EXPECT_TRUE(::IsMenu(given));
     menu.reset();
     EXPECT_FALSE(::IsMenu(given));
+}
+
+TEST(Owned, ClosesKernelHandlesAndRegistryKeys) {
+    // A named mutex is gone with its last handle: the name is free again.
+    const std::wstring name = L"Local\\lumivale-owned-test-" + std::to_wstring(::GetCurrentProcessId());
+    HANDLE raw = nullptr;
+    {
+        OwnedHandle mutex(::CreateMutexW(nullptr, FALSE, name.c_str()));
+        ASSERT_TRUE(mutex);
+        raw = mutex.get();
+        DWORD flags = 0;
+        EXPECT_TRUE(::GetHandleInformation(raw, &flags));
+    }
+    DWORD flags = 0;
+    EXPECT_FALSE(::GetHandleInformation(raw, &flags));
+    EXPECT_EQ(::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+    { OwnedKey owned(key); }
+    EXPECT_EQ(::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr),
+              ERROR_INVALID_HANDLE);
+}
+
+TEST(Owned, AFileThatDidNotOpenIsNoneAndCloseSaysWhetherItClosed) {
+    EXPECT_FALSE(owned_file(INVALID_HANDLE_VALUE));
+
+    wchar_t folder[MAX_PATH];
+    ASSERT_GT(::GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring path = std::wstring(folder) + L"lumivale-owned-" + std::to_wstring(::GetCurrentProcessId());
+    OwnedHandle file = owned_file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    ASSERT_TRUE(file);
+    const HANDLE raw = file.get();
+    EXPECT_TRUE(file.close());
+    EXPECT_FALSE(file);
+    DWORD flags = 0;
+    EXPECT_FALSE(::GetHandleInformation(raw, &flags));
+    EXPECT_EQ(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);  // closed: deleted with it
+    EXPECT_TRUE(file.close());  // nothing held, nothing to fail
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -459,6 +460,62 @@ TEST(Smoke, ALongWordIsCutToTheScreen) {
         EXPECT_LE(r.right - r.left, screen - 32);
         EXPECT_GE(r.left, 0);
         EXPECT_LE(r.right, screen);
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+namespace {
+
+// The processes whose parent is `pid`.
+int children_of(DWORD pid) {
+    const HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return -1;
+    PROCESSENTRY32W e{};
+    e.dwSize = sizeof(e);
+    int n = 0;
+    for (BOOL more = ::Process32FirstW(snap, &e); more; more = ::Process32NextW(snap, &e))
+        if (e.th32ParentProcessID == pid && e.th32ProcessID != pid) ++n;
+    ::CloseHandle(snap);
+    return n;
+}
+
+}  // namespace
+
+// An entry whose address is 100,000 characters long, as an endpoint may
+// serve it: a left press on the word opens nothing, and the program goes on
+// showing the word. Handed to the shell, such an address overran its stack.
+TEST(Smoke, AnOverlongAddressIsNotOpened) {
+    const std::wstring exe = env(L"LUMIVALE_EXE");
+    ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
+    const fs::path root = scratch(L"lumivale-overlong-");
+    const fs::path program = root / L"program";
+    fs::create_directories(program);
+    fs::create_directories(root / L"appdata");
+    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
+    std::ofstream(program / L"words.json", std::ios::binary)
+        << R"({"words":[{"word":"語彙","url":"https://)" << std::string(100'000, 'a') << R"("}]})";
+    ::SetEnvironmentVariableW(L"APPDATA", (root / L"appdata").c_str());
+    {
+        Started s;
+        start(s, program);
+        expect_runs(s);
+        const HWND word = wait_for_window_of(s.pi.dwProcessId, L"LumivaleWord", true);
+        ASSERT_NE(word, nullptr);
+        ::PostMessageW(word, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        ::PostMessageW(word, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        EXPECT_EQ(::WaitForSingleObject(s.pi.hProcess, 5000), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "lumivale.exe ended after the press";
+        DWORD_PTR answer = 0;
+        EXPECT_TRUE(::SendMessageTimeoutW(word, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer))
+            << "the word window no longer answers";
+        EXPECT_EQ(children_of(s.pi.dwProcessId), 0) << "something was started for the address";
+        wchar_t text[64] = {};
+        ::GetWindowTextW(word, text, 64);
+        EXPECT_STREQ(text, L"語彙");
+        if (const HWND root_window = find_window_of(s.pi.dwProcessId, L"LumivaleRoot"))
+            ::PostMessageW(root_window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(s.ended_with(30000), 0u);
     }
     std::error_code ec;
     fs::remove_all(root, ec);

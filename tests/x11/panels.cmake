@@ -18,6 +18,13 @@ endforeach()
 # The self-raising window on one of them.
 set_tests_properties(panels.tint2 PROPERTIES ENVIRONMENT "SCREEN=1280x800;TRAY=none;FIGHT=1")
 
+# IceWM, whose own taskbar is no window of its stacking list; the screen
+# after its rounds is saved to build/screenshots/icewm.png.
+add_test(NAME panels.icewm
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display ${CMAKE_CURRENT_SOURCE_DIR}/icewm_panel.sh
+          $<TARGET_FILE:lumivale> $<TARGET_FILE:x_probe> ${CMAKE_BINARY_DIR}/screenshots/icewm.png)
+set_tests_properties(panels.icewm PROPERTIES ENVIRONMENT "SCREEN=1280x800;TRAY=none" LABELS x11 TIMEOUT 120)
+
 # What tells the word window that a window now covers it: on a bare X server
 # (the root's children) and under openbox (its stacking list).
 add_executable(stacking_watch_tests ${CMAKE_CURRENT_SOURCE_DIR}/stacking_watch_test.cpp)

@@ -17,9 +17,19 @@
 #include <thread>
 #include <vector>
 
+namespace lumivale::x11 {
+
+// The requests the watch waited on, counted by the watch itself.
+struct TestAccess {
+    static long round_trips(const StackingWatch& watch) { return watch.round_trips_; }
+};
+
+}  // namespace lumivale::x11
+
 namespace {
 
 using lumivale::x11::StackingWatch;
+using lumivale::x11::TestAccess;
 using Clock = std::chrono::steady_clock;
 
 bool under_wm() {
@@ -86,8 +96,13 @@ protected:
     }
     void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
-    // A mapped window at the asked place, on top of the others.
-    xcb_window_t make_window(int x, int y, int w, int h, bool override_redirect, bool fullscreen = false) {
+    // A mapped window at the asked place, on top of the others. A dock says
+    // so in its type; a frame is an override-redirect window of the test's
+    // own holding a window marked as managed (WM_STATE) that no list names,
+    // as a window manager's frame around its own panel.
+    enum class Kind { plain, dock, frame };
+    xcb_window_t make_window(int x, int y, int w, int h, bool override_redirect, bool fullscreen = false,
+                             Kind kind = Kind::plain) {
         const xcb_window_t id = xcb_generate_id(c_);
         const std::uint32_t values[] = {screen_->black_pixel, override_redirect ? 1u : 0u};
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, id, screen_->root, static_cast<std::int16_t>(x),
@@ -100,6 +115,21 @@ protected:
         if (fullscreen) {
             const xcb_atom_t state = atom("_NET_WM_STATE_FULLSCREEN");
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &state);
+        }
+        if (kind == Kind::dock) {
+            const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                                &dock);
+        }
+        if (kind == Kind::frame) {
+            const xcb_window_t inner = xcb_generate_id(c_);
+            xcb_create_window(c_, XCB_COPY_FROM_PARENT, inner, id, 0, 0, static_cast<std::uint16_t>(w),
+                              static_cast<std::uint16_t>(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+                              XCB_CW_BACK_PIXEL, values);
+            const std::uint32_t normal[] = {1, XCB_WINDOW_NONE};
+            const xcb_atom_t wm_state = atom("WM_STATE");
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, inner, wm_state, wm_state, 32, 2, normal);
+            xcb_map_window(c_, inner);
         }
         xcb_map_window(c_, id);
         xcb_flush(c_);
@@ -141,10 +171,12 @@ protected:
 };
 
 TEST_F(StackingWatchTest, CoveredOnlyByAWindowThatOverlapsAndCounts) {
+    using Kind = StackingWatchTest::Kind;
     struct Case {
         const char* name;
         int x, y, w, h;
         bool override_redirect, fullscreen, covered;
+        Kind kind = Kind::plain;
     };
     const Case cases[] = {
         {"a window over it", 150, 190, 300, 60, false, false, true},
@@ -152,10 +184,14 @@ TEST_F(StackingWatchTest, CoveredOnlyByAWindowThatOverlapsAndCounts) {
         {"beside it", 400, 200, 100, 40, false, false, false},
         {"a pop-up over it (a menu)", 150, 190, 300, 60, true, false, false},
         {"a full-screen window", 0, 0, screen_->width_in_pixels, screen_->height_in_pixels, false, true, false},
+        {"an override-redirect panel over it", 0, 190, 800, 60, true, false, true, Kind::dock},
+        // Only a window manager's list leaves a managed window out; without
+        // one, an override-redirect window is a pop-up.
+        {"a frame of the window manager's own panel", 0, 190, 800, 60, true, false, under_wm(), Kind::frame},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const xcb_window_t other = make_window(k.x, k.y, k.w, k.h, k.override_redirect, k.fullscreen);
+        const xcb_window_t other = make_window(k.x, k.y, k.w, k.h, k.override_redirect, k.fullscreen, k.kind);
         if (k.fullscreen && under_wm()) {
             // Managed as full-screen: the window manager's own state, not the asked one.
             ASSERT_TRUE(eventually([&] { return !watch_->covered(); }));
@@ -196,6 +232,51 @@ TEST_F(StackingWatchTest, RestackSeenThenRaisedBackOnTop) {
     xcb_unmap_window(c_, mine_);
     xcb_flush(c_);
     EXPECT_TRUE(eventually([&] { return !watch_->covered(); }));
+}
+
+// Our own placement, as at every new word: moved and resized, then raised.
+// It may obscure ours for a moment (a window manager's frame clips it while
+// both are resized), but the one look of the burst asks the server nothing;
+// another window raised over ours still brings a look that finds it.
+TEST_F(StackingWatchTest, OwnPlacementCostsNoRoundTripAnotherWindowALook) {
+    const xcb_window_t other = make_window(500, 400, 200, 100, false);
+    restack_seen();
+    ASSERT_FALSE(watch_->covered());
+    const long before = TestAccess::round_trips(*watch_);
+    bool look = false;
+    const auto placed_at = [&](int x, int y, int w, int h) {
+        const std::uint32_t geometry[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                          static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+        xcb_configure_window(c_, mine_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                            XCB_CONFIG_WINDOW_HEIGHT, geometry);
+        watch_->raise();
+        // Every event of the placement fed to the watch, until the window stands there.
+        EXPECT_TRUE(eventually([&] {
+            look = restack_seen() || look;
+            auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, mine_), nullptr);
+            const bool there = g && g->width == w && g->height == h;
+            std::free(g);
+            return there;
+        }));
+        look = restack_seen() || look;
+    };
+    placed_at(210, 205, 160, 44);
+    placed_at(190, 200, 100, 36);
+    if (look) {
+        EXPECT_FALSE(watch_->covered());  // the burst's one look
+    }
+    EXPECT_EQ(TestAccess::round_trips(*watch_), before) << "our own placement made the watch ask the server";
+
+    // Another window raised over ours: one look, and it covers.
+    const std::uint32_t over[] = {150, 190};
+    xcb_configure_window(c_, other, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, over);
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c_, other, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(c_);
+    EXPECT_TRUE(eventually([&] { return restack_seen(); })) << "no restack reported for a window raised over it";
+    EXPECT_TRUE(watch_->covered());
+    EXPECT_GT(TestAccess::round_trips(*watch_), before);
+    xcb_destroy_window(c_, other);
 }
 
 TEST_F(StackingWatchTest, ForeignEventsAreNoRestack) {

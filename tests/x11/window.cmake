@@ -37,3 +37,11 @@ add_test(NAME window.program_accessible
           /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/a11y_program.py $<TARGET_FILE:lumivale>)
 set_tests_properties(window.program_accessible PROPERTIES
   ENVIRONMENT "SCREEN=800x600;QT_QPA_PLATFORM=xcb" LABELS x11 TIMEOUT 180)
+
+# The keyboard focus stays with the user's window under openbox, which
+# focuses new windows, from the start on and after a press on the word window.
+add_test(NAME window.never_focused
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display ${CMAKE_CURRENT_SOURCE_DIR}/with_openbox.sh
+          ${CMAKE_CURRENT_SOURCE_DIR}/never_focused.sh $<TARGET_FILE:lumivale>)
+set_tests_properties(window.never_focused PROPERTIES
+  ENVIRONMENT "SCREEN=1024x768" LABELS x11 TIMEOUT 120)

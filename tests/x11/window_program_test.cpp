@@ -276,6 +276,19 @@ TEST_F(Program, ShowsADashWithoutWordsAndOpensNothing) {
     EXPECT_FALSE(wait_until([&] { return !opened().empty(); }, std::chrono::seconds(2)));
 }
 
+// An address of 100,000 characters, as an endpoint may serve it: a left
+// press opens nothing, and the program goes on showing the word.
+TEST_F(Program, AnOverlongAddressIsNotOpened) {
+    start(R"({"words": [{"word": "語彙", "url": "https://)" + std::string(100'000, 'a') + R"("}]})", QUIET);
+    const XWindow w = expect_showing("語彙", Mode::overlay);
+    click(w, 1);
+    // Give a launch every chance to show up.
+    EXPECT_FALSE(wait_until([&] { return !opened().empty(); }, std::chrono::seconds(2)));
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended";
+    expect_showing("語彙", Mode::overlay);
+}
+
 TEST_F(Program, AWordLongerThanTheScreenIsCutToFitIt) {
     std::string word;
     for (int i = 0; i < 10'000; ++i) word += "語";

@@ -1,9 +1,8 @@
-// How both editions read a font name and write a menu label.
+#include "tray/names.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
-
-#include "platform/platform.h"
 
 namespace lumivale {
 
