@@ -29,9 +29,12 @@ if [ "${1:-}" != --session ]; then
   mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   unset DISPLAY WAYLAND_DISPLAY
+  . "$here/marked.sh"
+  mark_session
   bus_pid=
   xvfb_pid=
   kwin_pid=
+  at_exit end_marked
   at_exit 'stop_process "$bus_pid"'
   at_exit 'stop_process "$xvfb_pid"'
   at_exit 'stop_process "$kwin_pid"'
