@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 # The real program on a desktop whose session bus has a StatusNotifierWatcher
 # and a host (both here, made for the test): the item registers, its title,
-# tooltip, picture and menu reach the host, the item's Activate (the host's
-# left click) opens the program's menu, and the host's "clicked" events drive
-# the program.
+# tooltip, picture and menu reach the host, the item says it is a menu, the
+# item's Activate (the host's left click) opens the program's menu, the host's
+# "clicked" events drive the program, and the exported menu marks the choices
+# in force (radio and check entries) and follows their changes.
 # Usage, on a display without a notification area and on a private session
 # bus (dbus-run-session): sni_host.py PROGRAM
 import html
