@@ -174,6 +174,9 @@ struct MenuItem {
     bool enabled = true;
     bool is_default = false;
     bool separator = false;
+    // What is_default stands for, for a menu that has no default mark: one
+    // choice of several (radio), or a setting that is on or off (check).
+    enum class Choice { none, radio, check } choice = Choice::none;
 
     static MenuItem make_separator() {
         MenuItem item;

@@ -9,13 +9,17 @@
 namespace lumivale {
 
 namespace {
-MenuItem item(std::string label, std::function<void()> action, bool is_default = false) {
+MenuItem item(std::string label, std::function<void()> action, bool is_default = false,
+              MenuItem::Choice choice = MenuItem::Choice::none) {
     MenuItem i;
     i.label = std::move(label);
     i.action = std::move(action);
     i.is_default = is_default;
+    i.choice = choice;
     return i;
 }
+
+constexpr auto RADIO = MenuItem::Choice::radio;
 
 MenuItem caption(std::string label) {
     MenuItem i;
@@ -40,13 +44,13 @@ Menu LumivaleTray::_build_menu() {
     auto intervals = std::make_shared<Menu>();
     for (const int seconds : INTERVALS)
         intervals->items.push_back(
-            item(std::to_string(seconds) + " 秒", [this, seconds] { set_interval(seconds); }, seconds == interval));
+            item(std::to_string(seconds) + " 秒", [this, seconds] { set_interval(seconds); }, seconds == interval, RADIO));
 
     auto position = std::make_shared<Menu>();
     position->items.push_back(item("タスクバー上", [this] { set_display_mode(DisplayMode::taskbar); },
-                                   mode == DisplayMode::taskbar));
+                                   mode == DisplayMode::taskbar, RADIO));
     position->items.push_back(item("タスクバー直上", [this] { set_display_mode(DisplayMode::overlay); },
-                                   mode == DisplayMode::overlay));
+                                   mode == DisplayMode::overlay, RADIO));
 
     Menu menu;
     auto& m = menu.items;
@@ -60,7 +64,8 @@ Menu LumivaleTray::_build_menu() {
     m.push_back(submenu("表示間隔", std::move(intervals)));
     // The fetch runs on a thread of its own, so the tray thread is free at once.
     m.push_back(item("語彙を更新", [this] { _start_refresh(&LumivaleTray::refresh_words); }));
-    m.push_back(item("ログイン時に開く", [this] { toggle_open_at_login(); }, open_at_login.load()));
+    m.push_back(item("ログイン時に開く", [this] { toggle_open_at_login(); }, open_at_login.load(),
+                      MenuItem::Choice::check));
     m.push_back(MenuItem::make_separator());
     m.push_back(item("Lumivale（Web）", [this] { open_url(WEB_EDITION_URL); }));
     m.push_back(item("norvik-tools", [this] { open_url(NORVIK_URL); }));

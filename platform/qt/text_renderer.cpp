@@ -12,11 +12,39 @@
 #include <QPainterPath>
 #include <QRawFont>
 
+#include <fontconfig/fontconfig.h>
+
+#include "common/program.h"
 #include "tray/names.h"
 
 namespace lumivale::qt {
 
 namespace {
+
+// The family fontconfig gives for `family` in Japanese text, when the face it
+// gives has Japanese: what the toolkit draws the word window with where the
+// family is missing. Empty where no installed face has Japanese.
+std::string japanese_substitute(const std::string& family) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return {};
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return {};
+    std::string found;
+    FcLangSet* langs = nullptr;
+    FcChar8* name = nullptr;
+    if (FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+        FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang &&
+        FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
+        found = reinterpret_cast<const char*>(name);
+    FcPatternDestroy(match);
+    return found;
+}
 
 class QtFont : public Font {
 public:
@@ -100,11 +128,21 @@ std::unique_ptr<Font> QtTextRenderer::find_truetype(const std::string& name, int
     }
     forget_if_changed();
     auto known = families_.find(name);
-    if (known == families_.end())
-        known = families_.emplace(name, QFontDatabase::families().contains(QString::fromStdString(name),
-                                                                           Qt::CaseSensitive)).first;
-    if (!known->second) return nullptr;
-    const QString family = QString::fromStdString(name);
+    if (known == families_.end()) {
+        auto in_database = [](const std::string& f) {
+            return !f.empty() && QFontDatabase::families().contains(QString::fromStdString(f), Qt::CaseSensitive);
+        };
+        std::string family = in_database(name) ? name : std::string();
+        // The Windows family the program names has no Linux copy: it gets
+        // the system's Japanese face, so the label keeps its size.
+        if (family.empty() && name == WORD_FONT_FAMILY) {
+            family = japanese_substitute(name);
+            if (!in_database(family)) family.clear();
+        }
+        known = families_.emplace(name, family).first;
+    }
+    if (known->second.empty()) return nullptr;
+    const QString family = QString::fromStdString(known->second);
     QFont font(family);
     font.setFamilies({family});
     font.setPixelSize(pixel_size);

@@ -21,7 +21,9 @@ class QtTextRenderer final : public TextRenderer {
 public:
     // A font file (names_font_file) is looked up by exactly that name in the
     // user's and the system's font folders; anything else is a family that
-    // the font database must hold exactly.
+    // the font database must hold exactly, except the Windows family the
+    // program names (WORD_FONT_FAMILY), which is given fontconfig's Japanese
+    // face for it where the database lacks it and one exists.
     std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) override;
     // The application's font at its own size.
     std::unique_ptr<Font> default_font() override;
@@ -35,10 +37,10 @@ private:
 
     std::mutex lock_;
     posix::FontFileIndex index_;
-    // Fonts read from their files, by path and size; the answers about
-    // families. Both go when a font folder changes.
+    // Fonts read from their files, by path and size; the family drawn for
+    // each family asked (empty: none). Both go when a font folder changes.
     std::map<std::pair<std::string, int>, QRawFont> raw_fonts_;
-    std::map<std::string, bool> families_;
+    std::map<std::string, std::string> families_;
 };
 
 }  // namespace lumivale::qt

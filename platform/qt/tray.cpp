@@ -1,10 +1,12 @@
 #include "platform/qt/tray.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <mutex>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QIcon>
@@ -14,8 +16,15 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPoint>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/qt/status_item.h"
+#include "platform/qt/x11_connection.h"
 
 #include "tray/names.h"
 
@@ -106,7 +115,33 @@ QString menu_text(const std::string& label) { return QString::fromStdString(menu
 
 using MenuActions = std::vector<std::shared_ptr<std::function<void()>>>;
 
+// An entry's choice and whether it is in force, kept on its QAction.
+constexpr const char* IN_FORCE = "lumivaleInForce";
+
+void keep_choice(QAction& action, const MenuItem& item) {
+    action.setData(static_cast<int>(item.choice));
+    action.setProperty(IN_FORCE, item.is_default);
+}
+
+// A D-Bus host draws the menu itself and has no default mark: there the
+// choices in force are checked instead, as radio or check entries (an
+// exclusive group makes a radio). Menus that Qt draws keep the default mark
+// alone.
+void show_choices(QMenu& qmenu, bool checked_marks) {
+    for (QAction* action : qmenu.actions()) {
+        if (action->menu()) {
+            show_choices(*action->menu(), checked_marks);
+            continue;
+        }
+        if (action->data().toInt() == static_cast<int>(MenuItem::Choice::none)) continue;
+        const bool on = checked_marks && action->property(IN_FORCE).toBool();
+        if (action->isCheckable() != checked_marks) action->setCheckable(checked_marks);
+        if (action->isChecked() != on) action->setChecked(on);
+    }
+}
+
 void fill_menu(QMenu& qmenu, const Menu& menu, const std::weak_ptr<TrayThread>& thread, MenuActions& actions) {
+    QActionGroup* radios = nullptr;
     for (const MenuItem& item : menu.items) {
         if (item.separator) {
             qmenu.addSeparator();
@@ -122,10 +157,19 @@ void fill_menu(QMenu& qmenu, const Menu& menu, const std::weak_ptr<TrayThread>& 
             auto fn = std::make_shared<std::function<void()>>(item.action);
             actions.push_back(fn);
             // Whatever Qt passes along is ignored; the work goes to the tray thread.
-            QObject::connect(action, &QAction::triggered, action, [thread, fn] {
+            QObject::connect(action, &QAction::triggered, action, [thread, fn, action] {
+                // Qt has turned the mark of a checkable entry over; the
+                // marks say only what the program holds to be in force.
+                if (action->isCheckable())
+                    if (auto* menu = qobject_cast<QMenu*>(action->parent())) show_choices(*menu, true);
                 if (!*fn) return;
                 if (auto t = thread.lock()) t->post(*fn);
             });
+            keep_choice(*action, item);
+            if (item.choice == MenuItem::Choice::radio) {
+                if (!radios) radios = new QActionGroup(&qmenu);
+                radios->addAction(action);
+            }
         }
         action->setEnabled(item.enabled);
         if (item.is_default) qmenu.setDefaultAction(action);
@@ -140,6 +184,7 @@ bool same_shape(const QMenu& qmenu, const Menu& menu) {
         const QAction& action = *actions[static_cast<qsizetype>(i)];
         if (item.separator != action.isSeparator() || bool(item.submenu) != (action.menu() != nullptr)) return false;
         if (item.submenu && !same_shape(*action.menu(), *item.submenu)) return false;
+        if (!item.submenu && !item.separator && action.data().toInt() != static_cast<int>(item.choice)) return false;
     }
     return true;
 }
@@ -155,10 +200,12 @@ void write_menu(QMenu& qmenu, const Menu& menu, const MenuActions& actions, std:
         const QString text = menu_text(item.label);
         if (action->text() != text) action->setText(text);
         if (action->isEnabled() != item.enabled) action->setEnabled(item.enabled);
-        if (item.submenu)
+        if (item.submenu) {
             write_menu(*action->menu(), *item.submenu, actions, next);
-        else
+        } else {
             *actions[next++] = item.action;
+            keep_choice(*action, item);
+        }
         if (item.is_default) default_action = action;
     }
     if (qmenu.defaultAction() != default_action) qmenu.setDefaultAction(default_action);
@@ -196,6 +243,35 @@ QIcon to_icon(const Picture& picture) {
     const QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4,
                        QImage::Format_RGBA8888);
     return QIcon(new PictureIconEngine(image.copy()));
+}
+
+// Whether the X server is Xwayland, where the compositor gives X the
+// keyboard, and the clicks outside X windows, only while an X window has the
+// focus. Xwayland names its outputs XWAYLAND0, XWAYLAND1, ...; newer ones
+// also have an extension of that name.
+bool on_xwayland() {
+    xcb_connection_t* c = x11_connection();
+    if (!c) return false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->name().startsWith(QLatin1String("XWAYLAND"))) return true;
+    static constexpr char NAME[] = "XWAYLAND";
+    xcb_query_extension_reply_t* reply =
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof NAME - 1, NAME), nullptr);
+    const bool present = reply && reply->present;
+    std::free(reply);
+    return present;
+}
+
+// Whether the pointer is over an X window. Over a Wayland surface Xwayland
+// puts it on the root, at the place where it left.
+bool pointer_on_x_window() {
+    xcb_connection_t* c = x11_connection();
+    if (!c) return true;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const bool on = !reply || reply->child != XCB_NONE;
+    std::free(reply);
+    return on;
 }
 
 // A menu that is open when it is replaced stays until it closes.
@@ -264,11 +340,13 @@ void QtTrayIcon::update_menu() {
     if (shown_ && !shown_->isVisible() && same_shape(*shown_, menu)) {
         std::size_t next = 0;
         write_menu(*shown_, menu, actions_, next);
+        show_choices(*shown_, on_bus_);
         return;
     }
     auto* qmenu = new QMenu();
     MenuActions actions;
     fill_menu(*qmenu, menu, thread_, actions);
+    show_choices(*qmenu, on_bus_);
     QMenu* old = shown_;
     shown_ = qmenu;
     actions_ = std::move(actions);
@@ -281,6 +359,19 @@ void QtTrayIcon::run_detached() {
     thread_->start();
     icon_->show();
     if (running_) running_->icon = this;
+    // On a D-Bus tray the host opens the exported menu itself, for either
+    // button, once the item says it is a menu. A host that calls Activate
+    // all the same gets the program's menu at the place it names; under
+    // Xwayland, where that menu is a stranger to the compositor, the call is
+    // refused, and the host shows the exported one.
+    if (const StatusItem item = status_notifier_item(); item.item) {
+        on_bus_ = true;
+        present_as_menu(item, *icon_, [this](QPoint where) {
+            if (stopped_ || on_xwayland()) return false;
+            return popup_menu(where);
+        });
+    }
+    if (shown_) show_choices(*shown_, on_bus_);
 }
 
 void QtTrayIcon::stop() {
@@ -299,8 +390,69 @@ bool QtTrayIcon::in_notification_area() {
 
 bool QtTrayIcon::popup_menu(const QPoint& where) {
     if (!shown_) return false;
+    if (on_xwayland()) hold_focus(*shown_, where);
     shown_->popup(where);
     return true;
+}
+
+// Under Xwayland a menu opened while no X window has the focus gets no key
+// and hears of no click outside X windows: it could not be dismissed. For as
+// long as it is open, a window of the program's own, unseen, spread over the
+// screen's free room beneath the menu, takes the focus: Escape reaches the
+// menu, and a click on that room lands on an X window and so closes it, as
+// does the focus going elsewhere (a panel's menu, another window brought
+// forward with the keyboard). The compositor's own surfaces (a top bar, a
+// panel) stand above it and X hears nothing of a click there, but it does
+// see the pointer leave every X window: the menu closes when the pointer
+// stays out for a moment. Hidden with the menu, the window hands the focus
+// back to where the compositor had it.
+void QtTrayIcon::hold_focus(QMenu& menu, const QPoint& where) {
+    if (!focus_) {
+        focus_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        focus_->setWindowTitle(QStringLiteral("Lumivale"));
+        focus_->setAttribute(Qt::WA_TranslucentBackground);
+        focus_->setWindowOpacity(0.0);
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, focus_.get(), [this](QWindow* now) {
+            if (now == focus_->windowHandle()) {
+                focus_held_ = true;
+            } else if (focus_held_) {
+                focus_held_ = false;
+                if (focus_menu_ && focus_menu_->isVisible()) focus_menu_->hide();
+            }
+        });
+        auto* watch = new QTimer(focus_.get());
+        watch->setInterval(100);
+        QObject::connect(watch, &QTimer::timeout, focus_.get(), [this, watch] {
+            if (!focus_menu_ || !focus_menu_->isVisible()) {
+                watch->stop();
+                return;
+            }
+            pointer_away_ = pointer_on_x_window() ? 0 : pointer_away_ + 1;
+            if (pointer_away_ >= 3) focus_menu_->hide();
+        });
+        focus_watch_ = watch;
+    }
+    if (focus_menu_ != &menu) {
+        if (focus_menu_) QObject::disconnect(focus_menu_, &QMenu::aboutToHide, focus_.get(), nullptr);
+        focus_menu_ = &menu;
+        QObject::connect(&menu, &QMenu::aboutToHide, focus_.get(), [this] {
+            focus_held_ = false;
+            focus_watch_->stop();
+            focus_->hide();
+        });
+        QObject::connect(&menu, &QObject::destroyed, focus_.get(), [this, gone = &menu] {
+            if (focus_menu_ == gone) focus_menu_ = nullptr;
+        });
+    }
+    const QScreen* screen = QGuiApplication::screenAt(where);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    // The free room, not the whole monitor: a window as large as the monitor
+    // would count as full-screen and hide the panels.
+    focus_->setGeometry(screen ? screen->availableGeometry() : QRect(where, QSize(1, 1)));
+    focus_->show();
+    focus_->activateWindow();
+    pointer_away_ = 0;
+    focus_watch_->start();
 }
 
 std::thread::id QtTrayIcon::tray_thread_id() const { return thread_->id(); }

@@ -15,6 +15,8 @@
 class QMenu;
 class QPoint;
 class QSystemTrayIcon;
+class QTimer;
+class QWidget;
 
 namespace lumivale::qt {
 
@@ -49,6 +51,7 @@ private:
     friend struct TestAccess;
     // The id of the tray thread while it runs.
     std::thread::id tray_thread_id() const;
+    void hold_focus(QMenu& menu, const QPoint& where);
     bool tray_thread_running() const;
 
     std::unique_ptr<QSystemTrayIcon> icon_;
@@ -59,6 +62,13 @@ private:
     std::vector<std::shared_ptr<std::function<void()>>> actions_;
     std::shared_ptr<TrayThread> thread_;
     bool stopped_ = false;
+    bool on_bus_ = false;  // the icon is a StatusNotifierItem: its menu goes to the host
+    // Under Xwayland: the window that holds the focus for the open menu.
+    std::unique_ptr<QWidget> focus_;
+    QMenu* focus_menu_ = nullptr;
+    QTimer* focus_watch_ = nullptr;  // whether the pointer has left the X windows
+    int pointer_away_ = 0;           // ticks of it in a row
+    bool focus_held_ = false;
     std::shared_ptr<RunningIcon> running_;
 };
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# GNOME Shell headless on this session bus, and the program on its Xwayland
-# in both modes: where the word window stands, that the shell's screenshot
-# shows it, and that a right press on it opens the menu.
+# GNOME Shell on Wayland on this session bus, nested in a virtual X display
+# (Xvfb) whose input goes to the shell as a user's would, and the program on
+# the shell's Xwayland in both modes: where the word window stands, that the
+# shell's screenshot shows it, that a right press on it opens the menu, and
+# that the menu closes on Escape, on a click on the desktop and on a click
+# on the top bar.
 # Usage (on a private session bus, see scripts/test-gnome):
 #   gnome_session.sh PROGRAM SCREENSHOT_FOLDER
 set -euo pipefail
@@ -27,15 +30,28 @@ unset DISPLAY WAYLAND_DISPLAY
 # top centre, over where the word window stands, and stay while no one
 # moves the pointer: this user has them off.
 gsettings set org.gnome.desktop.notifications show-banners false
-gnome-shell --headless --wayland --virtual-monitor 1920x1080 --wayland-display="lumivale-$$" \
-  >"$work/shell.log" 2>&1 &
+# The shell's window fills the virtual display, so both have the same
+# coordinates.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/host-display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+at_exit 'stop_process "$xvfb_pid"'
+host_up() { [ -s "$work/host-display" ]; }
+wait_for 20 host_up || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+host=:$(cat "$work/host-display")
+DISPLAY=$host MUTTER_DEBUG_DUMMY_MODE_SPECS=1920x1080 \
+  gnome-shell --nested --wayland --wayland-display="lumivale-$$" >"$work/shell.log" 2>&1 &
 shell_pid=$!
+# Input through the virtual display reaches the shell as a user's would,
+# unlike XTEST on its Xwayland, which goes to X windows whatever the shell's
+# focus.
+user() { DISPLAY=$host xdotool "$@"; }
 
 # The X display is the one whose lock the shell holds (it starts Xwayland
 # when the first client comes); its authority file is in the runtime folder.
 x_display() {
   local lock
   for lock in /tmp/.X*-lock; do
+    [ "$lock" != "/tmp/.X${host#:}-lock" ] || continue
     [ -e "$lock" ] || continue
     [ "$(tr -d ' \n' <"$lock")" = "$shell_pid" ] || continue
     lock=${lock#/tmp/.X}
@@ -116,17 +132,55 @@ for mode in overlay taskbar; do
   done
 
   before=$(visible_windows)
-  xdotool mousemove --sync $((X + WIDTH / 2)) "$cy" click 3
   new_windows() { comm -13 <(echo "$before") <(visible_windows); }
-  menu_open() { [ -n "$(new_windows)" ]; }
-  wait_for 10 menu_open || fail "$mode: a right press on the word window opened no menu"
-  eval "$(xdotool getwindowgeometry --shell "$(new_windows | head -1)")"
+  # The menu is the program's new window that the window manager does not
+  # manage.
+  menu_window() {
+    local w
+    for w in $(new_windows); do
+      xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w"
+    done | head -1
+  }
+  menu_open() { [ -n "$(menu_window)" ]; }
+  menu_closed() { [ -z "$(new_windows)" ]; }
+  open_menu() {
+    # Without --sync, which waits for ever when the pointer is there already.
+    user mousemove "$wx" "$cy" click 3
+    wait_for 10 menu_open || fail "$mode: a right press on the word window opened no menu"
+  }
+  wx=$((X + WIDTH / 2))
+  open_menu
+  eval "$(xdotool getwindowgeometry --shell "$(menu_window)")"
   echo "$mode: the right press opened a menu ${WIDTH}x${HEIGHT} at $X,$Y"
-  screenshot "$shots/gnome-$mode-menu.png" || true
-  xdotool key Escape
+  [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 100 ] || fail "$mode: the menu is ${WIDTH}x${HEIGHT}"
+  screenshot "$shots/gnome-$mode-menu.png" || fail "$mode: the shell gave no screenshot"
+  # What holds the focus for the menu is not seen: the desktop beside the
+  # menu looks as it did without it.
+  for spot in 300,700 1800,900; do
+    with=$(convert "$shots/gnome-$mode-menu.png" -format "%[hex:u.p{$spot}]" info:)
+    without=$(convert "$shot" -format "%[hex:u.p{$spot}]" info:)
+    [ "$with" = "$without" ] || fail "$mode: with the menu open the desktop at $spot is #$with, not #$without"
+  done
+  user key Escape
+  wait_for 5 menu_closed || fail "$mode: Escape left the menu open"
+  echo "$mode: Escape closed it"
+  if [ "$mode" = overlay ]; then
+    # A click on the desktop, left of the word window, and one on the top
+    # bar, on its empty stretch right of the middle.
+    for spot in "desktop 300 700" "top bar 1300 12"; do
+      set -- $spot
+      [ $# -eq 3 ] || set -- "$1 $2" "$3" "$4"
+      open_menu
+      user mousemove --sync "$2" "$3" click 1
+      wait_for 5 menu_closed || fail "$mode: a click on the $1 left the menu open"
+      echo "$mode: a click on the $1 closed it"
+      # The shell may have opened something at the click; Escape closes it.
+      user key Escape
+    done
+  fi
 
   [ "$(cat "$work/$mode/Lumivale/settings.json")" = "$settings" ] || fail "$mode: the settings file changed"
   stop_process "$pid"
   pid=
 done
-echo "ok: in both modes below the top bar, in the shell's screenshot, the menu on a right press"
+echo "ok: in both modes below the top bar, in the shell's screenshot, the menu on a right press, closed on Escape and by clicks elsewhere"

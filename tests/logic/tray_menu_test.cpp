@@ -25,6 +25,8 @@ std::vector<std::string> describe(const Menu& menu) {
         std::string s = i.label;
         if (!i.enabled) s += " [off]";
         if (i.is_default) s += " [default]";
+        if (i.choice == MenuItem::Choice::radio) s += " (radio)";
+        if (i.choice == MenuItem::Choice::check) s += " (check)";
         if (i.action) s += " ->";
         if (i.submenu) s += " >";
         out.push_back(s);
@@ -51,18 +53,18 @@ std::string mark(bool on) { return on ? " [default]" : ""; }
 
 std::vector<std::string> top_level(const std::string& first, bool login) {
     return {first + " [off]", "Sorvella [off]", "---", "用例を見る ->", "次の語 ->", "---", "表示位置 >",
-            "表示間隔 >", "語彙を更新 ->", "ログイン時に開く" + mark(login) + " ->", "---",
+            "表示間隔 >", "語彙を更新 ->", "ログイン時に開く" + mark(login) + " (check) ->", "---",
             "Lumivale（Web） ->", "norvik-tools ->", "---", "終了 ->"};
 }
 
 std::vector<std::string> positions(DisplayMode mode) {
-    return {"タスクバー上" + mark(mode == DisplayMode::taskbar) + " ->",
-            "タスクバー直上" + mark(mode == DisplayMode::overlay) + " ->"};
+    return {"タスクバー上" + mark(mode == DisplayMode::taskbar) + " (radio) ->",
+            "タスクバー直上" + mark(mode == DisplayMode::overlay) + " (radio) ->"};
 }
 
 std::vector<std::string> intervals(int marked) {
     std::vector<std::string> out;
-    for (int v : {15, 30, 60, 120}) out.push_back(std::to_string(v) + " 秒" + mark(v == marked) + " ->");
+    for (int v : {15, 30, 60, 120}) out.push_back(std::to_string(v) + " 秒" + mark(v == marked) + " (radio) ->");
     return out;
 }
 

@@ -143,26 +143,37 @@ icon_there() { [ -n "$(tray_icon)" ]; }
 
 # Every mapped top-level window, for spotting the menu when it opens.
 visible_tops() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort || true; }
-# menu_from_icon NAME: a right click on the tray icon opens the menu (a new
-# window at least 100 pixels high).
+# menu_from_icon NAME [BUTTON]: a click (right by default) on the tray icon
+# opens the menu (a new window at least 100 pixels high), at the icon: no
+# more than 48 pixels from it.
 menu_from_icon() {
-  local before ix iy m
-  before=$(visible_tops)
+  local ix iy m button=${2:-3} side
+  side=$([ "$button" = 1 ] && echo left || echo right)
+  menu_before=$(visible_tops)
   read -r ix iy < <(tray_icon)
-  xdotool mousemove --sync "$ix" "$iy" click 3
-  menu_open() {
-    for m in $(comm -13 <(echo "$before") <(visible_tops)); do
-      eval "$(xdotool getwindowgeometry --shell "$m" 2>/dev/null)" || continue
-      [ "$HEIGHT" -ge 100 ] && return 0
-    done
-    return 1
-  }
+  # Without --sync, which waits for ever when the pointer is there already.
+  xdotool mousemove "$ix" "$iy" click "$button"
   if wait_for 10 menu_open; then
-    echo "ok: $1: the right click on the tray icon at $ix,$iy opened the menu (${WIDTH}x${HEIGHT} at $X,$Y)"
+    echo "ok: $1: the $side click on the tray icon at $ix,$iy opened the menu (${WIDTH}x${HEIGHT} at $X,$Y)"
+    local dx=0 dy=0
+    [ "$ix" -ge "$X" ] || dx=$((X - ix))
+    [ "$ix" -lt $((X + WIDTH)) ] || dx=$((ix - X - WIDTH))
+    [ "$iy" -ge "$Y" ] || dy=$((Y - iy))
+    [ "$iy" -lt $((Y + HEIGHT)) ] || dy=$((iy - Y - HEIGHT))
+    [ "$dx" -le 48 ] && [ "$dy" -le 48 ] || fail "$1: the menu is not at the icon"
   else
-    fail "$1: the right click on the tray icon at $ix,$iy opened no menu"
+    fail "$1: the $side click on the tray icon at $ix,$iy opened no menu"
   fi
 }
+menu_open() {
+  local m
+  for m in $(comm -13 <(echo "$menu_before") <(visible_tops)); do
+    eval "$(xdotool getwindowgeometry --shell "$m" 2>/dev/null)" || continue
+    [ "$HEIGHT" -ge 100 ] && return 0
+  done
+  return 1
+}
+menu_closed() { ! menu_open; }
 # back_in_view NAME WHERE: the word window is in view within a second, at
 # WHERE, and has not taken the focus.
 back_in_view() {
@@ -207,7 +218,17 @@ check_mode() {
 
   menu_from_icon "$mode"
   xdotool key Escape
+  wait_for 5 menu_closed || fail "$mode: Escape left the menu open"
   back_in_view "$mode, tray icon right-clicked, menu closed with Escape" "$where"
+
+  if [ "$tray" = dbus ]; then
+    # The panel draws the item's menu for a left click too; a click on the
+    # desktop closes it.
+    menu_from_icon "$mode" 1
+    xdotool mousemove --sync $((px + pw / 4)) $((py + ph + 200)) click 1
+    wait_for 5 menu_closed || fail "$mode: a click on the desktop left the menu open"
+    echo "ok: $mode: a click on the desktop closed it"
+  fi
 
   # An empty spot of the panel: a quarter of the way along it, off the word
   # window (centred) and off the notification area (at the right).

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 # The real program on a desktop whose session bus has a StatusNotifierWatcher
 # and a host (both here, made for the test): the item registers, its title,
-# tooltip, picture and menu reach the host, the item's Activate (the host's
-# left click) opens the program's menu, and the host's "clicked" events drive
-# the program.
+# tooltip, picture and menu reach the host, the item says it is a menu, the
+# item's Activate (the host's left click) opens the program's menu, the host's
+# "clicked" events drive the program, and the exported menu marks the choices
+# in force (radio and check entries) and follows their changes.
 # Usage, on a display without a notification area and on a private session
 # bus (dbus-run-session): sni_host.py PROGRAM
 import html
@@ -143,6 +144,8 @@ def main():
     try:
         os.makedirs(os.path.join(work, "program"))
         os.makedirs(os.path.join(work, "appdata"))
+        # The program may open at login only from outside the temporary folder.
+        os.makedirs(os.path.join(work, "tmp"))
         shutil.copy(program, os.path.join(work, "program", "lumivale"))
         # The second word holds markup and a tab: the host must get text.
         listed = ["言葉", "<b>x</b>&<img src=file:///etc/passwd>\tz"]
@@ -150,7 +153,8 @@ def main():
         with open(os.path.join(work, "program", "words.json"), "w", encoding="utf-8") as f:
             json.dump({"words": [{"word": w, "url": "https://example.org/%d" % i} for i, w in enumerate(listed)]},
                       f, ensure_ascii=False)
-        env = dict(os.environ, APPDATA=os.path.join(work, "appdata"), HOME=work)
+        env = dict(os.environ, APPDATA=os.path.join(work, "appdata"), HOME=work,
+                   XDG_CONFIG_HOME=os.path.join(work, "config"), TMPDIR=os.path.join(work, "tmp"))
         proc = subprocess.Popen([os.path.join(work, "program", "lumivale")], env=env)
 
         if not check(wait_until(lambda: watcher.items, 30), "the item registers with the watcher"):
@@ -163,6 +167,11 @@ def main():
             return call(props.Get, ITEM, name)
 
         check(str(prop("Title")) == "Lumivale", "title is \"Lumivale\" (%s)" % prop("Title"))
+        # A host then opens the exported menu for a left click too.
+        everything = call(props.GetAll, ITEM)
+        check(bool(everything.get("ItemIsMenu")) and bool(prop("ItemIsMenu")), "the item says it is a menu")
+        check({"Id", "Status", "IconPixmap", "ToolTip", "Menu"} <= set(map(str, everything)),
+              "GetAll gives the rest as well (%s)" % sorted(map(str, everything)))
 
         def raw_tooltip():
             return str(prop("ToolTip")[2])
@@ -196,12 +205,22 @@ def main():
         def label(entry):
             return str(entry[1].get("label", "")).replace("_", "")
 
+        def all_entries(node):
+            for entry in entries(node):
+                yield entry
+                yield from all_entries(entry)
+
         def find(text):
             # Ids change whenever the menu is rebuilt: look the entry up each time.
-            for entry in entries(layout()):
+            for entry in all_entries(layout()):
                 if label(entry) == text:
                     return int(entry[0])
             raise RuntimeError("no menu entry " + text)
+
+        def marks():
+            """The entries the host draws with a mark: label -> (type, state)."""
+            return {label(e): (str(e[1]["toggle-type"]), int(e[1].get("toggle-state", -1)))
+                    for e in all_entries(layout()) if "toggle-type" in e[1]}
 
         top = entries(layout())
         check(len(top) == 15, "the menu holds fifteen entries (%d)" % len(top))
@@ -213,6 +232,16 @@ def main():
               and len(subs.get("表示間隔", [])) == 4, "two submenus with their entries (%s)" % subs)
         separators = [i for i, e in enumerate(top) if e[1].get("type") == "separator"]
         check(len(separators) == 4, "four separators (%s)" % separators)
+
+        # The menu has no default mark here: the choices in force are radio
+        # entries that are on, open at login a check entry.
+        def marked(interval, position, login):
+            want = {"%d 秒" % v: ("radio", int(v == interval)) for v in (15, 30, 60, 120)}
+            want.update({p: ("radio", int(p == position)) for p in ("タスクバー上", "タスクバー直上")})
+            want["ログイン時に開く"] = ("checkmark", int(login))
+            return marks() == want
+
+        check(marked(30, "タスクバー直上", False), "the interval, position and login in force are marked (%s)" % marks())
 
         # A left click on the item: the icon has no action of its own, so the
         # program opens its menu, as a window of its own on the display.
@@ -235,6 +264,25 @@ def main():
         check(wait_until(lambda: tooltip() == "Lumivale — " + other, 20),
               "\"次の語\" changes the word and the tooltip follows (%s)" % tooltip())
         check(wait_until(lambda: label(entries(layout())[0]) == other, 20), "the menu's first entry follows")
+
+        # The marks follow a change, as the host reads them again.
+        click("60 秒")
+        click("タスクバー上")
+        click("ログイン時に開く")
+        check(wait_until(lambda: marked(60, "タスクバー上", True), 20), "the marks follow the change (%s)" % marks())
+        check(os.path.exists(os.path.join(work, "config", "autostart", "lumivale.desktop")),
+              "open at login is on as marked")
+        click("ログイン時に開く")
+        check(wait_until(lambda: marked(60, "タスクバー上", False), 20), "and back (%s)" % marks())
+        # A refused change leaves the mark as it was: the autostart folder
+        # is a file now. The position's change, picked next, shows after it.
+        os.rmdir(os.path.join(work, "config", "autostart"))
+        open(os.path.join(work, "config", "autostart"), "w").close()
+        click("ログイン時に開く")
+        check(marks().get("ログイン時に開く") == ("checkmark", 0), "the pick itself marks nothing (%s)" % marks())
+        click("タスクバー直上")
+        check(wait_until(lambda: marks().get("タスクバー直上") == ("radio", 1), 20)
+              and marked(60, "タスクバー直上", False), "a refused open at login stays unmarked (%s)" % marks())
 
         click("終了")
         try:

@@ -7,6 +7,12 @@ target_link_libraries(tray_text_tests PRIVATE lumivale_qt lumivale_core GTest::g
 add_test(NAME tray.text_renderer COMMAND tray_text_tests)
 set_tests_properties(tray.text_renderer PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS x11 TIMEOUT 120)
+# The same where fontconfig knows no Japanese face: today's fallback.
+add_test(NAME tray.text_renderer_without_japanese COMMAND tray_text_tests
+  --gtest_filter=FontFolders.WindowsFamily*:Tray/InkCentred.*)
+set_tests_properties(tray.text_renderer_without_japanese PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${CMAKE_CURRENT_SOURCE_DIR}/latin-fonts.conf"
+  LABELS x11 TIMEOUT 120)
 
 add_executable(tray_adapter_tests ${CMAKE_CURRENT_SOURCE_DIR}/tray_adapter_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_test_main.cpp)
 target_link_libraries(tray_adapter_tests PRIVATE lumivale_qt lumivale_fakes Qt6::Test GTest::gtest)

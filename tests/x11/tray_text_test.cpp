@@ -167,13 +167,14 @@ TEST_F(FontFolders, UnreadableFileIsNotFound) {
 }
 
 TEST_F(FontFolders, TheFilePlacedIsTheOneDrawn) {
-    const Picture fallback = make_icon(renderer, "Ab");
+    place("home/.fonts/msjh.ttc", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const Picture other = make_icon(renderer, "Ab");
     place("home/.fonts/msjh.ttc", GOTHIC);
     const Picture gothic = make_icon(renderer, "Ab");
     place("home/.fonts/msjh.ttc", P_GOTHIC);  // same family of glyphs, other widths
     const Picture p_gothic = make_icon(renderer, "Ab");
     EXPECT_NE(gothic, p_gothic);
-    EXPECT_NE(gothic, fallback);
+    EXPECT_NE(gothic, other);
     place("home/.fonts/msjh.ttc", GOTHIC);
     EXPECT_EQ(make_icon(renderer, "Ab"), gothic);
 }
@@ -183,9 +184,38 @@ TEST_F(FontFolders, FamilyMustMatchExactly) {
     EXPECT_NO_THROW(renderer.load_truetype("IPAGothic", 28));
     EXPECT_THROW(renderer.load_truetype("ipagothic", 28), FontNotFound);
     EXPECT_THROW(renderer.load_truetype("IPAGothic Nonexistent", 28), FontNotFound);
-    if (!QFontDatabase::families().contains("Yu Gothic UI")) {
+}
+
+// Today's picture where no font of the chain is found: the toolkit's font at
+// its own size, centred.
+Picture default_font_icon(QtTextRenderer& renderer, const std::string& label) {
+    const auto font = renderer.default_font();
+    const InkBox box = renderer.measure(*font, label);
+    Picture p(64, 64, BACKGROUND);
+    renderer.draw(p, *font, label, (64.0 - (box.right - box.left)) / 2.0 - box.left,
+                  (64.0 - (box.bottom - box.top)) / 2.0 - box.top, Rgba{245, 230, 200, 255});
+    return p;
+}
+
+// The Windows family is missing here. With a Japanese face installed the
+// label is drawn in it at 28 px; without one (the run with a font
+// configuration that holds none) the picture is today's.
+TEST_F(FontFolders, WindowsFamilyGetsTheJapaneseFaceWhereOneExists) {
+    ASSERT_FALSE(QFontDatabase::families().contains("Yu Gothic UI"));
+    const Picture icon = make_icon(renderer, "語彙");
+    const InkExtent e = ink_of(icon, BACKGROUND);
+    ASSERT_TRUE(e.any());
+    if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) {
         EXPECT_THROW(renderer.load_truetype("Yu Gothic UI", 28), FontNotFound);
+        EXPECT_EQ(icon, default_font_icon(renderer, "語彙"));
+        return;
     }
+    EXPECT_NO_THROW(renderer.load_truetype("Yu Gothic UI", 28));
+    EXPECT_GE(e.bottom - e.top, 20);
+    EXPECT_GE(e.right - e.left, 40);
+    EXPECT_NE(icon, default_font_icon(renderer, "語彙"));
+    // Only that family is substituted; others must match exactly.
+    EXPECT_THROW(renderer.load_truetype("Yu Gothic", 28), FontNotFound);
 }
 
 // The ink of every label is centred on the canvas, in each font of the chain
@@ -217,7 +247,7 @@ TEST_P(InkCentred, WithinOnePixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tray, InkCentred, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Msjh" : "DefaultFont"; });
+                         [](const auto& info) { return info.param ? "Msjh" : "NoFontFile"; });
 
 TEST_F(FontFolders, DrawnWhereMeasured) {
     place("home/.fonts/msjh.ttc", GOTHIC);

@@ -1,0 +1,32 @@
+// The StatusNotifierItem that Qt puts on the session bus for a tray icon,
+// made to say that it is a menu: hosts then open the exported menu, at the
+// icon, for a left click as for a right one.
+#pragma once
+
+#include <functional>
+
+#include <QPoint>
+#include <QString>
+
+class QObject;
+class QSystemTrayIcon;
+
+namespace lumivale::qt {
+
+struct StatusItem {
+    QObject* item = nullptr;
+    QString connection;  // the name of the D-Bus connection it is on
+};
+
+// Qt's item for this process's icon, once the icon is shown on a D-Bus tray;
+// no item on an X notification area or with no session bus.
+StatusItem status_notifier_item();
+
+// Puts an interface in front of Qt's on the item that answers as Qt's does,
+// from `icon`, but with ItemIsMenu true. A host's Activate or ContextMenu
+// (from a host that does not draw the menu itself) calls `open` with the
+// position it gives; when that opens nothing (false), the call fails, which
+// tells a host to show the exported menu.
+void present_as_menu(const StatusItem& item, const QSystemTrayIcon& icon, std::function<bool(QPoint)> open);
+
+}  // namespace lumivale::qt

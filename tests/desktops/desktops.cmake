@@ -1,0 +1,11 @@
+# The program on whole desktops from Debian's packages, each started once,
+# headless, with input sent to the desktop as a user's would be.
+# GNOME Shell on Wayland, nested in Xvfb: no tray, so the word window's
+# right press opens the menu, which must close when dismissed.
+add_test(NAME desktops.gnome_wayland COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-gnome $<TARGET_FILE:lumivale>)
+set_tests_properties(desktops.gnome_wayland PROPERTIES LABELS desktops SKIP_RETURN_CODE 77 TIMEOUT 240)
+# KDE Plasma on Wayland, nested in Xvfb: the tray icon's left and right
+# clicks open the menu at the icon, which Escape and a click elsewhere close.
+add_test(NAME desktops.plasma_wayland
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/desktops/plasma_wayland.sh $<TARGET_FILE:lumivale> ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(desktops.plasma_wayland PROPERTIES LABELS desktops TIMEOUT 240)
