@@ -23,9 +23,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "common/guarded.h"
 #include "platform/qt/status_item.h"
 #include "platform/qt/x11_connection.h"
-
 #include "tray/names.h"
 
 namespace lumivale::qt {
@@ -93,10 +93,7 @@ private:
                 queue_.pop_front();
             }
             // A failing action is abandoned; the next one runs as usual.
-            try {
-                fn();
-            } catch (...) {
-            }
+            guarded(fn);
         }
     }
 
