@@ -97,15 +97,25 @@ echo "ok: a start right after a quit runs, 6 times in 6"
 # quitting program is stopped, and let go a moment at a time, until it has
 # said that it is ending (a second abstract socket name, "...-ending"); the
 # start comes while it stands stopped there, and must wait for its end.
-old=$first
-kill -STOP "$old"
-kill -TERM "$old"
+# On a busy machine this shell may not run again before the program has
+# gone through its whole end: then again, with a new one, a few times.
 said=0
-for _ in $(seq 2000); do
-  kill -CONT "$old" 2>/dev/null && kill -STOP "$old" 2>/dev/null || break
-  if grep -q 'lumivale-.*-ending$' /proc/net/unix; then said=1; break; fi
+for attempt in 1 2 3 4 5; do
+  old=$first
+  kill -STOP "$old"
+  kill -TERM "$old"
+  for _ in $(seq 2000); do
+    kill -CONT "$old" 2>/dev/null && kill -STOP "$old" 2>/dev/null || break
+    if grep -q 'lumivale-.*-ending$' /proc/net/unix; then said=1; break; fi
+  done
+  [ "$said" = 1 ] && break
+  kill -CONT "$old" 2>/dev/null || true
+  wait "$old" || fail "attempt $attempt: the quitting program ended with status $?"
+  start
+  first=$started
+  wait_for 30 shown_once || fail "attempt $attempt: $(icons) icons and $(word_windows) word windows after a start"
 done
-[ "$said" = 1 ] || { kill -CONT "$old" 2>/dev/null || true; fail "the quitting program ended without saying so"; }
+[ "$said" = 1 ] || fail "the quitting program ended without saying so, $attempt times"
 start
 first=$started
 sleep 1
