@@ -25,7 +25,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 start_two_monitor_xorg "$work"
-openbox >/dev/null 2>&1 &
+# Its log and session in the scratch folder, not in the home.
+XDG_CACHE_HOME="$work/cache" openbox >/dev/null 2>&1 &
 wm_pid=$!
 wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 wait_for 20 wm_up || fail "openbox did not come up"
