@@ -26,6 +26,7 @@
 #include "common/guarded.h"
 #include "platform/qt/status_item.h"
 #include "platform/qt/x11_connection.h"
+#include "platform/x11/properties.h"
 #include "tray/names.h"
 
 namespace lumivale::qt {
@@ -264,8 +265,9 @@ bool on_xwayland() {
 bool pointer_on_x_window() {
     xcb_connection_t* c = x11_connection();
     if (!c) return true;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const xcb_screen_t* screen = x11::first_screen(c);
+    if (!screen) return true;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
     const bool on = !reply || reply->child != XCB_NONE;
     std::free(reply);
     return on;

@@ -1,13 +1,10 @@
 #include "platform/qt/word_window.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QColor>
 #include <QCoreApplication>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPalette>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -15,7 +12,7 @@
 #include <QWidget>
 
 #include "common/guarded.h"
-#include "platform/qt/colours.h"
+#include "platform/qt/label_look.h"
 #include "platform/qt/layer_shell_path.h"
 #include "platform/qt/x11_connection.h"
 #include "platform/wayland/layer_shell.h"
@@ -64,11 +61,7 @@ public:
         if (label_) label_->setText(QString::fromStdString(text));
     }
     void set_font(const std::string& family, int points) override {
-        if (!label_) return;
-        // A missing family gives way to fontconfig's substitute.
-        QFont font(QString::fromStdString(family));
-        font.setPointSize(points);
-        label_->setFont(font);
+        if (label_) set_label_font(label_, family, points);
     }
     void set_padding(int pad_x, int pad_y) override {
         if (label_) label_->setContentsMargins(pad_x, pad_y, pad_x, pad_y);
@@ -152,9 +145,7 @@ public:
     TextLabel& create_label(const LabelSetup& setup) override {
         auto* label = new PressLabel(window_);
         label->right_extra = right_press_extra_;
-        // Words come from outside: never read them as rich text.
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(false);
+        make_plain_line(label);
         label->setFocusPolicy(Qt::NoFocus);
         set_colours(label, setup.background, setup.foreground);
         label_ = std::make_unique<QtTextLabel>(label);

@@ -11,12 +11,10 @@
 #include <vector>
 
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QMetaObject>
 #include <QObject>
-#include <QPalette>
 #include <QSocketNotifier>
 #include <QString>
 
@@ -25,7 +23,7 @@
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 #include "common/guarded.h"
-#include "platform/qt/colours.h"
+#include "platform/qt/label_look.h"
 #include "window/layer_geometry.h"
 
 namespace lumivale::wayland {
@@ -52,9 +50,7 @@ constexpr std::size_t MAX_BUFFERS = 3;
 class Label final : public TextLabel {
 public:
     explicit Label(const LabelSetup& setup) : label_(std::make_unique<QLabel>()) {
-        // Words come from outside: never read them as rich text.
-        label_->setTextFormat(Qt::PlainText);
-        label_->setWordWrap(false);
+        qt::make_plain_line(label_.get());
         qt::set_colours(label_.get(), setup.background, setup.foreground);
         set_font(setup.family, setup.points);
         set_padding(setup.pad_x, setup.pad_y);
@@ -62,12 +58,7 @@ public:
     }
 
     void set_text(const std::string& text) override { label_->setText(QString::fromStdString(text)); }
-    void set_font(const std::string& family, int points) override {
-        // A missing family gives way to fontconfig's substitute.
-        QFont font(QString::fromStdString(family));
-        font.setPointSize(points);
-        label_->setFont(font);
-    }
+    void set_font(const std::string& family, int points) override { qt::set_label_font(label_.get(), family, points); }
     void set_padding(int pad_x, int pad_y) override { label_->setContentsMargins(pad_x, pad_y, pad_x, pad_y); }
     void on_left_press(std::function<void()> handler) override { left = std::move(handler); }
     void on_right_press(std::function<void()> handler) override { right = std::move(handler); }
@@ -137,7 +128,6 @@ private:
     Connection() = default;
     void lose();
     void readable();
-    wl_surface* input_free_surface();
 
     static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                        std::uint32_t version);
@@ -314,16 +304,21 @@ private:
     QObject context_;  // queued presses die with the window
 };
 
+// A surface for a probe: nothing reaches it, no pointer, no keyboard.
+wl_surface* input_free_surface(wl_compositor* compositor) {
+    wl_surface* surface = wl_compositor_create_surface(compositor);
+    wl_region* none = wl_compositor_create_region(compositor);
+    wl_surface_set_input_region(surface, none);
+    wl_region_destroy(none);
+    return surface;
+}
+
 // A surface anchored to all four edges, never drawn: its configure says how
 // much of the output the panels leave it (exclusive zone 0) or the whole
 // output (-1).
 struct Probe {
     Probe(Connection& c, std::int32_t zone) {
-        surface = wl_compositor_create_surface(c.compositor);
-        // Nothing reaches it: no pointer, no keyboard.
-        wl_region* none = wl_compositor_create_region(c.compositor);
-        wl_surface_set_input_region(surface, none);
-        wl_region_destroy(none);
+        surface = input_free_surface(c.compositor);
         layer = zwlr_layer_shell_v1_get_layer_surface(c.layers, surface, nullptr,
                                                       ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "lumivale-probe");
         zwlr_layer_surface_v1_set_size(layer, 0, 0);
@@ -380,10 +375,7 @@ struct OriginProbe {
         xdg_positioner_set_offset(positioner, FAR_AWAY, FAR_AWAY);
         xdg_positioner_set_constraint_adjustment(
             positioner, XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X | XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
-        surface = wl_compositor_create_surface(c.compositor);
-        wl_region* none = wl_compositor_create_region(c.compositor);
-        wl_surface_set_input_region(surface, none);
-        wl_region_destroy(none);
+        surface = input_free_surface(c.compositor);
         xdg = xdg_wm_base_get_xdg_surface(wm_base, surface);
         static const xdg_surface_listener surface_listener{
             .configure = [](void*, xdg_surface* s, std::uint32_t serial) { xdg_surface_ack_configure(s, serial); },

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "common/one_program_name.h"
 #include "platform/platform.h"
 #include "platform/win32/owned.h"
@@ -42,12 +40,6 @@ std::wstring& claimed_name() {
 // The name a program that is ending holds beside its claim's.
 std::wstring ending_name(const std::wstring& name) { return name + win32::to_utf16(ONE_PROGRAM_ENDING_SUFFIX); }
 
-// The claim's mutexes are never closed: they go with the process.
-void held_until_exit(HANDLE mutex) {
-    static std::vector<HANDLE> held;
-    held.push_back(mutex);
-}
-
 }  // namespace
 
 OneProgram claim_one_program(const std::filesystem::path& folder) {
@@ -67,15 +59,14 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
     claimed_name() = name;
     // The claim: its handle stays open until the process ends, however it
     // ends, and the system frees the name then.
-    held_until_exit(mutex.release());
+    mutex.release();
     return OneProgram::first;
 }
 
 void mark_one_program_ending() {
     if (claimed_name().empty()) return;
-    // Held, like the claim, until the process ends.
-    if (const HANDLE ending = ::CreateMutexW(nullptr, FALSE, ending_name(claimed_name()).c_str()))
-        held_until_exit(ending);
+    // Held, like the claim, until the process ends: never closed.
+    ::CreateMutexW(nullptr, FALSE, ending_name(claimed_name()).c_str());
 }
 
 }  // namespace lumivale

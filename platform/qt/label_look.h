@@ -1,10 +1,12 @@
-// A widget's colours from the label's setup, shared by the word window and
-// the layer surface's label so that both look alike.
+// How the word's label looks, shared by the word window and the layer
+// surface's label so that both look alike.
 #pragma once
 
 #include <string>
 
 #include <QColor>
+#include <QFont>
+#include <QLabel>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
@@ -20,6 +22,19 @@ inline void set_colours(QWidget* widget, const std::string& background, const st
     }
     if (!foreground.empty()) palette.setColor(QPalette::WindowText, QColor(QString::fromStdString(foreground)));
     widget->setPalette(palette);
+}
+
+// Words come from outside: never read them as rich text; one line.
+inline void make_plain_line(QLabel* label) {
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+}
+
+inline void set_label_font(QLabel* label, const std::string& family, int points) {
+    // A missing family gives way to fontconfig's substitute.
+    QFont font(QString::fromStdString(family));
+    font.setPointSize(points);
+    label->setFont(font);
 }
 
 }  // namespace lumivale::qt
