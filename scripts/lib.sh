@@ -37,6 +37,16 @@ scratch_dir() {
   printf -v "$1" %s "$dir"
 }
 
+# private_home DIR: a home of its own below DIR for what a desktop's
+# programs keep (settings, caches, data) and a runtime folder, so nothing of
+# theirs lands in the user's home.
+private_home() {
+  export HOME="$1/home" XDG_CONFIG_HOME="$1/home/.config" XDG_CACHE_HOME="$1/home/.cache"
+  export XDG_DATA_HOME="$1/home/.local/share" XDG_RUNTIME_DIR="$1/runtime" NO_AT_BRIDGE=1
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
 # stop_process PID: asks PID to end and reaps it; nothing when PID is empty
 # or already gone.
 stop_process() {

@@ -24,10 +24,7 @@ if [ "${1:-}" != --session ]; then
   scratch_dir work
   mkdir -p "$shots"
   rm -f "$shots"/plasma-wayland-*.png
-  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-  export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1
-  mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
+  private_home "$work"
   unset DISPLAY WAYLAND_DISPLAY
   . "$here/marked.sh"
   mark_session

@@ -268,21 +268,26 @@ fs::path scratch(const wchar_t* name) {
     return fs::temp_directory_path() / (name + std::to_wstring(::GetCurrentProcessId()));
 }
 
+// A copy of `exe` in root\program with `words_json` beside it, and
+// root\appdata as the APPDATA it runs with; the program's folder.
+fs::path copy_program(const fs::path& root, const std::wstring& exe, const std::string& words_json) {
+    const fs::path program = root / L"program";
+    fs::create_directories(program);
+    fs::create_directories(root / L"appdata");
+    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
+    std::ofstream(program / L"words.json", std::ios::binary) << words_json;
+    ::SetEnvironmentVariableW(L"APPDATA", (root / L"appdata").c_str());
+    return program;
+}
+
 void start_copy_watch_and_close(const wchar_t* close) {
     const std::wstring exe = env(L"LUMIVALE_EXE");
     ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
     const fs::path root = scratch(L"lumivale-smoke-");
-    const fs::path program = root / L"program";
-    const fs::path appdata = root / L"appdata";
-    fs::create_directories(program);
-    fs::create_directories(appdata);
-    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
-    {
-        std::ofstream words(program / L"words.json", std::ios::binary);
-        // One word, and an endpoint where nothing listens.
-        words << R"({"words":[{"word":"語彙","url":"https://example.org/goi"}],"gasUrl":"http://127.0.0.1:9/words"})";
-    }
-    start_watch_and_close(program, appdata, L"語彙", close);
+    // One word, and an endpoint where nothing listens.
+    const fs::path program = copy_program(
+        root, exe, R"({"words":[{"word":"語彙","url":"https://example.org/goi"}],"gasUrl":"http://127.0.0.1:9/words"})");
+    start_watch_and_close(program, root / L"appdata", L"語彙", close);
     std::error_code ec;
     fs::remove_all(root, ec);
 }
@@ -369,15 +374,10 @@ TEST(Smoke, OneProgramPerUserFolder) {
     const std::wstring exe = env(L"LUMIVALE_EXE");
     ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
     const fs::path root = fs::temp_directory_path() / (L"lumivale-one-" + std::to_wstring(::GetCurrentProcessId()));
-    const fs::path program = root / L"program";
+    const fs::path program = copy_program(root, exe, R"({"words":[{"word":"一度","url":"https://example.org/ichido"}]})");
     const fs::path appdata = root / L"appdata";
-    fs::create_directories(program);
     fs::create_directories(appdata / L"Lumivale");
-    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
-    std::ofstream(program / L"words.json", std::ios::binary)
-        << R"({"words":[{"word":"一度","url":"https://example.org/ichido"}]})";
     std::ofstream(appdata / L"Lumivale" / L"settings.json", std::ios::binary) << R"({"intervalSeconds": 120})";
-    ::SetEnvironmentVariableW(L"APPDATA", appdata.c_str());
 
     const auto second_start_ends = [&](const Started& first, const char* when) {
         const std::string before = folder_state(appdata);
@@ -440,15 +440,10 @@ TEST(Smoke, ALongWordIsCutToTheScreen) {
     const std::wstring exe = env(L"LUMIVALE_EXE");
     ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
     const fs::path root = fs::temp_directory_path() / (L"lumivale-long-" + std::to_wstring(::GetCurrentProcessId()));
-    const fs::path program = root / L"program";
-    fs::create_directories(program);
-    fs::create_directories(root / L"appdata");
-    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
     std::string word;
     for (int i = 0; i < 10'000; ++i) word += "語";
-    std::ofstream(program / L"words.json", std::ios::binary)
-        << R"({"words":[{"word":")" << word << R"(","url":"https://example.org/long"}]})";
-    ::SetEnvironmentVariableW(L"APPDATA", (root / L"appdata").c_str());
+    const fs::path program =
+        copy_program(root, exe, R"({"words":[{"word":")" + word + R"(","url":"https://example.org/long"}]})");
     {
         Started s;
         start(s, program);
@@ -489,13 +484,8 @@ TEST(Smoke, AnOverlongAddressIsNotOpened) {
     const std::wstring exe = env(L"LUMIVALE_EXE");
     ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
     const fs::path root = scratch(L"lumivale-overlong-");
-    const fs::path program = root / L"program";
-    fs::create_directories(program);
-    fs::create_directories(root / L"appdata");
-    fs::copy_file(exe, program / L"lumivale.exe", fs::copy_options::overwrite_existing);
-    std::ofstream(program / L"words.json", std::ios::binary)
-        << R"({"words":[{"word":"語彙","url":"https://)" << std::string(100'000, 'a') << R"("}]})";
-    ::SetEnvironmentVariableW(L"APPDATA", (root / L"appdata").c_str());
+    const fs::path program = copy_program(
+        root, exe, R"({"words":[{"word":"語彙","url":"https://)" + std::string(100'000, 'a') + R"("}]})");
     {
         Started s;
         start(s, program);

@@ -20,10 +20,7 @@ failures=()
 fail() { echo "FAIL: $*"; failures+=("$*"); }
 die() { echo "FAIL: $*"; exit 1; }
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+private_home "$work"
 
 wm_pid=
 pid=
