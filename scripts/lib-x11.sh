@@ -18,6 +18,21 @@ tray_icons() {
 # tray_icon_shown: succeeds once such a window is docked.
 tray_icon_shown() { [ -n "$(tray_icons)" ]; }
 
+# visible_tops: every mapped top-level window, one a line, sorted.
+visible_tops() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort || true; }
+
+# menu_opened_since BEFORE: succeeds when a window at least 100 pixels tall,
+# a menu, has been mapped since BEFORE (what visible_tops listed then); its
+# geometry is left in X, Y, WIDTH and HEIGHT.
+menu_opened_since() {
+  local m
+  for m in $(comm -13 <(echo "$1") <(visible_tops)); do
+    eval "$(xdotool getwindowgeometry --shell "$m" 2>/dev/null)" || continue
+    [ "$HEIGHT" -ge 100 ] && return 0
+  done
+  return 1
+}
+
 # start_two_monitor_xorg DIR: a private Xorg server with the dummy driver
 # (its configuration and log in DIR) whose two RandR outputs stand side by
 # side, DUMMY0 (1920x1080, primary) at the origin and DUMMY1 (1920x1080) right

@@ -68,16 +68,8 @@ ix=$((ix + ${size%x*} / 2)) iy=$((iy + ${size#*x} / 2))
 eval "$(xdotool getwindowgeometry --shell "$word")"
 echo "word window ${WIDTH}x${HEIGHT} at $X,$Y; tray icon at $ix,$iy"
 
-# Every mapped top-level window, for spotting the menu when it opens.
-visible_tops() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort || true; }
-menu_open() {
-  local m
-  for m in $(comm -13 <(echo "$before") <(visible_tops)); do
-    eval "$(xdotool getwindowgeometry --shell "$m" 2>/dev/null)" || continue
-    [ "$HEIGHT" -ge 100 ] && return 0
-  done
-  return 1
-}
+# A menu opened since the list taken before the click.
+menu_open() { menu_opened_since "$before"; }
 menu_closed() { ! menu_open; }
 # click_and_escape BUTTON: the button on the tray icon opens the menu,
 # Escape closes it.

@@ -138,8 +138,6 @@ registered() {
 }
 icon_there() { [ -n "$(tray_icon)" ]; }
 
-# Every mapped top-level window, for spotting the menu when it opens.
-visible_tops() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort || true; }
 # menu_from_icon NAME [BUTTON]: a click (right by default) on the tray icon
 # opens the menu (a new window at least 100 pixels high), at the icon: no
 # more than 48 pixels from it.
@@ -162,14 +160,8 @@ menu_from_icon() {
     fail "$1: the $side click on the tray icon at $ix,$iy opened no menu"
   fi
 }
-menu_open() {
-  local m
-  for m in $(comm -13 <(echo "$menu_before") <(visible_tops)); do
-    eval "$(xdotool getwindowgeometry --shell "$m" 2>/dev/null)" || continue
-    [ "$HEIGHT" -ge 100 ] && return 0
-  done
-  return 1
-}
+# A menu opened since the list taken before the click.
+menu_open() { menu_opened_since "$menu_before"; }
 menu_closed() { ! menu_open; }
 # back_in_view NAME WHERE: the word window is in view within a second, at
 # WHERE, and has not taken the focus.
