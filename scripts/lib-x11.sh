@@ -18,6 +18,15 @@ tray_icons() {
 # tray_icon_shown: succeeds once such a window is docked.
 tray_icon_shown() { [ -n "$(tray_icons)" ]; }
 
+# managed_window_of PID: the window manager's client window of process PID
+# (from _NET_CLIENT_LIST and _NET_WM_PID); nothing while there is none.
+managed_window_of() {
+  local w
+  for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed 's/.*# //; s/,//g'); do
+    xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $1\$" && { echo "$w"; return; }
+  done
+}
+
 # visible_tops: every mapped top-level window, one a line, sorted.
 visible_tops() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort || true; }
 

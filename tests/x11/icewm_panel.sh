@@ -53,12 +53,7 @@ echo '{"intervalSeconds": 120, "openAtLogin": false, "displayMode": "taskbar"}' 
 APPDATA="$work/appdata" "$work/program/lumivale" >"$work/program.log" 2>&1 &
 pid=$!
 
-word_window() {
-  local w
-  for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed 's/.*# //; s/,//g'); do
-    xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" && { echo "$w"; return; }
-  done
-}
+word_window() { managed_window_of "$pid"; }
 word_shown() { word=$(word_window) && [ -n "$word" ] && "$probe" shown "$word" 0 >/dev/null 2>&1; }
 wait_for 30 word_shown || die "the word window did not show"
 icon_there() { [ -n "$(tray_icons '("icewm" "TaskBar")')" ]; }

@@ -101,12 +101,7 @@ start_program() {
   pid=$!
 }
 # word_window: the program's managed window.
-word_window() {
-  local w
-  for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed 's/.*# //; s/,//g'); do
-    xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" && { echo "$w"; return; }
-  done
-}
+word_window() { managed_window_of "$pid"; }
 geometry() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/^ *\(Position\|Geometry\): \([^ ]*\).*/\2/p' | tr '\n' ' '; }
 
 # tray_icon: "X Y" of the centre of the program's tray icon. An X icon is a

@@ -88,12 +88,7 @@ start_program() {
 at_exit 'for p in "${pids[@]}"; do stop_process "$p"; done'
 # word_window MODE: the word window of that program, the one managed window
 # of its process (its tray icon is embedded in the panel instead).
-word_window() {
-  local w
-  for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed 's/.*# //; s/,//g'); do
-    xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= ${pids[$1]}\$" && { echo "$w"; return; }
-  done
-}
+word_window() { managed_window_of "${pids[$1]}"; }
 
 half() { local n=$1; if [ "$n" -ge 0 ]; then echo $((n / 2)); else echo $((-((-n + 1) / 2))); fi; }
 max() { echo $(($1 > $2 ? $1 : $2)); }
