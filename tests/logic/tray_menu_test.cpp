@@ -256,16 +256,16 @@ TEST_F(TraySyncWithIcon, SyncMenuSetsTheMenuAlone) {
     EXPECT_TRUE(find(icon->menu, "ログイン時に開く").is_default);
 }
 
-TEST_F(TraySyncWithIcon, ChangingTheIntervalRebuildsNothing) {
+TEST_F(TraySyncWithIcon, ChangingTheIntervalMarksItAtOnce) {
     start(R"([{"word": "語彙", "url": "https://u/1"}])");
     tray->_sync_ui();
     find(*find(icon->menu, "表示間隔").submenu, "60 秒").action();
     h.fake.ui.run_pending();
-    EXPECT_EQ(icon->menus_set, 1);
-    EXPECT_TRUE(find(*find(icon->menu, "表示間隔").submenu, "30 秒").is_default);
-    tray->pick_next();  // the next word change rebuilds it
-    h.fake.ui.run_pending();
-    EXPECT_TRUE(find(*find(icon->menu, "表示間隔").submenu, "60 秒").is_default);
+    // The menu alone is rebuilt, without waiting for the next word.
+    EXPECT_EQ(icon->menus_set, 2);
+    EXPECT_EQ(icon->titles_set, 1);
+    const Menu& intervals = *find(icon->menu, "表示間隔").submenu;
+    for (const MenuItem& item : intervals.items) EXPECT_EQ(item.is_default, item.label == "60 秒") << item.label;
 }
 
 // Records whether _ui_lock is held while the icon is changed; may fail on a picture.
