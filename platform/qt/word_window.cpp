@@ -1,5 +1,8 @@
 #include "platform/qt/word_window.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -79,8 +82,10 @@ private:
 
 // Puts the window back on top when a window that overlaps it, such as a
 // panel raised by a click, comes to stand above it, between placements.
-// At most a few times in a short while: another window that also raises
-// itself when covered would otherwise trade places with it for ever.
+// Within the raise budget: another window that also raises itself when
+// covered would otherwise trade places with it for ever. A raise the budget
+// refuses is tried once more when the budget comes back, so that a burst of
+// clicks never leaves the word buried.
 class RaiseWatch final : public QAbstractNativeEventFilter {
 public:
     RaiseWatch(xcb_connection_t* c, QWidget* window)
@@ -88,9 +93,11 @@ public:
         // A burst of restacks, one look at the stacking order.
         check_.setSingleShot(true);
         check_.setInterval(0);
-        QObject::connect(&check_, &QTimer::timeout, &check_, [this] {
-            if (window_ && watch_.covered() && budget_.try_raise(RaiseBudget::Clock::now())) watch_.raise();
-        });
+        QObject::connect(&check_, &QTimer::timeout, &check_, [this] { look(); });
+        // Armed only by a refused raise, and fires once.
+        retry_.setSingleShot(true);
+        retry_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { look(); });
         if (auto* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
     }
     ~RaiseWatch() override {
@@ -104,14 +111,27 @@ public:
         return false;  // Qt handles it as before
     }
 
-    // A new placement raises the window itself, and may raise it again.
-    void placed() { budget_.reset(); }
-
 private:
+    void look() {
+        if (!window_ || !watch_.covered()) return;
+        const auto now = RaiseBudget::Clock::now();
+        if (budget_.try_raise(now)) {
+            retry_.stop();
+            watch_.raise();
+            return;
+        }
+        if (const auto at = budget_.refilled_at()) {
+            // Rounded up: a look a moment early would only be refused again.
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*at - now) + std::chrono::milliseconds(1);
+            retry_.start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, wait.count())));
+        }
+    }
+
     QPointer<QWidget> window_;
     x11::StackingWatch watch_;
     RaiseBudget budget_;
     QTimer check_;
+    QTimer retry_;
 };
 
 class QtWordWindow final : public WordWindow {
@@ -187,9 +207,9 @@ public:
             if (c) raise_watch_ = std::make_unique<RaiseWatch>(c, window_);
         }
         // Back to the top of its layer at every placement, and between
-        // placements whenever a window is raised over it.
+        // placements whenever a window is raised over it (within the raise
+        // budget, which a placement leaves as it is: a contest goes on).
         window_->raise();
-        if (raise_watch_) raise_watch_->placed();
     }
 
 private:
