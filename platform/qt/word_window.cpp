@@ -5,11 +5,13 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -134,13 +136,47 @@ private:
     QTimer retry_;
 };
 
+// Puts the window back where it was placed when the window manager moves it
+// right after a placement. Openbox keeps a window that grows downwards with
+// its top edge in place inside the room the panels leave: a word a pixel
+// taller than the last, centred on the panel, went above it until the next
+// word. A move alone it leaves be. Once a placement, so that a window
+// manager that insists has the last word.
+class PlacementKeeper final : public QObject {
+public:
+    explicit PlacementKeeper(QWidget* window) : window_(window) { window->installEventFilter(this); }
+
+    void placed(const QRect& asked) {
+        asked_ = asked;
+        may_correct_ = true;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && may_correct_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            window_->geometry() != asked_) {
+            may_correct_ = false;
+            // After the window system's notice has been handled whole.
+            QTimer::singleShot(0, this, [this] {
+                if (window_ && window_->geometry() != asked_) window_->setGeometry(asked_);
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QRect asked_;
+    bool may_correct_ = false;
+};
+
 class QtWordWindow final : public WordWindow {
 public:
     QtWordWindow(QWidget* root, RightPressExtra right_press_extra)
         // A window of its own although its owner stays hidden; Qt::Tool keeps
         // it out of the task list and the window switcher.
         : window_(new QWidget(root, Qt::Tool | Qt::WindowDoesNotAcceptFocus)),
-          right_press_extra_(std::move(right_press_extra)) {
+          right_press_extra_(std::move(right_press_extra)),
+          keeper_(window_) {
         window_->setAttribute(Qt::WA_ShowWithoutActivating);
         window_->setFocusPolicy(Qt::NoFocus);
         window_->setWindowTitle(QStringLiteral("Lumivale"));
@@ -194,6 +230,7 @@ public:
     void place(int x, int y, Size size) override {
         if (!window_) return;
         // One geometry change: the window is sized and moved together.
+        keeper_.placed(QRect(x, y, size.width, size.height));
         window_->setGeometry(x, y, size.width, size.height);
         if (!window_->isVisible()) {
             xcb_connection_t* c = x11_connection();
@@ -215,6 +252,7 @@ public:
 private:
     QPointer<QWidget> window_;
     RightPressExtra right_press_extra_;
+    PlacementKeeper keeper_;
     std::unique_ptr<QtTextLabel> label_;
     std::unique_ptr<RaiseWatch> raise_watch_;
 };
