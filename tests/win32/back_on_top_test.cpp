@@ -260,7 +260,7 @@ TEST_F(CoveredWordWindow, DoesNotFightAWindowThatRaisesItselfInTurn) {
                 raises, SelfRaiser::raises, cpu);
     RecordProperty("word_window_raises", raises);
     RecordProperty("cpu_ms_over_5s", static_cast<int>(cpu * 1000));
-    EXPECT_GE(raises, 1) << "the word window never answered the cover";
+    EXPECT_GT(raises, RaiseBudget::kMaxRaises) << "the raise budget never came back";
     EXPECT_LE(raises, RaiseBudget::kMaxRaises + 2);
     EXPECT_EQ(::WindowFromPoint(centre_of(hwnd)), SelfRaiser::top);
 
