@@ -17,20 +17,11 @@ scratch_dir work
 die() { echo "FAIL: $*"; exit 1; }
 private_home "$work"
 
-bus_pid= wm_pid= panel_pid= pid=
-at_exit 'stop_process "$bus_pid"'
-at_exit 'stop_process "$wm_pid"'
+start_session_bus "$work" || exit 1
+start_openbox "$work" || exit 1
+panel_pid= pid=
 at_exit 'stop_process "$panel_pid"'
 at_exit 'stop_process "$pid"'
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
-bus_pid=$!
-wait_for 10 test -s "$work/bus" || die "no session bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-
-openbox --startup "touch $(printf %q "$work/wm-started")" >/dev/null 2>&1 &
-wm_pid=$!
-wait_for 20 test -e "$work/wm-started" || die "openbox did not come up"
 
 # Its packaged layout lies in /usr/share/lxqt, which an LXQt session adds
 # to the configuration folders.
@@ -45,11 +36,7 @@ panel_rect() {
   return 1
 }
 wait_for 30 panel_rect >/dev/null || { tail -20 "$work/panel.log"; die "lxqt-panel did not come up"; }
-watcher_up() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q 'boolean true'
-}
-wait_for 30 watcher_up || { cat "$work/panel.log"; die "lxqt-panel's notification area did not take the D-Bus watcher's name"; }
+wait_for 30 sni_watcher_up || { tail -20 "$work/panel.log"; die "lxqt-panel's notification area did not take the D-Bus watcher's name"; }
 panel=$(panel_rect)
 echo "lxqt-panel $(dpkg-query -W -f='${Version}' lxqt-panel): panel at $panel (x y width height)"
 
@@ -70,12 +57,7 @@ pid=$!
 word=
 word_window() { word=$(managed_window_of "$pid") && [ -n "$word" ]; }
 wait_for 30 word_window || die "the word window did not show"
-registered() {
-  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
-    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
-    string:RegisteredStatusNotifierItems 2>/dev/null | grep -q string
-}
-wait_for 30 registered || die "the program's item did not register with lxqt-panel's watcher"
+wait_for 30 sni_registered || die "the program's item did not register with lxqt-panel's watcher"
 
 /usr/bin/python3 "$here/word_changes.py" "$word" "$panel" "${CHANGES:-40}"
 echo "ok: lxqt-panel"

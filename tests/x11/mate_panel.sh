@@ -14,29 +14,15 @@ scratch_dir work
 die() { echo "FAIL: $*"; exit 1; }
 private_home "$work"
 
-bus_pid= wm_pid= panel_pid= pid=
-at_exit 'stop_process "$bus_pid"'
-at_exit 'stop_process "$wm_pid"'
+start_session_bus "$work" || exit 1
+start_openbox "$work" || exit 1
+panel_pid= pid=
 at_exit 'stop_process "$panel_pid"'
 at_exit 'stop_process "$pid"'
-# The panel's applets and its settings store are started by this bus.
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
-bus_pid=$!
-wait_for 10 test -s "$work/bus" || die "no session bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-
-openbox --startup "touch $(printf %q "$work/wm-started")" >/dev/null 2>&1 &
-wm_pid=$!
-wait_for 20 test -e "$work/wm-started" || die "openbox did not come up"
 
 mate-panel >"$work/panel.log" 2>&1 &
 panel_pid=$!
-watcher_up() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q 'boolean true'
-}
-wait_for 30 watcher_up || { tail -20 "$work/panel.log"; die "mate-panel's notification area did not take the D-Bus watcher's name"; }
+wait_for 30 sni_watcher_up || { tail -20 "$work/panel.log"; die "mate-panel's notification area did not take the D-Bus watcher's name"; }
 
 mkdir -p "$work/program" "$work/appdata"
 cp "$program" "$work/program/lumivale"
@@ -56,12 +42,7 @@ icon_there() {
   done
   return 1
 }
-registered() {
-  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
-    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
-    string:RegisteredStatusNotifierItems 2>/dev/null | grep -q string
-}
-wait_for 30 registered || die "the program's item did not register with mate-panel's watcher"
+wait_for 30 sni_registered || die "the program's item did not register with mate-panel's watcher"
 wait_for 30 icon_there || die "no tray icon in mate-panel's notification area"
 read -r ix iy <<<"$icon"
 echo "mate-panel $(dpkg-query -W -f='${Version}' mate-panel): the program's icon at $ix,$iy"

@@ -35,26 +35,14 @@ if [ "$panel" = xfce4-panel ]; then
   cp /etc/xdg/xfce4/panel/default.xml "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
 fi
 
-# A session bus of its own, started after the home is set: the services it
-# starts on demand (the panel's settings store) live there too.
-bus_pid=
-wm_pid=
+# A session bus of its own (the panel's settings store lives there), and
+# openbox.
+start_session_bus "$work" || exit 1
+start_openbox "$work" || exit 1
 panel_pid=
 pid=
-at_exit 'stop_process "$bus_pid"'
-at_exit 'stop_process "$wm_pid"'
 at_exit 'stop_process "$panel_pid"'
 at_exit 'stop_process "$pid"'
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
-bus_pid=$!
-wait_for 10 test -s "$work/bus" || die "no session bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-
-# Once openbox has finished starting, it manages every new window.
-openbox --startup "touch $(printf %q "$work/wm-started")" >/dev/null 2>&1 &
-wm_pid=$!
-wait_for 20 test -e "$work/wm-started" || die "openbox did not come up"
 
 "$panel" >"$work/panel.log" 2>&1 &
 panel_pid=$!
@@ -79,11 +67,7 @@ if [ "$panel" = xfce4-panel ]; then
   # Its notification area takes D-Bus items: the program uses it once the
   # watcher is there.
   tray=dbus
-  watcher_up() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-      string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q 'boolean true'
-  }
-  wait_for 30 watcher_up || die "$panel's notification area did not take the D-Bus watcher's name"
+  wait_for 30 sni_watcher_up || die "$panel's notification area did not take the D-Bus watcher's name"
 fi
 
 mkdir -p "$work/program"
@@ -119,18 +103,13 @@ tray_icon() {
     for w in $(xdotool search --onlyvisible --classname wrapper-2.0 2>/dev/null); do
       p=$(xprop -id "$w" _NET_WM_PID 2>/dev/null | sed -n 's/.* = //p')
       [ -n "$p" ] && tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q libsystray || continue
-      registered || return 1
+      sni_registered || return 1
       eval "$(xdotool getwindowgeometry --shell "$w")"
       echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
       return 0
     done
     return 1
   fi
-}
-registered() {
-  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
-    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
-    string:RegisteredStatusNotifierItems 2>/dev/null | grep -q string
 }
 icon_there() { [ -n "$(tray_icon)" ]; }
 
