@@ -23,8 +23,10 @@ public:
     // The pauses of a contest, after the first raise the refill allows.
     static constexpr std::chrono::milliseconds kFirstPause{4000};
     static constexpr std::chrono::milliseconds kLongestPause{30000};
-    // A raise that nothing undid for this long ends the contest.
-    static constexpr std::chrono::milliseconds kCalm{10000};
+    // A raise that nothing undid for this long ends the contest: a window
+    // that raises itself when covered does so at once, while a panel raised
+    // by a click, or started, covers the word once.
+    static constexpr std::chrono::milliseconds kCalm{2000};
 
     // True when one more raise may happen at `now`, and counts it.
     bool try_raise(Clock::time_point now) {

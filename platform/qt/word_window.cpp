@@ -117,23 +117,36 @@ private:
     void look() {
         if (!window_ || !watch_.covered()) return;
         const auto now = RaiseBudget::Clock::now();
+        // The window manager restacks a managed window in its own time: until
+        // our last raise has had its moment, the window still looks covered,
+        // and those looks are one with it, not raises of their own.
+        if (now < settled_) {
+            retry_.start(milliseconds_until(settled_, now));
+            return;
+        }
         if (budget_.try_raise(now)) {
+            settled_ = now + kSettle;
             retry_.stop();
             watch_.raise();
             return;
         }
-        if (const auto at = budget_.refilled_at()) {
-            // Rounded up: a look a moment early would only be refused again.
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*at - now) + std::chrono::milliseconds(1);
-            retry_.start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, wait.count())));
-        }
+        if (const auto at = budget_.refilled_at()) retry_.start(milliseconds_until(*at, now));
     }
+
+    // Rounded up: a look a moment early would only be put off again.
+    static int milliseconds_until(RaiseBudget::Clock::time_point at, RaiseBudget::Clock::time_point now) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - now) + std::chrono::milliseconds(1);
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, wait.count()));
+    }
+
+    static constexpr std::chrono::milliseconds kSettle{100};
 
     QPointer<QWidget> window_;
     x11::StackingWatch watch_;
     RaiseBudget budget_;
     QTimer check_;
     QTimer retry_;
+    RaiseBudget::Clock::time_point settled_{};
 };
 
 // Puts the window back where it was placed when the window manager moves it

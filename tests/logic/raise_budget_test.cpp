@@ -31,6 +31,18 @@ TEST(RaiseBudget, ABurstIsSpentAndComesBack) {
     for (int i = 0; i < RaiseBudget::kMaxRaises; ++i) EXPECT_TRUE(budget.try_raise(later + i * 200ms)) << i;
 }
 
+// Windows that cover the word once each, a few seconds apart (panels that
+// start, move or are clicked), are each answered at once, also right after a
+// burst has been spent.
+TEST(RaiseBudget, CoversOneAtATimeAreAnsweredAtOnce) {
+    RaiseBudget budget;
+    for (int i = 0; i <= RaiseBudget::kMaxRaises; ++i) budget.try_raise(t0 + i * 100ms);
+    ASSERT_TRUE(budget.refilled_at());
+    auto t = *budget.refilled_at();
+    ASSERT_TRUE(budget.try_raise(t));
+    for (int i = 1; i <= 10; ++i) EXPECT_TRUE(budget.try_raise(t + i * 3s)) << i;
+}
+
 // A window that raises itself whenever it is covered: each raise the budget
 // allows is undone at once, and the caller looks again when it comes back.
 TEST(RaiseBudget, AContestGetsAFewRaisesAMinute) {
