@@ -6,7 +6,9 @@ namespace lumivale {
 
 namespace {
 
-bool inside(const ScreenRect& r, MenuPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool inside(const ScreenRect& r, MenuPoint p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 }  // namespace
 

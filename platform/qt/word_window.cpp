@@ -165,8 +165,8 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && may_correct_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-            window_->geometry() != asked_) {
+        if (watched == window_ && may_correct_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize) && window_->geometry() != asked_) {
             may_correct_ = false;
             // After the window system's notice has been handled whole.
             QTimer::singleShot(0, this, [this] {
@@ -188,8 +188,7 @@ public:
         // A window of its own although its owner stays hidden; Qt::Tool keeps
         // it out of the task list and the window switcher.
         : window_(new QWidget(root, Qt::Tool | Qt::WindowDoesNotAcceptFocus)),
-          right_press_extra_(std::move(right_press_extra)),
-          keeper_(window_) {
+          right_press_extra_(std::move(right_press_extra)), keeper_(window_) {
         window_->setAttribute(Qt::WA_ShowWithoutActivating);
         window_->setFocusPolicy(Qt::NoFocus);
         window_->setWindowTitle(QStringLiteral("Lumivale"));

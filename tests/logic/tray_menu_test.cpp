@@ -379,11 +379,11 @@ TEST(MenuOrigin, AtTheHostsPointOnlyOnAPanelNearThePointer) {
         MenuPoint opened;
     } cases[] = {
         {{1840, 20}, {1840, 20}},  // on the bar, beside the pointer: the host's point
-        {{0, 25}, pointer},         // on the bar but at its far end
-        {{0, 0}, pointer},          // no point at all
-        {{1850, 40}, pointer},      // near, but below the bar
-        {{1850, 1079}, pointer},    // the other end of the screen
-        {{-5000, 12}, pointer},     // off every monitor
+        {{0, 25}, pointer},        // on the bar but at its far end
+        {{0, 0}, pointer},         // no point at all
+        {{1850, 40}, pointer},     // near, but below the bar
+        {{1850, 1079}, pointer},   // the other end of the screen
+        {{-5000, 12}, pointer},    // off every monitor
     };
     for (const Case& c : cases) {
         const MenuPoint got = menu_origin(c.asked, pointer, monitor, below_top_bar);

@@ -105,8 +105,8 @@ int stays(xcb_connection_t* c, const xcb_screen_t* s, xcb_window_t w, int ms) {
     do {
         double share = 0;
         if (!rect_of(c, s->root, w, r) || (share = background_share(c, s, r)) < 0.5) {
-            std::fprintf(stderr, "window 0x%x at %d,%d %dx%d covered again (%.0f%% of its pixels shown)\n", w, r.x, r.y,
-                         r.w, r.h, share * 100);
+            std::fprintf(stderr, "window 0x%x at %d,%d %dx%d covered again (%.0f%% of its pixels shown)\n", w, r.x,
+                         r.y, r.w, r.h, share * 100);
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
