@@ -219,12 +219,16 @@ class PictureIconEngine final : public QIconEngine {
 public:
     explicit PictureIconEngine(QList<QImage> images) : images_(std::move(images)) {}
 
+    // A square at the middle of the rect: an X notification area may give
+    // the icon a window taller than wide.
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(rect.width(), rect.height());
+        const QRect square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QImage& image = for_side(qRound(std::max(rect.width(), rect.height()) * ratio));
+        const QImage& image = for_side(qRound(side * ratio));
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawImage(rect, image);
+        painter->drawImage(square, image);
         painter->restore();
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QTest>
@@ -349,6 +350,39 @@ TEST(QtTray, OnScreenEmbedsOpensRunsOnTheTrayThreadAndStops) {
     next->trigger();  // too late: nothing runs any more
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran());
+}
+
+// The notification area shows the picture drawn for the size of its icon
+// window, not another one scaled; the factory says that size, so that the
+// next picture is drawn at it too.
+TEST(QtTray, OnScreenTheAreaShowsThePictureOfItsSize) {
+    // Each side its own colour: what is on screen tells which one is shown.
+    auto colour = [](int side) { return Rgba{static_cast<std::uint8_t>(side * 3), 40, static_cast<std::uint8_t>(255 - side), 255}; };
+    IconPictures pictures;
+    for (int side : ICON_SIDES) pictures.pictures.emplace_back(side, side, colour(side));
+    QtTrayFactory factory;
+    auto icon = factory.create("Lumivale", pictures, "Lumivale — 語彙", Menu{});
+    EXPECT_TRUE(factory.picture_sides().empty());  // not shown yet
+    icon->run_detached();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return embedded_in_tray(icon_window()); }, 30000));
+    QRect on_screen;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(on_screen = screen_geometry(icon_window())).isEmpty(); }, 20000));
+    const int side = std::min(on_screen.width(), on_screen.height());
+    EXPECT_EQ(factory.picture_sides(), std::vector<int>{side});
+    const Picture* expected = pictures.for_side(side);
+    ASSERT_NE(expected, nullptr);
+    const Rgba want = expected->at(0, 0);
+    auto centre = [&] {
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, on_screen.center().x(), on_screen.center().y(), 1, 1)
+                                .toImage();
+        const QRgb c = shot.pixel(0, 0);
+        return Rgba{static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+                    static_cast<std::uint8_t>(qBlue(c)), 255};
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre() == want; }, 20000))
+        << "side " << side << ": shows " << int(centre().r) << "," << int(centre().g) << "," << int(centre().b);
+    icon->stop();
 }
 
 }  // namespace
