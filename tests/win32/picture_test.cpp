@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -171,4 +173,109 @@ TEST(TextRenderer, DrawsWhereItMeasuresIncludingAtAHalfPixel) {
     EXPECT_NE(half, p);
     EXPECT_NEAR(ink_of(half).left, 10, 1);
     EXPECT_EQ(renderer.measure(*font, "   "), InkBox{});
+}
+
+// ---- the picture at the sides the shell shows it
+
+namespace {
+
+// The 64 px picture as a shell that shrinks it shows it at `side`: each
+// pixel the average of the part of the big one it covers.
+Picture shrunk(const Picture& big, int side) {
+    Picture out(side, side, Rgba{});
+    const double f = double(big.width) / side;
+    for (int ty = 0; ty < side; ++ty)
+        for (int tx = 0; tx < side; ++tx) {
+            double sum[3] = {}, weight = 0;
+            for (int y = int(ty * f); y < std::min(big.height, int(std::ceil((ty + 1) * f))); ++y)
+                for (int x = int(tx * f); x < std::min(big.width, int(std::ceil((tx + 1) * f))); ++x) {
+                    const double wx = std::min(x + 1.0, (tx + 1) * f) - std::max(double(x), tx * f);
+                    const double wy = std::min(y + 1.0, (ty + 1) * f) - std::max(double(y), ty * f);
+                    const double w = wx * wy;
+                    const Rgba c = big.at(x, y);
+                    sum[0] += c.r * w, sum[1] += c.g * w, sum[2] += c.b * w, weight += w;
+                }
+            out.set(tx, ty, Rgba{std::uint8_t(std::lround(sum[0] / weight)), std::uint8_t(std::lround(sum[1] / weight)),
+                                 std::uint8_t(std::lround(sum[2] / weight)), 255});
+        }
+    return out;
+}
+
+// Of the rows and columns with ink, the share where the ink meets the
+// background in a strong edge: two neighbours that differ by at least
+// `edge_share` of the contrast of ink and background.
+double crisp_share(const Picture& p, double edge_share = 0.8) {
+    auto level = [&](int x, int y) {
+        const Rgba c = p.at(x, y);
+        return (c.r + c.g + c.b) / 3.0;
+    };
+    const double contrast = (245 + 230 + 200) / 3.0 - (32 + 32 + 36) / 3.0;
+    int lines = 0, strong = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < p.width; ++i) {
+            bool ink = false, edge = false;
+            for (int j = 0; j < p.width; ++j) {
+                const int x = pass ? j : i, y = pass ? i : j;
+                ink = ink || p.at(x, y) != BACKGROUND;
+                if (j > 0) {
+                    const double step = pass ? level(x, y) - level(x - 1, y) : level(x, y) - level(x, y - 1);
+                    edge = edge || std::abs(step) >= contrast * edge_share;
+                }
+            }
+            lines += ink;
+            strong += ink && edge;
+        }
+    return lines ? double(strong) / lines : 0.0;
+}
+
+}  // namespace
+
+TEST(Picture, AtSixteenTwentyTwoAndTwentyFourDrawnThereLargeAndCrisp) {
+    win32::GdiplusTextRenderer renderer;
+    for (const char* word : {"語彙力", "推敲", "籟錦"}) {
+        const IconPictures set = make_icon_pictures(renderer, word);
+        ASSERT_EQ(*set.for_side(64), make_icon(renderer, word));
+        for (int side : {16, 22, 24}) {
+            SCOPED_TRACE(std::string(word) + " at " + std::to_string(side));
+            const Picture* p = set.for_side(side);
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(p->width, side);
+            ASSERT_EQ(p->height, side);
+            for (std::size_t i = 3; i < p->rgba.size(); i += 4) ASSERT_EQ(p->rgba[i], 255);
+            const Picture small = shrunk(*set.for_side(64), side);
+            EXPECT_NE(*p, small);
+            const InkBox ink = ink_of(*p);
+            ASSERT_LT(ink.left, ink.right) << "no ink drawn";
+            EXPECT_GE(ink.right - ink.left, 0.8 * side);
+            EXPECT_GE(ink.bottom - ink.top, 0.35 * side);
+            EXPECT_LE(std::abs((ink.left + ink.right) - side), 2) << ink.left << ".." << ink.right;
+            EXPECT_LE(std::abs((ink.top + ink.bottom) - side), 2) << ink.top << ".." << ink.bottom;
+            // Grid-fitted for the side: most lines of ink have a strong edge,
+            // and many a full one, which the shrunk picture hardly has.
+            const double crisp = crisp_share(*p), blurred = crisp_share(small);
+            std::printf("%s at %d: full edges in %.2f of the lines (shrunk %.2f), strong in %.2f (%.2f)\n", word,
+                        side, crisp, blurred, crisp_share(*p, 0.5), crisp_share(small, 0.5));
+            EXPECT_GE(crisp_share(*p, 0.5), 0.75);
+            EXPECT_GE(crisp, 0.4);
+            EXPECT_GT(crisp, blurred + 0.3);
+        }
+    }
+}
+
+TEST(TextRenderer, HintedFontDrawnWhereMeasuredAtWholePixels) {
+    win32::GdiplusTextRenderer renderer;
+    for (bool family : {true, false}) {
+        const auto font = family ? renderer.find_hinted("Yu Gothic UI", 11) : renderer.default_font_hinted(11);
+        if (!font) continue;  // no such family here
+        const InkBox box = renderer.measure(*font, "語g");
+        ASSERT_LT(box.left, box.right);
+        Picture p(40, 40, BACKGROUND);
+        renderer.draw(p, *font, "語g", 5.0, 7.0, Rgba{245, 230, 200, 255});
+        const InkBox drawn = ink_of(p);
+        EXPECT_EQ(drawn.left, box.left + 5);
+        EXPECT_EQ(drawn.right, box.right + 5);
+        EXPECT_EQ(drawn.top, box.top + 7);
+        EXPECT_EQ(drawn.bottom, box.bottom + 7);
+    }
+    EXPECT_EQ(renderer.find_hinted("No Such Family Anywhere", 11), nullptr);
 }
