@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/win32/text_renderer.h"
+#include "tests/support/picture_checks.h"
 #include "tests/win32/test_access.h"
 #include "tray/icon.h"
 
@@ -179,53 +180,10 @@ TEST(TextRenderer, DrawsWhereItMeasuresIncludingAtAHalfPixel) {
 
 namespace {
 
-// The 64 px picture as a shell that shrinks it shows it at `side`: each
-// pixel the average of the part of the big one it covers.
-Picture shrunk(const Picture& big, int side) {
-    Picture out(side, side, Rgba{});
-    const double f = double(big.width) / side;
-    for (int ty = 0; ty < side; ++ty)
-        for (int tx = 0; tx < side; ++tx) {
-            double sum[3] = {}, weight = 0;
-            for (int y = int(ty * f); y < std::min(big.height, int(std::ceil((ty + 1) * f))); ++y)
-                for (int x = int(tx * f); x < std::min(big.width, int(std::ceil((tx + 1) * f))); ++x) {
-                    const double wx = std::min(x + 1.0, (tx + 1) * f) - std::max(double(x), tx * f);
-                    const double wy = std::min(y + 1.0, (ty + 1) * f) - std::max(double(y), ty * f);
-                    const double w = wx * wy;
-                    const Rgba c = big.at(x, y);
-                    sum[0] += c.r * w, sum[1] += c.g * w, sum[2] += c.b * w, weight += w;
-                }
-            out.set(tx, ty, Rgba{std::uint8_t(std::lround(sum[0] / weight)), std::uint8_t(std::lround(sum[1] / weight)),
-                                 std::uint8_t(std::lround(sum[2] / weight)), 255});
-        }
-    return out;
-}
+using lumivale::testing::shrunk;
 
-// Of the rows and columns with ink, the share where the ink meets the
-// background in a strong edge: two neighbours that differ by at least
-// `edge_share` of the contrast of ink and background.
 double crisp_share(const Picture& p, double edge_share = 0.8) {
-    auto level = [&](int x, int y) {
-        const Rgba c = p.at(x, y);
-        return (c.r + c.g + c.b) / 3.0;
-    };
-    const double contrast = (245 + 230 + 200) / 3.0 - (32 + 32 + 36) / 3.0;
-    int lines = 0, strong = 0;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < p.width; ++i) {
-            bool ink = false, edge = false;
-            for (int j = 0; j < p.width; ++j) {
-                const int x = pass ? j : i, y = pass ? i : j;
-                ink = ink || p.at(x, y) != BACKGROUND;
-                if (j > 0) {
-                    const double step = pass ? level(x, y) - level(x - 1, y) : level(x, y) - level(x, y - 1);
-                    edge = edge || std::abs(step) >= contrast * edge_share;
-                }
-            }
-            lines += ink;
-            strong += ink && edge;
-        }
-    return lines ? double(strong) / lines : 0.0;
+    return lumivale::testing::crisp_share(p, BACKGROUND, ICON_INK, edge_share);
 }
 
 }  // namespace

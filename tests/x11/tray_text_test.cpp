@@ -3,9 +3,8 @@
 // measured. Runs on Qt's offscreen platform; no display needed.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,6 +16,7 @@
 #include <QPainterPath>
 
 #include "platform/qt/text_renderer.h"
+#include "tests/support/picture_checks.h"
 #include "tests/x11/test_access.h"
 #include "tray/icon.h"
 
@@ -327,43 +327,10 @@ TEST_F(FontFolders, DefaultFontDrawsJapaneseNotBoxes) {
 
 // ---- the picture at the sides trays show it
 
-// The 64 px picture as a tray that shrinks it shows it at `side`.
-Picture shrunk(const Picture& big, int side) {
-    const QImage image(big.rgba.data(), big.width, big.height, big.width * 4, QImage::Format_RGBA8888);
-    const QImage small =
-        image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGBA8888);
-    Picture out(side, side, Rgba{});
-    for (int y = 0; y < side; ++y) std::memcpy(&out.rgba[static_cast<std::size_t>(y) * side * 4], small.constScanLine(y), side * 4u);
-    return out;
-}
-
-// Of the rows and columns with ink, the share where the ink meets the
-// background in a strong edge: two neighbours that differ by at least
-// `edge_share` of the contrast of ink and background (0.8: nearly all of it).
-// Hinted glyphs put their stems on whole pixels; a shrunk picture smears each
-// edge over two or three.
+// How crisp a picture's ink is: full edges (0.8 of the contrast), or
+// strong ones (0.5).
 double crisp_share(const Picture& p, double edge_share = 0.8) {
-    auto level = [&](int x, int y) {
-        const Rgba c = p.at(x, y);
-        return (c.r + c.g + c.b) / 3.0;
-    };
-    const double contrast = (245 + 230 + 200) / 3.0 - (32 + 32 + 36) / 3.0;
-    int lines = 0, strong = 0;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < p.width; ++i) {
-            bool ink = false, edge = false;
-            for (int j = 0; j < p.width; ++j) {
-                const int x = pass ? j : i, y = pass ? i : j;
-                ink = ink || !(p.at(x, y) == BACKGROUND);
-                if (j > 0) {
-                    const double step = pass ? level(x, y) - level(x - 1, y) : level(x, y) - level(x, y - 1);
-                    edge = edge || std::abs(step) >= contrast * edge_share;
-                }
-            }
-            lines += ink;
-            strong += ink && edge;
-        }
-    return lines ? double(strong) / lines : 0.0;
+    return lumivale::testing::crisp_share(p, BACKGROUND, ICON_INK, edge_share);
 }
 
 struct SideFontCase {
@@ -391,7 +358,7 @@ TEST_P(PictureAtSide, DrawnThereLargeCentredAndCrisp) {
             bool opaque = true;
             for (std::size_t i = 3; i < p->rgba.size(); i += 4) opaque = opaque && p->rgba[i] == 255;
             EXPECT_TRUE(opaque);
-            const Picture small = shrunk(*set.for_side(64), side);
+            const Picture small = lumivale::testing::shrunk(*set.for_side(64), side);
             EXPECT_NE(*p, small);
             // Both characters as large as the side allows, centred.
             const InkExtent e = ink_of(*p, BACKGROUND);
@@ -405,6 +372,10 @@ TEST_P(PictureAtSide, DrawnThereLargeCentredAndCrisp) {
             // Hinted for the side: most lines of ink have a strong edge, and
             // many a full one, which a shrunk picture, or outlines drawn at
             // that size unhinted, hardly ever have.
+            std::printf("%s %s at %d: ink %d of %d px wide (shrunk %d); full edges in %.2f of the lines "
+                        "(shrunk %.2f), strong in %.2f (%.2f)\n",
+                        GetParam().name, word.c_str(), side, e.right - e.left, side, s.right - s.left, crisp_share(*p),
+                        crisp_share(small), crisp_share(*p, 0.5), crisp_share(small, 0.5));
             EXPECT_GE(crisp_share(*p, 0.5), 0.75);
             EXPECT_GE(crisp_share(*p), 0.4);
             EXPECT_GT(crisp_share(*p), crisp_share(small) + 0.3);
