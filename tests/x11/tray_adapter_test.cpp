@@ -368,7 +368,9 @@ TEST(QtTray, OnScreenTheAreaShowsThePictureOfItsSize) {
     QRect on_screen;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(on_screen = screen_geometry(icon_window())).isEmpty(); }, 20000));
     const int side = std::min(on_screen.width(), on_screen.height());
-    EXPECT_EQ(factory.picture_sides(), std::vector<int>{side});
+    // Qt learns of the window's size from X as it comes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return factory.picture_sides() == std::vector<int>{side}; }, 20000))
+        << "side " << side;
     const Picture* expected = pictures.for_side(side);
     ASSERT_NE(expected, nullptr);
     const Rgba want = expected->at(0, 0);
