@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QEvent>
 #include <QPoint>
 #include <QRect>
 #include <QScreen>
@@ -354,7 +355,58 @@ void QtTrayIcon::set_title(const std::string& title) {
     icon_->setToolTip(tip);
 }
 
-void QtTrayIcon::set_picture(const IconPictures& pictures) { icon_->setIcon(to_icon(pictures)); }
+void QtTrayIcon::set_picture(const IconPictures& pictures) {
+    icon_->setIcon(to_icon(pictures));
+    sides_.clear();
+    for (const Picture& p : pictures.pictures) sides_.push_back(p.width);
+    watch_area();
+}
+
+void QtTrayIcon::on_picture_sides_change(std::function<void()> handler) {
+    sides_changed_ = std::move(handler);
+    check_area_side();
+}
+
+namespace {
+// Tells of each resize of the window it watches.
+class ResizeWatch final : public QObject {
+public:
+    ResizeWatch(QObject& watched, std::function<void()> resized) : QObject(&watched), resized_(std::move(resized)) {
+        watched.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) resized_();
+        return false;
+    }
+
+private:
+    std::function<void()> resized_;
+};
+}  // namespace
+
+// The window Qt gives an X notification area for the icon, made when the
+// icon is shown on one (again when a panel comes back).
+void QtTrayIcon::watch_area() {
+    if (area_window_ || on_bus_) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (QByteArray(w->metaObject()->className()) == "QSystemTrayIconSys") {
+            area_window_ = w;
+            area_watch_ = new ResizeWatch(*w, [this] { check_area_side(); });
+            break;
+        }
+    check_area_side();
+}
+
+void QtTrayIcon::check_area_side() {
+    if (stopped_) return;
+    const QRect area = area_geometry();
+    if (area.isEmpty() || !sides_changed_) return;
+    const int side = qRound(std::min(area.width(), area.height()) * qApp->devicePixelRatio());
+    // Once for each new side: the next picture is drawn there.
+    if (side == asked_side_ || std::find(sides_.begin(), sides_.end(), side) != sides_.end()) return;
+    asked_side_ = side;
+    sides_changed_();
+}
 
 void QtTrayIcon::set_menu(const Menu& menu) { pending_ = menu; }
 
@@ -384,6 +436,7 @@ void QtTrayIcon::run_detached() {
     if (stopped_) return;
     thread_->start();
     icon_->show();
+    watch_area();
     if (running_) running_->icon = this;
     // On a D-Bus tray the host opens the exported menu itself, for either
     // button, once the item says it is a menu. A host that calls Activate
@@ -405,6 +458,7 @@ void QtTrayIcon::stop() {
     stopped_ = true;
     if (running_ && running_->icon == this) running_->icon = nullptr;
     if (shown_) shown_->hide();
+    delete area_watch_;
     icon_->hide();
     thread_->end();
 }

@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/platform.h"
 
 class QMenu;
@@ -17,7 +20,6 @@ class QPoint;
 class QRect;
 class QSystemTrayIcon;
 class QTimer;
-class QWidget;
 
 namespace lumivale::qt {
 
@@ -45,6 +47,9 @@ public:
     void run_detached() override;
     void stop() override;
     bool in_notification_area() override;
+    // Called when an X notification area gives the icon a size that none of
+    // its pictures was drawn at.
+    void on_picture_sides_change(std::function<void()> handler) override;
 
     // Opens the icon's menu at `where` (global coordinates); false when it
     // has none.
@@ -77,6 +82,15 @@ private:
     int pointer_away_ = 0;           // ticks of it in a row
     bool focus_held_ = false;
     std::shared_ptr<RunningIcon> running_;
+    // The sides of the pictures the icon has; the window an X notification
+    // area holds it in, watched for its size; the side last asked for.
+    std::vector<int> sides_;
+    QPointer<QWidget> area_window_;
+    QPointer<QObject> area_watch_;
+    int asked_side_ = 0;
+    std::function<void()> sides_changed_;
+    void watch_area();
+    void check_area_side();
 };
 
 // Create on the GUI thread, with the QApplication in place.
