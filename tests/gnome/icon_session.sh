@@ -88,8 +88,8 @@ sys.exit(0 if ok else 1)
 EOF
 }
 # The icon in the top bar: the square of the picture's background colour
-# there, (32, 32, 36) at the extension's opacity of 240 over the
-# black bar: (30, 30, 34).
+# there, (32, 32, 36) at the extension's opacity of 240 over the black bar:
+# (30, 30, 34), reached once the icon has faded in.
 find_icon() {
   screenshot "$work/bar.png" || return 1
   convert "$work/bar.png" -crop 1920x32+0+0 +repage -depth 8 rgb:"$work/bar.rgb" || return 1
@@ -175,10 +175,18 @@ for word in 語彙 雪錦 籟; do
   [ -f "$work/pixmap-64.png" ] && [ -f "$work/pixmap-16.png" ] || fail "$word: the item carries no 16 and 64 px pictures"
   wait_for 30 find_icon || { cp "$work/bar.png" "$shots/gnome-icon-bar.png" 2>/dev/null; false; } ||
     fail "$word: no 16 px icon found in the top bar ($(cat "$work/icon-box" 2>/dev/null))"
-  sleep 1  # the extension fades a new icon in
-  find_icon || fail "$word: the icon left the top bar"
   read -r w h x y <"$work/icon-box"
   echo "$word: the icon stands in the top bar at $x,$y, ${w}x${h}"
+  # What the bar shows is the item's 16 px picture itself, at the
+  # extension's opacity over the black bar.
+  convert "$work/bar.png" -crop "16x16+$x+$y" +repage -depth 8 rgb:"$work/shown.rgb"
+  convert "$work/pixmap-16.png" -depth 8 rgb:"$work/drawn.rgb"
+  apart=$(/usr/bin/python3 -c '
+import sys
+shown, drawn = (open(f, "rb").read() for f in sys.argv[1:3])
+print(max(abs(a - round(b * 240 / 255)) for a, b in zip(shown, drawn)))' "$work/shown.rgb" "$work/drawn.rgb")
+  echo "$word: the bar shows the 16 px picture, each channel within $apart of it"
+  [ "$apart" -le 3 ] || fail "$word: the bar shows another picture than the 16 px one ($apart apart)"
   [ "$word" != 語彙 ] || convert "$work/bar.png" -crop "480x32+$((1920 - 480))+0" +repage "$shots/gnome-icon-bar.png"
   convert "$work/bar.png" -crop "16x16+$x+$y" +repage -filter point -resize 800% "$work/now-$word.png"
   convert "$work/pixmap-64.png" -resize 16x16 -filter point -resize 800% "$work/shrunk-$word.png"
