@@ -94,7 +94,8 @@ void LumivaleTray::_sync_ui() {
 void LumivaleTray::_sync_picture() {
     if (!icon) return;
     std::lock_guard lock(_ui_lock);
-    icon->set_picture(make_icon_pictures(platform.text, display_word(current_entry()), platform.tray.picture_sides()));
+    icon->set_picture(
+        make_icon_pictures(platform.text, display_word(current_entry()), platform.tray.picture_sides()));
 }
 
 void LumivaleTray::_sync_menu() {

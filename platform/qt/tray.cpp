@@ -10,13 +10,13 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QEvent>
 #include <QPoint>
 #include <QRect>
 #include <QScreen>
@@ -312,9 +312,10 @@ void retire(QMenu* menu) {
 
 }  // namespace
 
-QtTrayIcon::QtTrayIcon(const std::string& name, const IconPictures& picture, const std::string& title, const Menu& menu,
-                       std::shared_ptr<RunningIcon> running)
-    : icon_(std::make_unique<QSystemTrayIcon>()), thread_(std::make_shared<TrayThread>()), running_(std::move(running)) {
+QtTrayIcon::QtTrayIcon(const std::string& name, const IconPictures& picture, const std::string& title,
+                       const Menu& menu, std::shared_ptr<RunningIcon> running)
+    : icon_(std::make_unique<QSystemTrayIcon>()), thread_(std::make_shared<TrayThread>()),
+      running_(std::move(running)) {
     icon_->setObjectName(QString::fromStdString(name));
     // A D-Bus tray shows the application's name as the item's title. Set
     // before the program's first window, which takes its X class from it.

@@ -54,7 +54,9 @@ public:
 bool is_hinted(const Font& font) { return static_cast<const GdiplusFont&>(font).hinted; }
 
 const LoadedFont& as_gdiplus(const Font& font) { return *static_cast<const GdiplusFont&>(font).loaded; }
-const std::shared_ptr<const LoadedFont>& as_loaded(const Font& font) { return static_cast<const GdiplusFont&>(font).loaded; }
+const std::shared_ptr<const LoadedFont>& as_loaded(const Font& font) {
+    return static_cast<const GdiplusFont&>(font).loaded;
+}
 
 std::wstring environment(const wchar_t* name) {
     const DWORD n = ::GetEnvironmentVariableW(name, nullptr, 0);
@@ -124,7 +126,8 @@ InkBox hinted_ink(const gp::Font& font, const std::wstring& text) {
     if (scratch.LockBits(&all, gp::ImageLockModeRead, PixelFormat32bppARGB, &data) != gp::Ok) return {};
     int left = width, top = height, right = 0, bottom = 0;
     for (int y = 0; y < height; ++y) {
-        const auto* line = static_cast<const std::uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride;
+        const auto* line = static_cast<const std::uint8_t*>(data.Scan0) +
+                           static_cast<std::ptrdiff_t>(y) * data.Stride;
         for (int x = 0; x < width; ++x)
             if (line[x * 4 + 3] != 0) {
                 left = std::min(left, x);
@@ -453,8 +456,9 @@ void GdiplusTextRenderer::draw(Picture& picture, const Font& font, const std::st
         auto format = string_format();
         gp::SolidBrush brush(gp::Color(colour.a, colour.r, colour.g, colour.b));
         // Grid-fitted glyphs at whole pixels, where hinted_ink measured them.
-        const gp::PointF at = hinted ? gp::PointF(static_cast<gp::REAL>(std::floor(x)), static_cast<gp::REAL>(std::floor(y)))
-                                     : gp::PointF(static_cast<gp::REAL>(x), static_cast<gp::REAL>(y));
+        const gp::PointF at =
+            hinted ? gp::PointF(static_cast<gp::REAL>(std::floor(x)), static_cast<gp::REAL>(std::floor(y)))
+                   : gp::PointF(static_cast<gp::REAL>(x), static_cast<gp::REAL>(y));
         g.DrawString(wide.c_str(), static_cast<INT>(wide.size()), as_gdiplus(font).font.get(), at, format.get(),
                      &brush);
     }

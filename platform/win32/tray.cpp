@@ -133,7 +133,8 @@ int small_icon_side() {
     // known DLL, so it comes from System32 only.
     static const MonitorDpi monitor_dpi = [] {
         HMODULE lib = ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return lib ? reinterpret_cast<MonitorDpi>(reinterpret_cast<void (*)()>(::GetProcAddress(lib, "GetDpiForMonitor")))
+        return lib ? reinterpret_cast<MonitorDpi>(
+                         reinterpret_cast<void (*)()>(::GetProcAddress(lib, "GetDpiForMonitor")))
                    : nullptr;
     }();
     static const MetricsForDpi metrics_for_dpi = [] {

@@ -342,7 +342,10 @@ TEST(TrayRun, PictureDrawnAtTheTraysOwnSideAndAgainWhenItChanges) {
         ASSERT_NE(icon->pictures.for_side(28), nullptr);
         EXPECT_EQ(icon->pictures.for_side(28)->width, 28);
         EXPECT_EQ(icon->pictures.for_side(40)->width, 48);
-        { std::lock_guard l(h.fake.tray.lock); h.fake.tray.sides = {40}; }
+        {
+            std::lock_guard l(h.fake.tray.lock);
+            h.fake.tray.sides = {40};
+        }
         ASSERT_TRUE(icon->sides_changed);
         icon->sides_changed();  // posts the new picture
         tray.quit();

@@ -156,7 +156,7 @@ public:
     std::vector<int> picture_sides() override;
     bool fail = false;
     std::mutex lock;
-    std::vector<int> sides;  // what picture_sides() answers
+    std::vector<int> sides;        // what picture_sides() answers
     FakeTrayIcon* icon = nullptr;  // owned by the controller
 };
 

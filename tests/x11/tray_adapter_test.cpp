@@ -14,8 +14,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "platform/qt/tray.h"

@@ -372,10 +372,11 @@ TEST_P(PictureAtSide, DrawnThereLargeCentredAndCrisp) {
             // Hinted for the side: most lines of ink have a strong edge, and
             // many a full one, which a shrunk picture, or outlines drawn at
             // that size unhinted, hardly ever have.
-            std::printf("%s %s at %d: ink %d of %d px wide (shrunk %d); full edges in %.2f of the lines "
-                        "(shrunk %.2f), strong in %.2f (%.2f)\n",
-                        GetParam().name, word.c_str(), side, e.right - e.left, side, s.right - s.left, crisp_share(*p),
-                        crisp_share(small), crisp_share(*p, 0.5), crisp_share(small, 0.5));
+            std::printf(
+                "%s %s at %d: ink %d of %d px wide (shrunk %d); full edges in %.2f of the lines "
+                "(shrunk %.2f), strong in %.2f (%.2f)\n",
+                GetParam().name, word.c_str(), side, e.right - e.left, side, s.right - s.left, crisp_share(*p),
+                crisp_share(small), crisp_share(*p, 0.5), crisp_share(small, 0.5));
             EXPECT_GE(crisp_share(*p, 0.5), 0.75);
             EXPECT_GE(crisp_share(*p), 0.4);
             EXPECT_GT(crisp_share(*p), crisp_share(small) + 0.3);
