@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # GNOME Shell with the AppIndicator extension (Ubuntu's top bar), nested in a
-# virtual X display, and the program's icon in its top bar at 16 px. Saves
-# gnome-icon-bar.png (the top bar's right end) and gnome-icon-16.png: the
-# icon as the top bar shows it, enlarged 8 times (nearest neighbour), beside
-# the 64 px picture shrunk to 16 px as a host that shrinks it shows it.
-# Usage (on a private session bus, see scripts/test-gnome):
-#   LUMIVALE_GNOME_SESSION=tests/gnome/icon_session.sh scripts/test-gnome
+# virtual X display, and the program's icon in its top bar at 16 px, for
+# three words in turn. Checks that the bar shows the item's 16 px picture
+# itself, and saves gnome-icon-bar.png (the top bar's right end) and
+# gnome-icon-16.png: the icon as the bar shows it, enlarged 8 times (nearest
+# neighbour), above the 64 px picture shrunk to 16 px.
+# Usage (on a private session bus, as scripts/screenshot-gnome-icon runs it):
 #   icon_session.sh PROGRAM SCREENSHOT_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
