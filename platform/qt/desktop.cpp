@@ -14,6 +14,7 @@
 #include "platform/qt/layer_shell_path.h"
 #include "platform/qt/x11_connection.h"
 #include "platform/wayland/layer_shell.h"
+#include "platform/x11/font_dpi.h"
 #include "platform/x11/properties.h"
 #include "platform/x11/work_areas.h"
 
@@ -47,24 +48,85 @@ std::optional<ScreenAreas> QtDesktopQuery::primary_screen() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
     const ScreenRect geometry = to_rect(screen->geometry());
+    const double f = screen->devicePixelRatio();
+    const std::int32_t ox = geometry.left, oy = geometry.top;
+    const ScreenRect device{ox, oy, to_device(geometry.right, ox, f), to_device(geometry.bottom, oy, f)};
+    const auto to_qt = [&](const ScreenRect& w) {
+        return ScreenAreas{geometry, {from_device(w.left, ox, f), from_device(w.top, oy, f),
+                                      from_device(w.right, ox, f), from_device(w.bottom, oy, f)}};
+    };
+    xcb_connection_t* c = x11_connection();
     // With one monitor Qt reads the work area from the window manager's hints
     // each time they change. With several it reports each monitor whole, as
     // the one _NET_WORKAREA cannot be split among them: ask the desktop.
     if (screen->virtualSiblings().size() > 1) {
-        const double f = screen->devicePixelRatio();
-        const std::int32_t ox = geometry.left, oy = geometry.top;
-        const ScreenRect device{ox, oy, to_device(geometry.right, ox, f), to_device(geometry.bottom, oy, f)};
-        xcb_connection_t* c = x11_connection();
-        if (const std::optional<X11Desktop> desktop = c ? x11::read_desktop(c, device) : std::nullopt) {
-            const ScreenRect w = primary_work_area(*desktop);
-            return ScreenAreas{geometry, {from_device(w.left, ox, f), from_device(w.top, oy, f),
-                                          from_device(w.right, ox, f), from_device(w.bottom, oy, f)}};
+        if (const std::optional<X11Desktop> desktop = c ? x11::read_desktop(c, device) : std::nullopt)
+            return to_qt(primary_work_area(*desktop));
+    } else if (std::optional<X11Desktop> desktop = c ? x11::read_desktop(c, device) : std::nullopt) {
+        // Qt takes _NET_WORKAREA as it comes, cut to the screen. One that
+        // cannot be right counts as none: the panels' own struts decide.
+        if (desktop->work_area &&
+            !believable_work_area(*desktop->work_area, desktop->root, device,
+                                  desktop->struts ? *desktop->struts : std::vector<DockStrut>{})) {
+            desktop->work_area.reset();
+            desktop->monitor_work_areas.reset();
+            return to_qt(primary_work_area(*desktop));
         }
     }
     return ScreenAreas{geometry, to_rect(screen->availableGeometry())};
 }
 
 namespace {
+
+double current_label_scale = 1.0;
+
+// Qt's own factor for the primary screen, which a DPI it follows changes.
+double qt_factor() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+// The desktop's font DPI, watched from start: Qt took it once, when it
+// started, and does not follow the resource database. The label's scale
+// makes up the difference, so that the window comes out as a start at the
+// new DPI would draw it.
+class FontDpi final : public QAbstractNativeEventFilter {
+public:
+    FontDpi(xcb_connection_t* c, xcb_window_t root, int screen_number, std::function<void()> changed)
+        : watch_(c, root, screen_number), changed_(std::move(changed)) {
+        start_dpi_ = watch_.read().value_or(BASE_DPI);
+        start_factor_ = qt_factor();
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t" && watch_.changed(static_cast<const xcb_generic_event_t*>(message))) {
+            const double dpi = watch_.read().value_or(BASE_DPI);
+            const double now = qt_factor();
+            const double scale = now > 0 ? (dpi / start_dpi_) * (start_factor_ / now) : 1.0;
+            if (scale != current_label_scale) {
+                current_label_scale = scale;
+                changed_();
+            }
+        }
+        return false;  // Qt handles it as before
+    }
+
+private:
+    static constexpr double BASE_DPI = 96.0;  // what Qt takes without a setting
+    x11::FontDpiWatch watch_;
+    std::function<void()> changed_;
+    double start_dpi_ = BASE_DPI, start_factor_ = 1.0;
+};
+
+template <typename Filter>
+void install(QObject* context, Filter* filter) {
+    auto* app = QCoreApplication::instance();
+    app->installNativeEventFilter(filter);
+    QObject::connect(context, &QObject::destroyed, [filter] {
+        if (auto* a = QCoreApplication::instance()) a->removeNativeEventFilter(filter);
+        delete filter;
+    });
+}
 
 // Root property changes that move the panels' room without any signal of
 // Qt's: Qt reports no work area per monitor, so with several monitors a
@@ -115,14 +177,12 @@ void watch_screens(QObject* context, std::function<void()> handler) {
 
     if (xcb_connection_t* c = x11_connection()) {
         if (const xcb_screen_t* screen = x11::first_screen(c)) {
-            auto* filter = new RootWatch(c, screen->root, changed);
-            app->installNativeEventFilter(filter);
-            QObject::connect(context, &QObject::destroyed, [filter] {
-                if (auto* a = QCoreApplication::instance()) a->removeNativeEventFilter(filter);
-                delete filter;
-            });
+            install(context, new RootWatch(c, screen->root, changed));
+            install(context, new FontDpi(c, screen->root, 0, changed));
         }
     }
 }
+
+double label_scale() { return current_label_scale; }
 
 }  // namespace lumivale::qt
