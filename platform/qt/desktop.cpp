@@ -78,33 +78,39 @@ std::optional<ScreenAreas> QtDesktopQuery::primary_screen() {
 
 namespace {
 
-double current_label_scale = 1.0;
-
 // Qt's own factor for the primary screen, which a DPI it follows changes.
 double qt_factor() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1.0;
 }
 
+constexpr double BASE_DPI = 96.0;  // what Qt takes without a setting
+
+// The desktop's font DPI at start and now, with Qt's factor at start.
+struct FontDpiState {
+    double start_dpi = BASE_DPI, dpi = BASE_DPI, start_factor = 1.0;
+};
+FontDpiState font_dpi;
+
 // The desktop's font DPI, watched from start: Qt took it once, when it
-// started, and does not follow the resource database. The label's scale
-// makes up the difference, so that the window comes out as a start at the
-// new DPI would draw it.
+// started, and follows only a settings manager that was there then. The
+// label's scale makes up the difference, so that the window comes out as a
+// start at the new DPI would draw it.
 class FontDpi final : public QAbstractNativeEventFilter {
 public:
     FontDpi(xcb_connection_t* c, xcb_window_t root, int screen_number, std::function<void()> changed)
         : watch_(c, root, screen_number), changed_(std::move(changed)) {
-        start_dpi_ = watch_.read().value_or(BASE_DPI);
-        start_factor_ = qt_factor();
+        font_dpi.start_dpi = font_dpi.dpi = watch_.read().value_or(BASE_DPI);
+        font_dpi.start_factor = qt_factor();
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type == "xcb_generic_event_t" && watch_.changed(static_cast<const xcb_generic_event_t*>(message))) {
             const double dpi = watch_.read().value_or(BASE_DPI);
-            const double now = qt_factor();
-            const double scale = now > 0 ? (dpi / start_dpi_) * (start_factor_ / now) : 1.0;
-            if (scale != current_label_scale) {
-                current_label_scale = scale;
+            // The scale is worked out at the placement, after Qt has had
+            // the event too and may have changed its own factor.
+            if (dpi != font_dpi.dpi) {
+                font_dpi.dpi = dpi;
                 changed_();
             }
         }
@@ -112,10 +118,8 @@ public:
     }
 
 private:
-    static constexpr double BASE_DPI = 96.0;  // what Qt takes without a setting
     x11::FontDpiWatch watch_;
     std::function<void()> changed_;
-    double start_dpi_ = BASE_DPI, start_factor_ = 1.0;
 };
 
 template <typename Filter>
@@ -183,6 +187,10 @@ void watch_screens(QObject* context, std::function<void()> handler) {
     }
 }
 
-double label_scale() { return current_label_scale; }
+double label_scale() {
+    const double now = qt_factor();
+    if (!(now > 0) || font_dpi.dpi == font_dpi.start_dpi) return 1.0;
+    return (font_dpi.dpi / font_dpi.start_dpi) * (font_dpi.start_factor / now);
+}
 
 }  // namespace lumivale::qt

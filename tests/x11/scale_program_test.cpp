@@ -72,11 +72,16 @@ public:
         xcb_flush(c_);
     }
 
-    // An XSETTINGS manager of this test's own that publishes Xft/DPI.
+    // An XSETTINGS manager of this test's own that publishes Xft/DPI; a
+    // second call changes the value it publishes.
     void manage_settings(double dpi) {
-        const xcb_window_t owner = xcb_generate_id(c_);
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, owner, screen_->root, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const bool taken = owner_ != XCB_WINDOW_NONE;
+        if (!taken) {
+            owner_ = xcb_generate_id(c_);
+            xcb_create_window(c_, XCB_COPY_FROM_PARENT, owner_, screen_->root, -1, -1, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        }
+        const xcb_window_t owner = owner_;
         std::string s{'\0', '\0', '\0', '\0'};
         const auto put32 = [&s](std::uint32_t v) {
             for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
@@ -87,6 +92,7 @@ public:
         put32(0);  // last change
         put32(static_cast<std::uint32_t>(dpi * 1024));
         set(owner, "_XSETTINGS_SETTINGS", x11::intern(c_, "_XSETTINGS_SETTINGS"), 8, s);
+        if (taken) return;
         const xcb_atom_t selection = x11::intern(c_, "_XSETTINGS_S0");
         xcb_set_selection_owner(c_, owner, selection, XCB_CURRENT_TIME);
         xcb_client_message_event_t m{};
@@ -116,6 +122,7 @@ private:
     xcb_connection_t* c_;
     xcb_screen_t* screen_ = nullptr;
     xcb_window_t panel_ = XCB_WINDOW_NONE;
+    xcb_window_t owner_ = XCB_WINDOW_NONE;
 };
 
 class ScaleChange : public ::testing::Test {
@@ -220,6 +227,9 @@ TEST_F(ScaleChange, TheWordWindowFollowsTheFontDpiAndDistrustsAWorkAreaNoPanelLe
     // A settings manager that comes up with 144 outranks the resource.
     desktop.manage_settings(144);
     wait_for(1.5 * at_96.width, 1.5 * at_96.height, 50);
+    // ... and whose value changes while it runs.
+    desktop.manage_settings(96);
+    wait_for(at_96.width, at_96.height, 50);
 }
 
 }  // namespace
