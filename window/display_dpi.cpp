@@ -27,8 +27,8 @@ std::optional<double> xsettings_dpi(std::span<const std::uint8_t> s) {
         return big ? (std::uint32_t{s[at]} << 8) | s[at + 1] : (std::uint32_t{s[at + 1]} << 8) | s[at];
     };
     const auto card32 = [&](std::size_t at) -> std::uint32_t {
-        return big ? (std::uint32_t{s[at]} << 24) | (std::uint32_t{s[at + 1]} << 16) | (std::uint32_t{s[at + 2]} << 8) |
-                         s[at + 3]
+        return big ? (std::uint32_t{s[at]} << 24) | (std::uint32_t{s[at + 1]} << 16) |
+                         (std::uint32_t{s[at + 2]} << 8) | s[at + 3]
                    : (std::uint32_t{s[at + 3]} << 24) | (std::uint32_t{s[at + 2]} << 16) |
                          (std::uint32_t{s[at + 1]} << 8) | s[at];
     };

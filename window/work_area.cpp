@@ -72,8 +72,8 @@ bool believable_work_area(const ScreenRect& area, const ScreenRect& root_rect, c
     const i64 width = monitor.right - monitor.left, height = monitor.bottom - monitor.top;
     // Five times the unreserved part past the whole: more than a fifth.
     const auto too_thick = [](i64 strip, i64 reserved, i64 across) { return 5 * (strip - reserved) > across; };
-    return !too_thick(work.left - monitor.left, left, width) && !too_thick(monitor.right - work.right, right, width) &&
-           !too_thick(work.top - monitor.top, top, height) &&
+    return !too_thick(work.left - monitor.left, left, width) &&
+           !too_thick(monitor.right - work.right, right, width) && !too_thick(work.top - monitor.top, top, height) &&
            !too_thick(monitor.bottom - work.bottom, bottom, height);
 }
 

@@ -52,8 +52,9 @@ std::optional<ScreenAreas> QtDesktopQuery::primary_screen() {
     const std::int32_t ox = geometry.left, oy = geometry.top;
     const ScreenRect device{ox, oy, to_device(geometry.right, ox, f), to_device(geometry.bottom, oy, f)};
     const auto to_qt = [&](const ScreenRect& w) {
-        return ScreenAreas{geometry, {from_device(w.left, ox, f), from_device(w.top, oy, f),
-                                      from_device(w.right, ox, f), from_device(w.bottom, oy, f)}};
+        return ScreenAreas{geometry,
+                           {from_device(w.left, ox, f), from_device(w.top, oy, f), from_device(w.right, ox, f),
+                            from_device(w.bottom, oy, f)}};
     };
     xcb_connection_t* c = x11_connection();
     // With one monitor Qt reads the work area from the window manager's hints

@@ -287,7 +287,8 @@ private:
             .enter =
                 [](void* data, wl_surface*, wl_output* output) {
                     auto* w = static_cast<LayerWindow*>(data);
-                    if (Output* o = w->c_.output_of(output); o && std::find(w->entered_.begin(), w->entered_.end(), o) == w->entered_.end())
+                    if (Output* o = w->c_.output_of(output);
+                        o && std::find(w->entered_.begin(), w->entered_.end(), o) == w->entered_.end())
                         w->entered_.push_back(o);
                     w->rescale();
                 },
@@ -304,7 +305,7 @@ private:
                     w->preferred_ = factor;
                     w->rescale();
                 },
-            .preferred_buffer_transform = [](void*, wl_surface*, std::uint32_t) {},
+            .preferred_buffer_transform = [](void*, wl_surface*, std::uint32_t){},
 #endif
         };
         wl_surface_add_listener(surface_, &surface_listener, this);

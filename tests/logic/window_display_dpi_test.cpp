@@ -106,7 +106,7 @@ TEST(DisplayDpi, ReadsXftDpiFromTheResourceText) {
         {"Xft.dpi:\t192\n", 192.0},
         {"Xcursor.size:\t24\nXft.dpi: 144\r\nXft.antialias:\t1\n", 144.0},
         {"  Xft*dpi :  120", 120.0},
-        {"Xft.dpi:\t96\nXft.dpi:\t192\n", 192.0},  // the last one wins
+        {"Xft.dpi:\t96\nXft.dpi:\t192\n", 192.0},   // the last one wins
         {"Xft.dpi:\t96\nXft.dpi:\tlarge\n", 96.0},  // a bad one changes nothing
         {"Xft.dpi:\t0\n", std::nullopt},
         {"Xft.dpi:\t1e308\n", std::nullopt},

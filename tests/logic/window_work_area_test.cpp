@@ -149,7 +149,8 @@ TEST(BelievableWorkArea, TakesWhatAPanelCouldLeaveAndNothingElse) {
         {"empty", {0, 0, 0, 0}, {}, false},
         {"upside down", {0, 1620, 2880, 0}, {}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(believable_work_area(c.area, SCREEN, SCREEN, c.struts), c.believable) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(believable_work_area(c.area, SCREEN, SCREEN, c.struts), c.believable) << c.name;
     // Two monitors: the one rectangle spans both, and only the primary's part counts.
     EXPECT_TRUE(believable_work_area({0, 0, 3840, 1048}, ROOT, RIGHT, {}));
     EXPECT_FALSE(believable_work_area({0, 0, 1900, 1080}, ROOT, RIGHT, {}));
