@@ -83,8 +83,14 @@ int LumivaleTray::run() {
     // drawn there, without waiting for the next word.
     icon->on_picture_sides_change([this] { post_to_ui([this] { _sync_picture(); }); });
     // A changed display moves the window at once, in the mode in force,
-    // instead of at the next word.
-    root->on_screen_change([this] { post_to_ui([this] { _update_text_window(); }); });
+    // instead of at the next word. The style goes first: a new scale
+    // changes what its points and spacing come to on the screen.
+    root->on_screen_change([this] {
+        post_to_ui([this] {
+            _apply_display_style();
+            _update_text_window();
+        });
+    });
     _show_text_window();
     icon->run_detached();
     root->run();

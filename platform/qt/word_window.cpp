@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include "common/guarded.h"
+#include "platform/qt/desktop.h"
 #include "platform/qt/label_look.h"
 #include "platform/qt/layer_shell_path.h"
 #include "platform/qt/x11_connection.h"
@@ -66,10 +68,12 @@ public:
         if (label_) label_->setText(QString::fromStdString(text));
     }
     void set_font(const std::string& family, int points) override {
-        if (label_) set_label_font(label_, family, points);
+        if (label_) set_label_font(label_, family, points * label_scale());
     }
     void set_padding(int pad_x, int pad_y) override {
-        if (label_) label_->setContentsMargins(pad_x, pad_y, pad_x, pad_y);
+        const double f = label_scale();
+        const int x = static_cast<int>(std::lround(pad_x * f)), y = static_cast<int>(std::lround(pad_y * f));
+        if (label_) label_->setContentsMargins(x, y, x, y);
     }
     void on_left_press(std::function<void()> handler) override {
         if (label_) label_->left = std::move(handler);
