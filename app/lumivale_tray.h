@@ -95,6 +95,9 @@ public:
     // The mode the window is placed in: the chosen one, save where that
     // would put the window out of reach.
     DisplayMode _placement_mode(const TaskbarInfo& taskbar);
+    // Whether the tray icon stands in a notification area, as the placement
+    // takes it: a change counts once two looks in a row agree.
+    bool _notification_area_held();
     std::pair<int, int> _position_text_window(int width, int height);
     void _hide_text_window();
     void _update_text_window();
@@ -116,6 +119,8 @@ public:
     const FilePlaces places;
 
 private:
+    std::optional<bool> _area_seen;  // the last look; UI thread only
+    bool _area_held = false;
     std::mutex _settings_write_lock;
     std::atomic<bool> _refreshing{false};
 };
