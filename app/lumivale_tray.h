@@ -64,6 +64,10 @@ public:
     UiLoop* root = nullptr;                  // the hidden root and its loop
     std::unique_ptr<WordWindow> text_window; // UI thread only
     TextLabel* text_label = nullptr;         // owned by text_window
+    // UI thread only: the word window keeps off the screen for full-screen
+    // work in front on the monitor it stands on, this one.
+    bool _stepped_aside = false;
+    ScreenRect _word_monitor;
 
     // ---- operations
     // `places`: where the shipped list, the cache and the settings are.
@@ -97,6 +101,9 @@ public:
     std::pair<int, int> _position_text_window(int width, int height);
     void _hide_text_window();
     void _update_text_window();
+    // Places the window anew when what stands in front turns full-screen
+    // work on its monitor, or stops being that.
+    void _follow_front();
     void _sync_menu();
     void _sync_ui();
     Menu _build_menu();

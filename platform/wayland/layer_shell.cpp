@@ -205,6 +205,13 @@ public:
         c_.flush();
     }
 
+    void hide() override {
+        // Unmapped with its surface; the next placement makes a new one.
+        if (!surface_) return;
+        drop_surface();
+        c_.flush();
+    }
+
     bool owns(wl_surface* surface) const { return surface && surface == surface_; }
 
     // Runs after the compositor's event has been dispatched, never inside it:
