@@ -21,7 +21,7 @@ namespace {
 constexpr wchar_t WORD_CLASS[] = L"LumivaleWord";
 constexpr UINT WM_APP_PLACE = WM_APP + 1;  // place the window anew
 constexpr UINT WM_APP_RAISE = WM_APP + 2;  // another window came forward: back on top if covered
-constexpr UINT WM_APP_APPBAR = WM_APP + 3;  // the shell's notices to appbars
+constexpr UINT WM_APP_APPBAR = WORD_APPBAR_MESSAGE;  // the shell's notices to appbars
 
 // Which word window each foreground hook speaks for. The hook's procedure
 // gets only the hook's handle.
