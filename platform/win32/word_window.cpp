@@ -201,6 +201,7 @@ public:
     Win32WordWindow()
         : taskbar_created_(::RegisterWindowMessageW(L"TaskbarCreated")), high_contrast_(high_contrast_on()) {}
     ~Win32WordWindow() override {
+        stop_watching_process();
         unregister_appbar();
         for (HWINEVENTHOOK hook : hooks_) {
             if (!hook) continue;
@@ -261,6 +262,7 @@ public:
         // shell's taskbar is topmost too and rises above the window at each
         // click on it.
         raises_.reset();
+        stop_watching_process();
         const bool repaint = label_ && label_->take_changed();
         const RECT rect{x, y, x + size.width, y + size.height};
         const bool visible = ::IsWindowVisible(hwnd_.get());
@@ -283,6 +285,7 @@ public:
         if (!::IsWindowVisible(hwnd_.get())) return;
         ::SetWindowPos(hwnd_.get(), nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        watch_front_process();
     }
     FrontState front_state() override {
         reported_ = current_front();
@@ -430,6 +433,30 @@ private:
         return state;
     }
 
+    // Hidden for the program in front: its end is a change in front too,
+    // heard when no notice of the shell comes (Wine sends none across
+    // processes). A wait of the system's thread pool, no polling.
+    void watch_front_process() {
+        stop_watching_process();
+        DWORD pid = 0;
+        if (HWND front = ::GetForegroundWindow()) ::GetWindowThreadProcessId(front, &pid);
+        if (!pid || pid == ::GetCurrentProcessId()) return;
+        front_process_ = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (!front_process_) return;
+        if (!::RegisterWaitForSingleObject(
+                &front_wait_, front_process_,
+                [](void* word, BOOLEAN) { ::PostMessageW(static_cast<HWND>(word), WM_APP_RAISE, 0, 0); },
+                hwnd_.get(), INFINITE, WT_EXECUTEONLYONCE))
+            front_wait_ = nullptr;
+    }
+    void stop_watching_process() {
+        // Waits for a callback under way, so that none outlives the window.
+        if (front_wait_) ::UnregisterWaitEx(front_wait_, INVALID_HANDLE_VALUE);
+        front_wait_ = nullptr;
+        if (front_process_) ::CloseHandle(front_process_);
+        front_process_ = nullptr;
+    }
+
     // An appbar of no size, for the shell's notice that a full-screen
     // program opens or closes. Registering reserves no room (only a
     // position set afterwards would): should a shell take some all the
@@ -508,6 +535,8 @@ private:
     int raised_ = 0;
     std::function<void()> front_changed_;
     FrontState reported_;  // what front_state() last answered
+    HANDLE front_process_ = nullptr;  // the program in front while hidden for it
+    HANDLE front_wait_ = nullptr;
     bool appbar_ = false;
     bool appbar_full_screen_ = false;  // the shell's last notice
 };

@@ -462,6 +462,85 @@ TEST(Smoke, ALongWordIsCutToTheScreen) {
 
 namespace {
 
+std::wstring title_of(HWND hwnd) {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+
+// Polls until `done` holds, for up to `seconds`.
+template <class F>
+bool within(int seconds, F done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace
+
+// A film of another program's over the whole screen, in front: the word
+// window is off the screen by the next word, and back as soon as the film's
+// program ends, before any new word.
+TEST(Smoke, StepsAsideForAFullScreenWindowAndIsBackWhenItCloses) {
+    const std::wstring exe = env(L"LUMIVALE_EXE");
+    ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring film_exe = (fs::path(self).parent_path() / L"full_screen_window.exe").wstring();
+    ASSERT_TRUE(fs::exists(film_exe)) << "full_screen_window.exe is built beside the test";
+    const fs::path root = scratch(L"lumivale-film-");
+    const fs::path program = copy_program(root, exe,
+                                          R"({"words":[{"word":"映画","url":"https://example.org/1"},)"
+                                          R"({"word":"画面","url":"https://example.org/2"},)"
+                                          R"({"word":"全体","url":"https://example.org/3"}]})");
+    fs::create_directories(root / L"appdata" / L"Lumivale");
+    std::ofstream(root / L"appdata" / L"Lumivale" / L"settings.json", std::ios::binary) << R"({"intervalSeconds": 15})";
+    {
+        Started s;
+        start(s, program);
+        const HWND word = wait_for_window_of(s.pi.dwProcessId, L"LumivaleWord", true);
+        ASSERT_NE(word, nullptr);
+
+        Started film;
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        ASSERT_TRUE(::CreateProcessW(nullptr, film_exe.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                                     &film.pi));
+        const HWND film_window = wait_for_window_of(film.pi.dwProcessId, L"LumivaleTestFullScreen", true);
+        ASSERT_NE(film_window, nullptr);
+        // Windows tells the program at once that another program's window
+        // came forward; Wine tells no other process, so the next word is
+        // where it must have stepped aside at the latest.
+        const std::wstring first = title_of(word);
+        EXPECT_TRUE(within(40, [&] { return title_of(word) != first; })) << "no next word";
+        // The new word is the window's title before the placement decides.
+        EXPECT_TRUE(within(5, [&] { return !::IsWindowVisible(word); }))
+            << "the next word brought the window back over the film";
+        RECT r{};
+        ::GetWindowRect(word, &r);
+        EXPECT_EQ(::WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), film_window);
+
+        const std::wstring during = title_of(word);
+        ::PostMessageW(film_window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(film.ended_with(10000), 0u);
+        const auto closed = std::chrono::steady_clock::now();
+        EXPECT_TRUE(within(5, [&] { return ::IsWindowVisible(word); })) << "not back after the film closed";
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count();
+        std::printf("the word window was back %lld ms after the film ended\n", static_cast<long long>(ms));
+        RecordProperty("back_after_ms", static_cast<int>(ms));
+        EXPECT_EQ(title_of(word), during) << "back only with a new word, not when the film closed";
+        EXPECT_EQ(::WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), word);
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+namespace {
+
 // The processes whose parent is `pid`.
 int children_of(DWORD pid) {
     const HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
