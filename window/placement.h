@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "common/display_mode.h"
-#include "window/fit.h"
 #include "platform/platform.h"
+#include "window/fit.h"
 #include "window/taskbar.h"
 
 namespace lumivale {

@@ -57,7 +57,8 @@ TaskbarInfo shown_taskbar(const AppBarAnswer& a) {
     const bool vertical = a.edge == EDGE_LEFT || a.edge == EDGE_RIGHT;
     const i64 span = vertical ? i64{m.right} - m.left : i64{m.bottom} - m.top;
     const i64 given = vertical ? i64{a.right} - a.left : i64{a.bottom} - a.top;
-    const auto thick = static_cast<std::int32_t>(std::clamp<i64>(std::max(given, scaled), 0, std::max<i64>(span, 0)));
+    const auto thick =
+        static_cast<std::int32_t>(std::clamp<i64>(std::max(given, scaled), 0, std::max<i64>(span, 0)));
     TaskbarInfo info;
     switch (a.edge) {
         case EDGE_TOP:

@@ -86,7 +86,8 @@ void LumivaleTray::_update_text_window() {
 void LumivaleTray::_follow_front() {
     if (!text_window) return;
     const FrontState front = text_window->front_state();
-    const bool aside = steps_aside(front, _word_monitor, front.front ? root->screen_rect_of(*front.front) : ScreenRect{});
+    const bool aside =
+        steps_aside(front, _word_monitor, front.front ? root->screen_rect_of(*front.front) : ScreenRect{});
     if (aside != _stepped_aside) _update_text_window();
 }
 

@@ -421,8 +421,8 @@ private:
         FrontState state;
         HWND front = ::GetForegroundWindow();
         RECT r;
-        if (front && front != hwnd_.get() && !is_menu(front) && !is_shell_window(front) && ::IsWindowVisible(front) &&
-            !::IsIconic(front) && content_rect(front, r))
+        if (front && front != hwnd_.get() && !is_menu(front) && !is_shell_window(front) &&
+            ::IsWindowVisible(front) && !::IsIconic(front) && content_rect(front, r))
             state.front = ScreenRect{r.left, r.top, r.right, r.bottom};
         QUERY_USER_NOTIFICATION_STATE q{};
         if (SUCCEEDED(::SHQueryUserNotificationState(&q))) {
@@ -470,7 +470,8 @@ private:
         data.hWnd = hwnd_.get();
         data.uCallbackMessage = WM_APP_APPBAR;
         appbar_ = ::SHAppBarMessage(ABM_NEW, &data) != 0;
-        if (appbar_ && known && ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &after, 0) && !::EqualRect(&before, &after))
+        if (appbar_ && known && ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &after, 0) &&
+            !::EqualRect(&before, &after))
             unregister_appbar();
     }
     void unregister_appbar() {
@@ -534,7 +535,7 @@ private:
     RaiseBudget raises_;
     int raised_ = 0;
     std::function<void()> front_changed_;
-    FrontState reported_;  // what front_state() last answered
+    FrontState reported_;             // what front_state() last answered
     HANDLE front_process_ = nullptr;  // the program in front while hidden for it
     HANDLE front_wait_ = nullptr;
     bool appbar_ = false;

@@ -67,7 +67,8 @@ void FrontWatch::follow(xcb_window_t window) {
         return;
     }
     xcb_generic_error_t* error = nullptr;
-    const auto attributes = quiet(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), &error), error);
+    const auto attributes =
+        quiet(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), &error), error);
     if (attributes) {
         followed_ = window;
         followed_mask_ = attributes->your_event_mask;

@@ -27,7 +27,7 @@ public:
 
     struct Front {
         int left = 0, top = 0, right = 0, bottom = 0;  // root pixels, its client area
-        bool full_screen = false;                       // _NET_WM_STATE_FULLSCREEN
+        bool full_screen = false;                      // _NET_WM_STATE_FULLSCREEN
     };
     // The active window; nothing when none is, or it is the desktop, a dock,
     // one of this connection's own or not on the screen.

@@ -183,10 +183,18 @@ namespace {
 AppBarAnswer hiding(std::uint32_t edge, std::uint32_t dpi, std::optional<ScreenRect> work = std::nullopt) {
     AppBarAnswer a;
     switch (edge) {
-        case EDGE_TOP: a = {0, 0, 1024, 1, edge}; break;
-        case EDGE_LEFT: a = {0, 0, 1, 768, edge}; break;
-        case EDGE_RIGHT: a = {1023, 0, 1024, 768, edge}; break;
-        default: a = {0, 767, 1024, 768, edge}; break;
+        case EDGE_TOP:
+            a = {0, 0, 1024, 1, edge};
+            break;
+        case EDGE_LEFT:
+            a = {0, 0, 1, 768, edge};
+            break;
+        case EDGE_RIGHT:
+            a = {1023, 0, 1024, 768, edge};
+            break;
+        default:
+            a = {0, 767, 1024, 768, edge};
+            break;
     }
     a.auto_hide = true;
     a.monitor = SMALL;
@@ -212,38 +220,37 @@ TEST_P(BesideAHidingBar, StandsJustOutsideWhereItShows) {
     const TaskbarInfo taskbar = get_taskbar_info(&shell);
     EXPECT_TRUE(taskbar.hides);
     for (const DisplayMode mode : {O, T})
-        EXPECT_EQ(place_word_window(mode, taskbar, SMALL, WORD), std::make_pair(c.x, c.y)) << display_mode_name(mode);
+        EXPECT_EQ(place_word_window(mode, taskbar, SMALL, WORD), std::make_pair(c.x, c.y))
+            << display_mode_name(mode);
 }
 
 // 48 px at 96 DPI, 72 at 144, 96 at 192.
 INSTANTIATE_TEST_SUITE_P(
     Examples, BesideAHidingBar,
-    ::testing::Values(HidingCase{"bottom_96", hiding(EDGE_BOTTOM, 96), 452, 682},
-                      HidingCase{"bottom_144", hiding(EDGE_BOTTOM, 144), 452, 658},
-                      HidingCase{"bottom_192", hiding(EDGE_BOTTOM, 192), 452, 634},
-                      HidingCase{"top_96", hiding(EDGE_TOP, 96), 452, 48},
-                      HidingCase{"top_144", hiding(EDGE_TOP, 144), 452, 72},
-                      HidingCase{"top_192", hiding(EDGE_TOP, 192), 452, 96},
-                      HidingCase{"left_96", hiding(EDGE_LEFT, 96), 48, 365},
-                      HidingCase{"left_144", hiding(EDGE_LEFT, 144), 72, 365},
-                      HidingCase{"left_192", hiding(EDGE_LEFT, 192), 96, 365},
-                      HidingCase{"right_96", hiding(EDGE_RIGHT, 96), 856, 365},
-                      HidingCase{"right_144", hiding(EDGE_RIGHT, 144), 832, 365},
-                      HidingCase{"right_192", hiding(EDGE_RIGHT, 192), 808, 365},
-                      // Another appbar along the same edge takes more room: beyond it.
-                      HidingCase{"bottom_beyond_another_appbar", hiding(EDGE_BOTTOM, 96, ScreenRect{0, 0, 1024, 708}),
-                                 452, 670},
-                      HidingCase{"left_beyond_another_appbar", hiding(EDGE_LEFT, 144, ScreenRect{90, 0, 1024, 768}),
-                                 90, 365},
-                      // A shell that gives the bar as it shows, thicker than 48 px.
-                      HidingCase{"bottom_as_shown", [] {
-                                     AppBarAnswer a = hiding(EDGE_BOTTOM, 96);
-                                     a.top = 708;
-                                     return a;
-                                 }(), 452, 670},
-                      // A work area that lies outside the monitor is no room at all.
-                      HidingCase{"bottom_bad_work_area", hiding(EDGE_BOTTOM, 96, ScreenRect{0, 0, 5000, 5000}), 452,
-                                 682}),
+    ::testing::Values(
+        HidingCase{"bottom_96", hiding(EDGE_BOTTOM, 96), 452, 682},
+        HidingCase{"bottom_144", hiding(EDGE_BOTTOM, 144), 452, 658},
+        HidingCase{"bottom_192", hiding(EDGE_BOTTOM, 192), 452, 634},
+        HidingCase{"top_96", hiding(EDGE_TOP, 96), 452, 48}, HidingCase{"top_144", hiding(EDGE_TOP, 144), 452, 72},
+        HidingCase{"top_192", hiding(EDGE_TOP, 192), 452, 96}, HidingCase{"left_96", hiding(EDGE_LEFT, 96), 48, 365},
+        HidingCase{"left_144", hiding(EDGE_LEFT, 144), 72, 365},
+        HidingCase{"left_192", hiding(EDGE_LEFT, 192), 96, 365},
+        HidingCase{"right_96", hiding(EDGE_RIGHT, 96), 856, 365},
+        HidingCase{"right_144", hiding(EDGE_RIGHT, 144), 832, 365},
+        HidingCase{"right_192", hiding(EDGE_RIGHT, 192), 808, 365},
+        // Another appbar along the same edge takes more room: beyond it.
+        HidingCase{"bottom_beyond_another_appbar", hiding(EDGE_BOTTOM, 96, ScreenRect{0, 0, 1024, 708}), 452, 670},
+        HidingCase{"left_beyond_another_appbar", hiding(EDGE_LEFT, 144, ScreenRect{90, 0, 1024, 768}), 90, 365},
+        // A shell that gives the bar as it shows, thicker than 48 px.
+        HidingCase{"bottom_as_shown",
+                   [] {
+                       AppBarAnswer a = hiding(EDGE_BOTTOM, 96);
+                       a.top = 708;
+                       return a;
+                   }(),
+                   452, 670},
+        // A work area that lies outside the monitor is no room at all.
+        HidingCase{"bottom_bad_work_area", hiding(EDGE_BOTTOM, 96, ScreenRect{0, 0, 5000, 5000}), 452, 682}),
     [](const ::testing::TestParamInfo<HidingCase>& info) { return std::string(info.param.name); });
 
 TEST(BesideAHidingBar, WithoutItsMonitorTheShellsAnswerStands) {

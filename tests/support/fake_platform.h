@@ -75,9 +75,9 @@ public:
     void on_front_change(std::function<void()> handler) override { front_changed = std::move(handler); }
 
     std::unique_ptr<FakeLabel> label;
-    FrontState front;                   // what front_state() answers
+    FrontState front;                     // what front_state() answers
     std::function<void()> front_changed;  // what the controller registered
-    bool shown = false;                 // placed since the last hide
+    bool shown = false;                   // placed since the last hide
     std::string background;
     Size fitted;                              // the last size measured
     Size placed;                              // the size the last placement gave

@@ -13,8 +13,8 @@
 
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
-#include "tests/win32/test_access.h"
 #include "tests/win32/pump.h"
+#include "tests/win32/test_access.h"
 #include "window/full_screen.h"
 #include "window/raise_budget.h"
 

@@ -497,7 +497,8 @@ TEST(Smoke, StepsAsideForAFullScreenWindowAndIsBackWhenItCloses) {
                                           R"({"word":"画面","url":"https://example.org/2"},)"
                                           R"({"word":"全体","url":"https://example.org/3"}]})");
     fs::create_directories(root / L"appdata" / L"Lumivale");
-    std::ofstream(root / L"appdata" / L"Lumivale" / L"settings.json", std::ios::binary) << R"({"intervalSeconds": 15})";
+    std::ofstream(root / L"appdata" / L"Lumivale" / L"settings.json", std::ios::binary)
+        << R"({"intervalSeconds": 15})";
     {
         Started s;
         start(s, program);
@@ -507,8 +508,8 @@ TEST(Smoke, StepsAsideForAFullScreenWindowAndIsBackWhenItCloses) {
         Started film;
         STARTUPINFOW si{};
         si.cb = sizeof(si);
-        ASSERT_TRUE(::CreateProcessW(nullptr, film_exe.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                                     &film.pi));
+        ASSERT_TRUE(
+            ::CreateProcessW(nullptr, film_exe.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &film.pi));
         const HWND film_window = wait_for_window_of(film.pi.dwProcessId, L"LumivaleTestFullScreen", true);
         ASSERT_NE(film_window, nullptr);
         // Windows tells the program at once that another program's window

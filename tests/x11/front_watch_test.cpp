@@ -47,8 +47,8 @@ protected:
         const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
         const xcb_window_t id = xcb_generate_id(conn);
         xcb_create_window(conn, XCB_COPY_FROM_PARENT, id, s->root, static_cast<std::int16_t>(x),
-                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, 0, nullptr);
+                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, 0, nullptr);
         xcb_map_window(conn, id);
         sync(conn);
         return id;
