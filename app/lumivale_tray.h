@@ -99,7 +99,8 @@ public:
     // The mode the window is placed in: the chosen one, save where that
     // would put the window out of reach.
     DisplayMode _placement_mode(const TaskbarInfo& taskbar);
-    std::pair<int, int> _position_text_window(int width, int height);
+    // `taskbar`: the layout's one answer of the taskbar query.
+    std::pair<int, int> _position_text_window(const TaskbarInfo& taskbar, int width, int height);
     void _hide_text_window();
     void _update_text_window();
     // Places the window anew when what stands in front turns full-screen

@@ -70,7 +70,7 @@ void LumivaleTray::_update_text_window() {
     // covers it nor hangs off a narrow bar it stands on.
     const int widest = widest_in_place(mode, taskbar, screen);
     if (size.width > widest) size = cut_to_fit(*text_window, *text_label, text, widest);
-    const auto [x, y] = place_word_window(mode, taskbar, screen, size);
+    const auto [x, y] = _position_text_window(taskbar, size.width, size.height);
     // Full-screen work in front keeps its monitor: the window stays off it
     // (the tray still shows the word) and comes back when that work leaves.
     _word_monitor = screen;
@@ -101,8 +101,7 @@ DisplayMode LumivaleTray::_placement_mode(const TaskbarInfo& taskbar) {
     return mode;
 }
 
-std::pair<int, int> LumivaleTray::_position_text_window(int width, int height) {
-    const TaskbarInfo taskbar = get_taskbar_info(platform.taskbar, platform.desktop);
+std::pair<int, int> LumivaleTray::_position_text_window(const TaskbarInfo& taskbar, int width, int height) {
     return place_word_window(_placement_mode(taskbar), taskbar, taskbar_screen(*root, taskbar), Size{width, height});
 }
 
