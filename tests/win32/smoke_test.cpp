@@ -81,6 +81,32 @@ POINT overlay_position(const APPBARDATA& bar, int screen_w, int screen_h, int w,
     return POINT{x, y};
 }
 
+// Where a taskbar that hides shows when it slides in: 48 pixels at 96 DPI
+// along its edge of its monitor (or as thick as the shell's rectangle),
+// beyond the room other appbars take there. Unchanged for one that stays.
+APPBARDATA as_shown(APPBARDATA bar) {
+    APPBARDATA state{};
+    state.cbSize = sizeof(state);
+    if (!(::SHAppBarMessage(ABM_GETSTATE, &state) & ABS_AUTOHIDE)) return bar;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (!::GetMonitorInfoW(::MonitorFromRect(&bar.rc, MONITOR_DEFAULTTOPRIMARY), &mi)) return bar;
+    HWND shell_bar = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+    UINT dpi = shell_bar ? ::GetDpiForWindow(shell_bar) : 0;
+    if (!dpi) dpi = ::GetDpiForSystem();
+    const RECT m = mi.rcMonitor, work = mi.rcWork;
+    const bool vertical = bar.uEdge == ABE_LEFT || bar.uEdge == ABE_RIGHT;
+    const LONG given = vertical ? bar.rc.right - bar.rc.left : bar.rc.bottom - bar.rc.top;
+    const LONG thick = std::max<LONG>(given, ::MulDiv(48, static_cast<int>(dpi), 96));
+    switch (bar.uEdge) {
+        case ABE_TOP: bar.rc = RECT{m.left, m.top, m.right, std::max(m.top + thick, work.top)}; break;
+        case ABE_LEFT: bar.rc = RECT{m.left, m.top, std::max(m.left + thick, work.left), m.bottom}; break;
+        case ABE_RIGHT: bar.rc = RECT{std::min(m.right - thick, work.right), m.top, m.right, m.bottom}; break;
+        default: bar.rc = RECT{m.left, std::min(m.bottom - thick, work.bottom), m.right, m.bottom}; break;
+    }
+    return bar;
+}
+
 // The overlay window's size for `word` at `dpi`, measured apart from the
 // program: the text in its 14-point font and its 14 × 6 spacing, both
 // scaled from 96 DPI.
@@ -221,7 +247,7 @@ void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata,
     ::GetWindowRect(word, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
     const POINT expected =
-        overlay_position(bar, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), w, h);
+        overlay_position(as_shown(bar), ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), w, h);
     std::printf("taskbar %ld,%ld,%ld,%ld edge %u; window %dx%d at %ld,%ld\n", bar.rc.left, bar.rc.top,
                 bar.rc.right, bar.rc.bottom, bar.uEdge, w, h, r.left, r.top);
     EXPECT_EQ(r.left, expected.x);
