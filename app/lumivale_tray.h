@@ -107,6 +107,8 @@ public:
     // work on its monitor, or stops being that.
     void _follow_front();
     void _sync_menu();
+    // The picture alone, drawn again at the sides the tray shows now.
+    void _sync_picture();
     void _sync_ui();
     Menu _build_menu();
     // Returns the process's exit status: 0 after quit, 1 when the tray icon

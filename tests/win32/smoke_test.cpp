@@ -542,7 +542,8 @@ TEST(Smoke, StepsAsideForAFullScreenWindowAndIsBackWhenItCloses) {
         // came forward; Wine tells no other process, so the next word is
         // where it must have stepped aside at the latest.
         const std::wstring first = title_of(word);
-        EXPECT_TRUE(within(40, [&] { return title_of(word) != first; })) << "no next word";
+        EXPECT_TRUE(within(40, [&] { return title_of(word) != first; }))
+            << "no next word; the program " << (s.running() ? "runs" : "has ended");
         // The new word is the window's title before the placement decides.
         EXPECT_TRUE(within(5, [&] { return !::IsWindowVisible(word); }))
             << "the next word brought the window back over the film";
