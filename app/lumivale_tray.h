@@ -99,8 +99,12 @@ public:
     // The mode the window is placed in: the chosen one, save where that
     // would put the window out of reach.
     DisplayMode _placement_mode(const TaskbarInfo& taskbar);
-    // `taskbar`: the layout's one answer of the taskbar query.
-    std::pair<int, int> _position_text_window(const TaskbarInfo& taskbar, int width, int height);
+    // Whether the tray icon stands in a notification area, as the placement
+    // takes it: a change counts once two looks in a row agree.
+    bool _notification_area_held();
+    // `taskbar` and `mode`: the layout's one answer of the taskbar query and
+    // the placement mode worked out from it.
+    std::pair<int, int> _position_text_window(const TaskbarInfo& taskbar, DisplayMode mode, int width, int height);
     void _hide_text_window();
     void _update_text_window();
     // Places the window anew when what stands in front turns full-screen
@@ -124,6 +128,8 @@ public:
     const FilePlaces places;
 
 private:
+    std::optional<bool> _area_seen;  // the last look; UI thread only
+    bool _area_held = false;
     std::mutex _settings_write_lock;
     std::atomic<bool> _refreshing{false};
 };

@@ -70,7 +70,7 @@ void LumivaleTray::_update_text_window() {
     // covers it nor hangs off a narrow bar it stands on.
     const int widest = widest_in_place(mode, taskbar, screen);
     if (size.width > widest) size = cut_to_fit(*text_window, *text_label, text, widest);
-    const auto [x, y] = _position_text_window(taskbar, size.width, size.height);
+    const auto [x, y] = _position_text_window(taskbar, mode, size.width, size.height);
     // Full-screen work in front keeps its monitor: the window stays off it
     // (the tray still shows the word) and comes back when that work leaves.
     _word_monitor = screen;
@@ -96,13 +96,24 @@ DisplayMode LumivaleTray::_placement_mode(const TaskbarInfo& taskbar) {
     // Without a tray icon the word window is the only way to the menu. A
     // strip along the top (a shell's bar) is drawn above every window, so
     // the window goes below it, as in overlay. The choice itself stays.
-    if (mode == DisplayMode::taskbar && taskbar.edge == EDGE_TOP && !(icon && icon->in_notification_area()))
+    if (mode == DisplayMode::taskbar && taskbar.edge == EDGE_TOP && !_notification_area_held())
         return DisplayMode::overlay;
     return mode;
 }
 
-std::pair<int, int> LumivaleTray::_position_text_window(const TaskbarInfo& taskbar, int width, int height) {
-    return place_word_window(_placement_mode(taskbar), taskbar, taskbar_screen(*root, taskbar), Size{width, height});
+bool LumivaleTray::_notification_area_held() {
+    // A tray may lose sight of its area for a moment, while it hands the
+    // host a new picture: the answer counts only once two looks in a row,
+    // one placement apart, agree. The first look counts at once.
+    const bool now = icon && icon->in_notification_area();
+    if (!_area_seen || *_area_seen == now) _area_held = now;
+    _area_seen = now;
+    return _area_held;
+}
+
+std::pair<int, int> LumivaleTray::_position_text_window(const TaskbarInfo& taskbar, DisplayMode mode, int width,
+                                                        int height) {
+    return place_word_window(mode, taskbar, taskbar_screen(*root, taskbar), Size{width, height});
 }
 
 void LumivaleTray::_hide_text_window() {

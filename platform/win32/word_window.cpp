@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +24,7 @@ constexpr wchar_t WORD_CLASS[] = L"LumivaleWord";
 constexpr UINT WM_APP_PLACE = WM_APP + 1;  // place the window anew
 constexpr UINT WM_APP_RAISE = WM_APP + 2;  // another window came forward: back on top if covered
 constexpr UINT WM_APP_APPBAR = WORD_APPBAR_MESSAGE;  // the shell's notices to appbars
+constexpr UINT_PTR RAISE_RETRY_TIMER = 1;  // the raise budget has come back: look again
 
 // Which word window each foreground hook speaks for. The hook's procedure
 // gets only the hook's handle.
@@ -261,7 +264,6 @@ public:
         // Size, position and the top of the topmost band in one call: the
         // shell's taskbar is topmost too and rises above the window at each
         // click on it.
-        raises_.reset();
         stop_watching_process();
         const bool repaint = label_ && label_->take_changed();
         const RECT rect{x, y, x + size.width, y + size.height};
@@ -375,6 +377,12 @@ private:
                     place_soon();
                 }
                 return 0;
+            case WM_TIMER:
+                if (wp != RAISE_RETRY_TIMER) return ::DefWindowProcW(hwnd, msg, wp, lp);
+                ::KillTimer(hwnd, RAISE_RETRY_TIMER);
+                if (front_changed_ && current_front() != reported_) front_changed_();
+                raise_if_covered();
+                return 0;
             case WM_CLOSE:
                 // Closing any window of the program (taskkill without /f)
                 // ends it the way "終了" does.
@@ -407,11 +415,21 @@ private:
     // Back at the top of the topmost band when a window stands over it,
     // with no move, no resize and no focus taken; within the budget only,
     // so that a window that raises itself in turn does not fight it for
-    // ever. Full-screen work in front has had the window hidden by then.
+    // ever. A raise the budget refuses is tried once more when it comes
+    // back: after a burst of clicks on the taskbar nothing else may come.
+    // Full-screen work in front has had the window hidden by then.
     void raise_if_covered() {
         if (!::IsWindowVisible(hwnd_.get())) return;
         if (cover() != Cover::window) return;
-        if (!raises_.try_raise(RaiseBudget::Clock::now())) return;
+        const auto now = RaiseBudget::Clock::now();
+        if (!raises_.try_raise(now)) {
+            if (const auto at = raises_.refilled_at()) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*at - now).count() + 1;
+                ::SetTimer(hwnd_.get(), RAISE_RETRY_TIMER,
+                           static_cast<UINT>(std::max<long long>(USER_TIMER_MINIMUM, wait)), nullptr);
+            }
+            return;
+        }
         ::SetWindowPos(hwnd_.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ++raised_;
     }

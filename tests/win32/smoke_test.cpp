@@ -99,10 +99,18 @@ APPBARDATA as_shown(APPBARDATA bar) {
     const LONG given = vertical ? bar.rc.right - bar.rc.left : bar.rc.bottom - bar.rc.top;
     const LONG thick = std::max<LONG>(given, ::MulDiv(48, static_cast<int>(dpi), 96));
     switch (bar.uEdge) {
-        case ABE_TOP: bar.rc = RECT{m.left, m.top, m.right, std::max(m.top + thick, work.top)}; break;
-        case ABE_LEFT: bar.rc = RECT{m.left, m.top, std::max(m.left + thick, work.left), m.bottom}; break;
-        case ABE_RIGHT: bar.rc = RECT{std::min(m.right - thick, work.right), m.top, m.right, m.bottom}; break;
-        default: bar.rc = RECT{m.left, std::min(m.bottom - thick, work.bottom), m.right, m.bottom}; break;
+        case ABE_TOP:
+            bar.rc = RECT{m.left, m.top, m.right, std::max(m.top + thick, work.top)};
+            break;
+        case ABE_LEFT:
+            bar.rc = RECT{m.left, m.top, std::max(m.left + thick, work.left), m.bottom};
+            break;
+        case ABE_RIGHT:
+            bar.rc = RECT{std::min(m.right - thick, work.right), m.top, m.right, m.bottom};
+            break;
+        default:
+            bar.rc = RECT{m.left, std::min(m.bottom - thick, work.bottom), m.right, m.bottom};
+            break;
     }
     return bar;
 }
