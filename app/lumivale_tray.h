@@ -64,6 +64,10 @@ public:
     UiLoop* root = nullptr;                  // the hidden root and its loop
     std::unique_ptr<WordWindow> text_window; // UI thread only
     TextLabel* text_label = nullptr;         // owned by text_window
+    // UI thread only: the word window keeps off the screen for full-screen
+    // work in front on the monitor it stands on, this one.
+    bool _stepped_aside = false;
+    ScreenRect _word_monitor;
 
     // ---- operations
     // `places`: where the shipped list, the cache and the settings are.
@@ -98,9 +102,14 @@ public:
     // Whether the tray icon stands in a notification area, as the placement
     // takes it: a change counts once two looks in a row agree.
     bool _notification_area_held();
-    std::pair<int, int> _position_text_window(int width, int height);
+    // `taskbar` and `mode`: the layout's one answer of the taskbar query and
+    // the placement mode worked out from it.
+    std::pair<int, int> _position_text_window(const TaskbarInfo& taskbar, DisplayMode mode, int width, int height);
     void _hide_text_window();
     void _update_text_window();
+    // Places the window anew when what stands in front turns full-screen
+    // work on its monitor, or stops being that.
+    void _follow_front();
     void _sync_menu();
     // The picture alone, drawn again at the sides the tray shows now.
     void _sync_picture();

@@ -55,6 +55,20 @@ struct LabelSetup {
     int pad_y = 0;
 };
 
+// What the desktop says of the window the user works in now, for the
+// question whether full-screen work is in front; in the loop's pixels.
+struct FrontState {
+    // The active (foreground) window's outer rectangle; none where there is
+    // none, or it is the desktop itself, a panel or one of the program's own.
+    std::optional<ScreenRect> front;
+    bool front_full_screen = false;  // it says it is full-screen (its window-manager state)
+    // The shell says a full-screen program runs in front: the user is busy,
+    // a Direct3D program holds the screen, or a full-screen notice came.
+    bool shell_full_screen = false;
+    bool presentation = false;  // the user turned the presentation settings on
+    bool operator==(const FrontState&) const = default;
+};
+
 // A top-level window owned by the root. Destroying the object destroys the
 // window and its label at once.
 class WordWindow {
@@ -72,6 +86,16 @@ public:
     // goes back to the top of its layer, and draws the label as it stands
     // no later than the loop's next pass.
     virtual void place(int x, int y, Size size) = 0;
+    // Takes the window off the screen until the next place(); nothing when
+    // it is hidden already.
+    virtual void hide() = 0;
+    // What stands in front now, asked afresh. A window that cannot tell says
+    // nothing is in front.
+    virtual FrontState front_state() { return {}; }
+    // `handler` runs on the UI thread whenever front_state() may answer
+    // otherwise than at its last call. One handler; a window that cannot
+    // tell keeps it and never calls it.
+    virtual void on_front_change(std::function<void()> handler) { (void)handler; }
 };
 
 // The hidden root window and the loop of the UI thread.
@@ -300,6 +324,13 @@ public:
 struct AppBarAnswer {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     std::uint32_t edge = 0;
+    // The shell's state of the bar: it hides until the pointer reaches its edge.
+    bool auto_hide = false;
+    // The monitor the bar stands on and the room the appbars leave there
+    // (the taskbar's own, when it hides, not taken off); none when the
+    // monitor cannot be asked.
+    std::optional<ScreenRect> monitor = std::nullopt, work_area = std::nullopt;
+    std::uint32_t dpi = 96;  // that monitor's
 };
 
 class TaskbarQuery {

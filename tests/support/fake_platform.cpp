@@ -53,7 +53,13 @@ Size FakeWordWindow::fitted_size() {
     return fitted;
 }
 
+void FakeWordWindow::hide() {
+    shown = false;
+    log_.add("hide");
+}
+
 void FakeWordWindow::place(int x, int y, Size size) {
+    shown = true;
     moves.emplace_back(x, y);
     placed = size;
     log_.add("place " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(size.width) + "x" +

@@ -70,8 +70,14 @@ public:
     // A stand-in for the toolkit's measuring: the size follows text, font and spacing.
     Size fitted_size() override;
     void place(int x, int y, Size size) override;
+    void hide() override;
+    FrontState front_state() override { return front; }
+    void on_front_change(std::function<void()> handler) override { front_changed = std::move(handler); }
 
     std::unique_ptr<FakeLabel> label;
+    FrontState front;                     // what front_state() answers
+    std::function<void()> front_changed;  // what the controller registered
+    bool shown = false;                   // placed since the last hide
     std::string background;
     Size fitted;                              // the last size measured
     Size placed;                              // the size the last placement gave
