@@ -295,6 +295,8 @@ struct HttpResponse {
 
 // Far above any real word list; a body that passes it is refused.
 inline constexpr std::size_t HTTP_BODY_LIMIT = std::size_t{32} << 20;
+// The most redirects a GET follows; the same in both editions.
+inline constexpr long HTTP_MAX_REDIRECTS = 10;
 
 class HttpClient {
 public:
