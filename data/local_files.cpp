@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/program.h"
+#include "common/text.h"
 #include "platform/platform.h"
 
 namespace lumivale {
@@ -27,7 +28,10 @@ std::optional<std::string> read_whole(const fs::path& p) { return read_file_cont
 
 std::optional<Json> read_json_file(const fs::path& p) {
     if (!regular_file(p)) return std::nullopt;
-    auto text = read_whole(p);
+    auto bytes = read_whole(p);
+    if (!bytes) return std::nullopt;
+    // Editors save with a byte-order mark, or as UTF-16 (Notepad's "Unicode").
+    auto text = saved_text_as_utf8(std::move(*bytes));
     if (!text) return std::nullopt;
     return parse_strict_json(*text);
 }

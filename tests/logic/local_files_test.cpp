@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
+#include "common/text.h"
 #include "data/local_files.h"
 #include "tests/support/fake_platform.h"
 
@@ -85,7 +87,9 @@ TEST(Readers, WhichListTheProgramStartsWith) {
         {"empty cache array", shipped, "[]", "光", "https://end/"},
         {"cache is an object", shipped, R"({"words":[{"word":"影"}]})", "光", "https://end/"},
         {"cache cut short", shipped, R"([{"word":"影","ur)", "光", "https://end/"},
-        {"cache with BOM", shipped, "\xEF\xBB\xBF[{\"word\":\"影\"}]", "光", "https://end/"},
+        {"cache with BOM", shipped, "\xEF\xBB\xBF[{\"word\":\"影\"}]", "影", "https://end/"},
+        {"cache with BOM, not UTF-8", shipped, "\xEF\xBB\xBF[{\"word\":\"\xff\"}]", "光", "https://end/"},
+        {"cache with two BOMs", shipped, "\xEF\xBB\xBF\xEF\xBB\xBF[{\"word\":\"影\"}]", "光", "https://end/"},
         {"cache not UTF-8", shipped, "[{\"word\":\"\xff\xfe\"}]", "光", "https://end/"},
         {"cache of non-objects only", shipped, "[1, \"x\", null]", "光", "https://end/"},
         {"shipped not JSON", "{words:", std::nullopt, "", std::nullopt},
@@ -121,6 +125,77 @@ TEST(Readers, CacheEntriesKeepEveryMemberAndNonObjectsAreDropped) {
     EXPECT_EQ(member_text(list[1], "url"), "");
 }
 
+namespace {
+
+// The text in UTF-16 of the given byte order, after its mark when `mark`.
+std::string utf16(std::string_view utf8, bool big_endian, bool mark = true) {
+    std::u16string units;
+    if (mark) units += u'\xFEFF';
+    for (std::size_t i = 0, len = 0; i < utf8.size(); i += len) {
+        char32_t c = utf8_decode_at(utf8, i, len);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            units += static_cast<char16_t>(0xD800 + (c >> 10));
+            units += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c);
+        }
+    }
+    std::string out;
+    for (char16_t u : units) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += big_endian ? hi : lo;
+        out += big_endian ? lo : hi;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Readers, FilesAsEditorsSaveThem) {
+    // The same texts as each file's own: read back whole in every form an
+    // editor saves; broken forms stay unusable.
+    const std::string words = R"({"words":[{"word":"木漏れ日 𩸽","url":"https://a/"}],"gasUrl":"https://end/"})";
+    const std::string cache = R"([{"word":"潮騒 𩸽","note":"n"}])";
+    const std::string settings = R"({"intervalSeconds":60,"displayMode":"taskbar"})";
+    const std::string lone_high = utf16("[\"", false) + "\x3D\xD8" + utf16("\"]", false, false);
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> form;
+        bool usable;
+    } cases[] = {
+        {"UTF-8", [](const std::string& t) { return t; }, true},
+        {"UTF-8 with BOM", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, true},
+        {"UTF-16 LE with BOM", [](const std::string& t) { return utf16(t, false); }, true},
+        {"UTF-16 BE with BOM", [](const std::string& t) { return utf16(t, true); }, true},
+        {"UTF-16 LE without BOM", [](const std::string& t) { return utf16(t, false, false); }, false},
+        {"UTF-16 cut in a unit", [](const std::string& t) { return utf16(t, false) + "x"; }, false},
+        {"UTF-16 with a lone low surrogate", [](const std::string& t) { return utf16(t, true) + std::string("\xDC\0", 2); }, false},
+        {"UTF-16 with a lone high surrogate", [&](const std::string&) { return lone_high; }, false},
+    };
+    for (const auto& c : cases) {
+        ScratchDirs dirs;
+        dirs.write(dirs.program / "words.json", c.form(words));
+        dirs.write(dirs.user() / "settings.json", c.form(settings));
+        Config config = load_config(dirs.places());
+        ASSERT_EQ(config.words.empty(), !c.usable) << c.name;
+        if (c.usable) {
+            EXPECT_EQ(member_text(config.words[0], "word"), "木漏れ日 𩸽") << c.name;
+            EXPECT_EQ(config.gas_url, "https://end/") << c.name;
+        }
+        EXPECT_EQ(interval_from_settings(load_settings(dirs.places())), c.usable ? 60 : 30) << c.name;
+        dirs.write(dirs.user() / "words-cache.json", c.form(cache));
+        config = load_config(dirs.places());
+        if (c.usable) {
+            ASSERT_FALSE(config.words.empty()) << c.name;
+            EXPECT_EQ(member_text(config.words[0], "word"), "潮騒 𩸽") << c.name;
+            EXPECT_EQ(config.words[0].dump(), R"({"word":"潮騒 𩸽","note":"n"})") << c.name;
+        } else {
+            EXPECT_TRUE(config.words.empty()) << c.name;
+        }
+    }
+}
+
 TEST(Readers, SettingsFileFallbacks) {
     struct Case {
         std::optional<std::string> text;
@@ -129,7 +204,7 @@ TEST(Readers, SettingsFileFallbacks) {
         {std::nullopt, true},
         {"", true},
         {"{\"intervalSeconds\": 60,}", true},
-        {"\xEF\xBB\xBF{\"intervalSeconds\": 60}", true},
+        {"\xEF\xBB\xBF{\"intervalSeconds\": 60}", false},
         {"{\"intervalSeconds\": 60} x", true},
         {"[60]", true},
         {"{\"intervalSeconds\": 60}", false},
