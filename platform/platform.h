@@ -381,6 +381,19 @@ inline std::optional<std::string> read_file_contents(const std::filesystem::path
 // whole file. Throws std::runtime_error on failure.
 void replace_file_contents(const std::filesystem::path& target, const std::string& bytes);
 
+// The id of this process, as the temporary files of its writes carry it.
+std::uint64_t this_process_id();
+
+// False only when the system says that no process of id `pid` runs.
+bool process_may_run(std::uint64_t pid);
+
+// Removes the temporary files that earlier writes of `target` left beside
+// it ("<name>.tmp-<process id>", then "-<thread id>" on Windows) when their
+// writer, as `may_run` says, runs no longer: a write cut short by a crash
+// leaves its file behind. This process's own are kept. Never throws.
+void remove_orphaned_temporaries(const std::filesystem::path& target,
+                                 const std::function<bool(std::uint64_t)>& may_run = process_may_run);
+
 // The system's folder for per-user settings, the one that holds a folder
 // of the program's own; nothing when the environment names none.
 std::optional<std::filesystem::path> user_settings_root();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 #include "common/text.h"
 #include "data/local_files.h"
@@ -362,4 +363,49 @@ TEST(Writers, FailureLeavesTheOldFileWhole) {
     set_env("APPDATA", (dirs.root / "blocked").string());
     EXPECT_THROW(save_settings(dirs.places(), Json{{"intervalSeconds", 60}}), std::runtime_error);
     EXPECT_EQ(ScratchDirs::read(dirs.user() / "settings.json"), before);
+}
+
+TEST(Writers, TemporariesOfWritersThatEndedGo) {
+    ScratchDirs dirs;
+    const auto cache = dirs.user() / "words-cache.json";
+    const std::string self = std::to_string(this_process_id());
+    // Writers 41 and 43 ended; 42 (and every other) may still run.
+    const auto may_run = [](std::uint64_t pid) { return pid != 41 && pid != 43; };
+    struct Case {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"words-cache.json.tmp-41", true},
+        {"words-cache.json.tmp-43-7", true},  // with the writer's thread
+        {"words-cache.json.tmp-42", false},   // its writer may still be at work
+        {"words-cache.json.tmp-" + self, false},
+        {"words-cache.json.tmp-41-", false},
+        {"words-cache.json.tmp-41x", false},
+        {"words-cache.json.tmp-", false},
+        {"words-cache.json.tmp-0000000000000000000041", false},
+        {"words-cache.json.bak-41", false},
+        {"settings.json.tmp-41", false},  // another file's: it goes at that file's write
+        {"xwords-cache.json.tmp-41", false},
+    };
+    for (const auto& c : cases) dirs.write(dirs.user() / c.name, "[]");
+    std::filesystem::create_directories(dirs.user() / "words-cache.json.tmp-43");  // not a file of ours
+    remove_orphaned_temporaries(cache, may_run);
+    for (const auto& c : cases) EXPECT_EQ(!std::filesystem::exists(dirs.user() / c.name), c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(dirs.user() / "words-cache.json.tmp-43"));
+}
+
+TEST(Writers, EveryWriteClearsWhatEndedWritersLeft) {
+    ScratchDirs dirs;
+    // This process runs; a process with the largest id hardly does.
+    ASSERT_TRUE(process_may_run(this_process_id()));
+    const std::uint64_t unlikely = std::numeric_limits<std::int32_t>::max();
+    if (process_may_run(unlikely)) GTEST_SKIP() << "a process " << unlikely << " runs";
+    const std::string dead = std::to_string(unlikely);
+    dirs.write(dirs.user() / ("words-cache.json.tmp-" + dead), "[{\"word\":");
+    dirs.write(dirs.user() / ("settings.json.tmp-" + dead), "{");
+    save_words_cache(dirs.places(), numbered_words(2));
+    EXPECT_FALSE(std::filesystem::exists(dirs.user() / ("words-cache.json.tmp-" + dead)));
+    EXPECT_TRUE(std::filesystem::exists(dirs.user() / ("settings.json.tmp-" + dead)));
+    save_settings(dirs.places(), Json{{"intervalSeconds", 15}});
+    EXPECT_FALSE(std::filesystem::exists(dirs.user() / ("settings.json.tmp-" + dead)));
 }
