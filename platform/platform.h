@@ -381,6 +381,10 @@ inline std::optional<std::string> read_file_contents(const std::filesystem::path
 // whole file. Throws std::runtime_error on failure.
 void replace_file_contents(const std::filesystem::path& target, const std::string& bytes);
 
+// Hands memory that the process freed back to the system where its
+// allocator keeps it otherwise (a list replaced by a larger or smaller one).
+void return_free_memory();
+
 // The id of this process, as the temporary files of its writes carry it.
 std::uint64_t this_process_id();
 

@@ -2,6 +2,9 @@
 // is a regular file, reading a file whole and replacing it whole. End
 // requests are in termination.cpp.
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +109,14 @@ std::optional<fs::path> replaced_file(const fs::path& target) {
 }
 
 }  // namespace
+
+void return_free_memory() {
+#ifdef __GLIBC__
+    // glibc keeps freed memory of its main arena at the top of the heap and in
+    // thread arenas; a list's worth of it would stay resident.
+    ::malloc_trim(0);
+#endif
+}
 
 std::uint64_t this_process_id() { return static_cast<std::uint64_t>(::getpid()); }
 

@@ -102,6 +102,12 @@ fs::path link_target(const fs::path& path) {
 
 }  // namespace
 
+void return_free_memory() {
+    // The process heap gives back whole free regions itself; this joins the
+    // free blocks so that it can.
+    ::HeapCompact(::GetProcessHeap(), 0);
+}
+
 std::uint64_t this_process_id() { return ::GetCurrentProcessId(); }
 
 bool process_may_run(std::uint64_t pid) {

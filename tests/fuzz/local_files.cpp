@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The writers' texts read back as what was written.
     const std::optional<Json> cache_back = parse_strict_json(cache_text(config.words));
-    FUZZ_CHECK(cache_back && *cache_back == config.words);
+    FUZZ_CHECK(cache_back && WordList(*cache_back) == config.words);
     const std::string settings_bytes = settings_text(settings);
     for (char c : settings_bytes) FUZZ_CHECK(static_cast<unsigned char>(c) < 0x7F);
     const std::optional<Json> settings_back = parse_strict_json(settings_bytes);

@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "data/local_files.h"
+#include "data/refresh.h"
 #include "tests/support/fake_platform.h"
 
 using namespace lumivale;
@@ -322,26 +323,65 @@ TEST(Layout, SettingsTextIsPureAscii) {
     EXPECT_EQ(settings_text(s), lines({"{", R"(  "k": "\u8a9e\u007f\ud83d\ude00\t\"\\\u0001")", "}"}));
 }
 
-TEST(Layout, CacheKeepsUtf8AndNesting) {
-    WordList list = Json::parse(R"([{"word":"語彙","url":"https://a/","tags":[],"meta":{},"n":[1,{"x":null}]}])");
-    EXPECT_EQ(cache_text(list), lines({
-                                    "[",
-                                    "  {",
-                                    R"(    "word": "語彙",)",
-                                    R"(    "url": "https://a/",)",
-                                    R"(    "tags": [],)",
-                                    R"(    "meta": {},)",
-                                    R"(    "n": [)",
-                                    "      1,",
-                                    "      {",
-                                    R"(        "x": null)",
-                                    "      }",
-                                    "    ]",
-                                    "  }",
-                                    "]",
-                                }));
-    EXPECT_EQ(cache_text(Json::array({Json{{"word", "a\u007f\b\f\n\r\t\x1f"}}})),
-              lines({"[", "  {", "    \"word\": \"a\x7f\\b\\f\\n\\r\\t\\u001f\"", "  }", "]"}));
+TEST(Layout, CacheIsCompactAndKeepsUtf8AndNesting) {
+    struct Case {
+        const char* name;
+        WordList list;
+        std::string text;
+    } cases[] = {
+        {"nesting", Json::parse(R"([{"word":"語彙","url":"https://a/","tags":[],"meta":{},"n":[1,{"x":null}]}])"),
+         R"([{"word":"語彙","url":"https://a/","tags":[],"meta":{},"n":[1,{"x":null}]}])"},
+        {"control characters", Json::array({Json{{"word", "a\u007f\b\f\n\r\t\x1f"}}}),
+         "[{\"word\":\"a\x7f\\b\\f\\n\\r\\t\\u001f\"}]"},
+        // As the endpoint wrote it, less the white space: numbers as written,
+        // escapes undone where the text needs none.
+        {"from text",
+         *WordList::parse("[ {\"word\" : \"\\u8a9e\\/ \\\"\" ,\n\t\"n\": 1.50E3, \"k\\u0065y\": [ true ] }, 7 ]"),
+         R"([{"word":"語/ \"","n":1.50E3,"key":[true]}])"},
+        {"empty", WordList::array(), "[]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cache_text(c.list), c.text) << c.name;
+}
+
+TEST(Layout, CacheOfAnAnswerAtTheBoundIsReadBack) {
+    // Answers of short entries, as large as the endpoint may send, laid out
+    // in three ways; an answer one byte larger is refused before any cache.
+    const auto answer = [](const std::string& open, const std::string& entry, const std::string& sep,
+                           const std::string& close, std::size_t size) {
+        std::string text = open;
+        for (std::size_t i = 0; text.size() + entry.size() + sep.size() + close.size() < size; ++i)
+            text += (i ? sep : "") + entry;
+        text += close;
+        text.insert(text.size() - close.size(), size - text.size(), ' ');
+        return text;
+    };
+    const std::string entry = R"({"word": "語彙", "url": "https://yourei.jp/x"})";
+    struct Case {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"pretty", answer("[\n  ", "{\n    \"word\": \"語彙\",\n    \"url\": \"https://yourei.jp/x\"\n  }", ",\n  ", "\n]", LOCAL_FILE_LIMIT)},
+        {"one line", answer("[", entry, ", ", "]", LOCAL_FILE_LIMIT)},
+        {"escaped", answer("[", R"({"word":"\u8a9e\u5f59","url":"https:\/\/yourei.jp\/x"})", ",", "]", LOCAL_FILE_LIMIT)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.body.size(), LOCAL_FILE_LIMIT) << c.name;
+        FakeHttp http;
+        http.answers["https://end/"] = HttpResponse{200, c.body};
+        const std::optional<WordList> taken = fetch_words(http, "https://end/");
+        ASSERT_TRUE(taken) << c.name;
+        ScratchDirs dirs;
+        save_words_cache(dirs.places(), *taken);
+        EXPECT_LE(std::filesystem::file_size(dirs.places().words_cache()), LOCAL_FILE_LIMIT) << c.name;
+        const WordList back = load_local_words(dirs.places(), WordList::array());
+        ASSERT_EQ(back.size(), taken->size()) << c.name;
+        EXPECT_EQ(back.text(), taken->text()) << c.name;
+        EXPECT_EQ(back.member(back.size() - 1, "word"), "語彙") << c.name;
+
+        FakeHttp over;
+        over.answers["https://end/"] = HttpResponse{200, c.body + " "};
+        EXPECT_FALSE(fetch_words(over, "https://end/")) << c.name;
+    }
 }
 
 TEST(Layout, CacheRoundTripsThroughTheReader) {

@@ -262,10 +262,22 @@ public:
         std::lock_guard l(lock_);
         engine_.seed(seed);
     }
+    // The next draw gives `k` (when below its bound), whatever the engine would.
+    void give_next(std::size_t k) {
+        std::lock_guard l(lock_);
+        next_ = k;
+    }
+    // The bound of the last draw.
+    std::size_t last_bound() {
+        std::lock_guard l(lock_);
+        return last_bound_;
+    }
 
 private:
     std::mutex lock_;
     std::mt19937_64 engine_;
+    std::optional<std::size_t> next_;
+    std::size_t last_bound_ = 0;
 };
 
 class FakeThreads final : public Threads {
