@@ -253,6 +253,11 @@ public:
     // text; nothing when it is missing or cannot be read (and where the store
     // cannot tell, so that what it holds is never rewritten).
     virtual std::optional<std::string> read_string(const std::string&, const std::string&) { return std::nullopt; }
+    // The path by which a login starts `program` (UTF-8): the path itself,
+    // or another name of the same file where what starts programs at login
+    // would not find it by that path. Throws RegistryError where there is
+    // no such name: the value is then never written.
+    virtual std::string launch_path(const std::string& program) const { return program; }
 };
 
 // What the shell's taskbar query left in its structure.

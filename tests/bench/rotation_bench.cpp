@@ -1,4 +1,5 @@
-// A pick on large lists, and reading a large cache.
+// A pick on lists of 10 to 1,000,000 entries, on a fresh start and after 50
+// replacements of the list; reading a large cache.
 #include <benchmark/benchmark.h>
 
 #include "data/local_files.h"
@@ -7,18 +8,40 @@
 using namespace lumivale;
 using namespace lumivale::testing;
 
-static void BM_PickNext(benchmark::State& state) {
+namespace {
+
+// `n` entries unlike those of numbered_words(n): another list of that length.
+WordList other_words(std::size_t n) {
+    Json list = Json::array();
+    for (std::size_t i = 0; i < n; ++i)
+        list.push_back(Json{{"word", "v" + std::to_string(i)}, {"url", "https://v/" + std::to_string(i)}});
+    return list;
+}
+
+void picks(benchmark::State& state, int refreshes) {
+    const auto n = static_cast<std::size_t>(state.range(0));
     Harness h;
-    h.write_words(Json{{"words", numbered_words(static_cast<std::size_t>(state.range(0)))}}.dump());
+    h.write_words(Json{{"words", numbered_words(n)}}.dump());
     auto& tray = h.start();
-    std::size_t n = 0;
+    for (int i = 0; i < refreshes; ++i) {
+        tray.apply_words_if_changed(i % 2 == 0 ? other_words(n) : numbered_words(n));
+        h.fake.ui.run_pending();
+    }
+    std::size_t done = 0;
     for (auto _ : state) {
         tray.pick_next();
-        if (++n % 256 == 0) h.fake.ui.run_pending();  // the posted refreshes
+        if (++done % 256 == 0) h.fake.ui.run_pending();  // the posted refreshes
     }
     h.fake.ui.run_pending();
 }
-BENCHMARK(BM_PickNext)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_PickNext(benchmark::State& state) { picks(state, 0); }
+void BM_PickNextAfter50Refreshes(benchmark::State& state) { picks(state, 50); }
+
+}  // namespace
+
+BENCHMARK(BM_PickNext)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickNextAfter50Refreshes)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 static void BM_LoadCache(benchmark::State& state) {
     ScratchDirs dirs;
