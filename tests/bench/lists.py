@@ -30,8 +30,8 @@ spec.loader.exec_module(sni)
 
 
 def word_list(n, tag):
-    # Short entries, as a list of single words would have.
-    return [{"word": "%s語%d" % (tag, i), "url": "https://yourei.jp/%s%d" % (tag, i)} for i in range(n)]
+    # Short entries: a million of them stay below the bound of an answer.
+    return [{"word": "%s語%d" % (tag, i), "url": "u"} for i in range(n)]
 
 
 def status(pid, field):
@@ -45,7 +45,8 @@ def status(pid, field):
 def main():
     program, n, refreshes = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     shipped = word_list(n, "")
-    bodies = [json.dumps(shipped, ensure_ascii=False).encode(), json.dumps(word_list(n, "v"), ensure_ascii=False).encode()]
+    bodies = [json.dumps(entries, ensure_ascii=False, separators=(",", ":")).encode()
+              for entries in (shipped, word_list(n, "v"))]
     served = {"count": 0}
 
     class Handler(http.server.BaseHTTPRequestHandler):
@@ -68,7 +69,7 @@ def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     watcher = sni.Watcher(bus)
-    dbus.service.BusName(sni.WATCHER, bus, do_not_queue=True)
+    name = dbus.service.BusName(sni.WATCHER, bus, do_not_queue=True)  # kept: the name goes with it
     watcher.RegisterStatusNotifierHost(bus.get_unique_name())
 
     work = tempfile.mkdtemp()
@@ -79,7 +80,7 @@ def main():
         shutil.copy(program, os.path.join(work, "program", "lumivale"))
         with open(os.path.join(work, "program", "words.json"), "w", encoding="utf-8") as f:
             json.dump({"words": shipped, "gasUrl": "http://127.0.0.1:%d/list" % server.server_port}, f,
-                      ensure_ascii=False)
+                      ensure_ascii=False, separators=(",", ":"))
         env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
                    TMPDIR=os.path.join(work, "tmp"))
         env.pop("APPDATA", None)
@@ -95,14 +96,13 @@ def main():
                     return True
             return False
 
-        while not word_window():
-            if proc.poll() is not None or time.monotonic() - begun > 120:
-                raise RuntimeError("no word window")
-            time.sleep(0.005)
+        # The bus is served meanwhile: the program asks the watcher at its start.
+        if not sni.wait_until(lambda: word_window() or proc.poll() is not None, 120) or proc.poll() is not None:
+            raise RuntimeError("no word window")
         start_ms = int((time.monotonic() - begun) * 1000)
         # Settled: the start's refresh answered and compared, then a pause.
         if not sni.wait_until(lambda: watcher.items and served["count"] >= 1, 120):
-            raise RuntimeError("the program never registered or fetched")
+            raise RuntimeError("the program never registered (%s) or fetched (%d)" % (watcher.items, served["count"]))
         time.sleep(max(0.0, 6 - (time.monotonic() - begun)) + 2)
         rss, peak = status(proc.pid, "VmRSS"), status(proc.pid, "VmHWM")
 

@@ -10,21 +10,25 @@ using namespace lumivale::testing;
 
 namespace {
 
-// `n` entries unlike those of numbered_words(n): another list of that length.
-WordList other_words(std::size_t n) {
+// `n` short entries with distinct ids, `tag` in each word: a million of
+// them stay below the bound of a file that is read.
+WordList short_words(std::size_t n, const std::string& tag) {
     Json list = Json::array();
-    for (std::size_t i = 0; i < n; ++i)
-        list.push_back(Json{{"word", "v" + std::to_string(i)}, {"url", "https://v/" + std::to_string(i)}});
+    for (std::size_t i = 0; i < n; ++i) list.push_back(Json{{"word", tag + std::to_string(i)}, {"url", "u"}});
     return list;
 }
 
 void picks(benchmark::State& state, int refreshes) {
     const auto n = static_cast<std::size_t>(state.range(0));
     Harness h;
-    h.write_words(Json{{"words", numbered_words(n)}}.dump());
+    h.write_words(Json{{"words", short_words(n, "w")}}.dump());
     auto& tray = h.start();
+    if (tray.words_in_use()->list.size() != n) {
+        state.SkipWithError("the list was not read");
+        return;
+    }
     for (int i = 0; i < refreshes; ++i) {
-        tray.apply_words_if_changed(i % 2 == 0 ? other_words(n) : numbered_words(n));
+        tray.apply_words_if_changed(short_words(n, i % 2 == 0 ? "v" : "w"));
         h.fake.ui.run_pending();
     }
     std::size_t done = 0;
