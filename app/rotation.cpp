@@ -36,7 +36,8 @@ void LumivaleTray::pick_next(bool initial) {
             std::vector<std::uint32_t> excluded;
             excluded.reserve(recent_ids.size());
             for (const auto& id : recent_ids)
-                if (const auto g = w.group_of(id); g && std::find(excluded.begin(), excluded.end(), *g) == excluded.end())
+                if (const auto g = w.group_of(id);
+                    g && std::find(excluded.begin(), excluded.end(), *g) == excluded.end())
                     excluded.push_back(*g);
             std::sort(excluded.begin(), excluded.end());  // groups in the order of their ranges
             std::size_t left_out = 0;

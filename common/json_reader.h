@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -69,6 +69,7 @@ public:
             return *this;
         }
         bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+
     private:
         const WordList* list_;
         std::size_t i_;

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <string_view>
-#include <vector>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/json_reader.h"
 #include "platform/platform.h"

@@ -11,9 +11,7 @@ using namespace lumivale;
 
 namespace {
 
-WordList decode(std::string_view text) {
-    return WordList::parse(text).value_or(WordList::array());
-}
+WordList decode(std::string_view text) { return WordList::parse(text).value_or(WordList::array()); }
 
 }  // namespace
 

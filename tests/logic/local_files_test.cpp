@@ -172,7 +172,8 @@ TEST(Readers, FilesAsEditorsSaveThem) {
         {"UTF-16 BE with BOM", [](const std::string& t) { return utf16(t, true); }, true},
         {"UTF-16 LE without BOM", [](const std::string& t) { return utf16(t, false, false); }, false},
         {"UTF-16 cut in a unit", [](const std::string& t) { return utf16(t, false) + "x"; }, false},
-        {"UTF-16 with a lone low surrogate", [](const std::string& t) { return utf16(t, true) + std::string("\xDC\0", 2); }, false},
+        {"UTF-16 with a lone low surrogate",
+         [](const std::string& t) { return utf16(t, true) + std::string("\xDC\0", 2); }, false},
         {"UTF-16 with a lone high surrogate", [&](const std::string&) { return lone_high; }, false},
     };
     for (const auto& c : cases) {
@@ -360,9 +361,11 @@ TEST(Layout, CacheOfAnAnswerAtTheBoundIsReadBack) {
         const char* name;
         std::string body;
     } cases[] = {
-        {"pretty", answer("[\n  ", "{\n    \"word\": \"語彙\",\n    \"url\": \"https://yourei.jp/x\"\n  }", ",\n  ", "\n]", LOCAL_FILE_LIMIT)},
+        {"pretty", answer("[\n  ", "{\n    \"word\": \"語彙\",\n    \"url\": \"https://yourei.jp/x\"\n  }", ",\n  ",
+                          "\n]", LOCAL_FILE_LIMIT)},
         {"one line", answer("[", entry, ", ", "]", LOCAL_FILE_LIMIT)},
-        {"escaped", answer("[", R"({"word":"\u8a9e\u5f59","url":"https:\/\/yourei.jp\/x"})", ",", "]", LOCAL_FILE_LIMIT)},
+        {"escaped",
+         answer("[", R"({"word":"\u8a9e\u5f59","url":"https:\/\/yourei.jp\/x"})", ",", "]", LOCAL_FILE_LIMIT)},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(c.body.size(), LOCAL_FILE_LIMIT) << c.name;

@@ -228,8 +228,10 @@ TEST(Rotation, EachDrawGivesADifferentEntryOfThePool) {
         std::size_t pool;  // 0: every entry is recent, all are candidates
     } cases[] = {
         {"ten distinct, three recent", list_of(10, 10), {"w3u", "w0u", "w9u"}, 7},
-        {"copies, twelve recent", list_of(1000, 100),
-         {"w1u", "w2u", "w3u", "w4u", "w5u", "w6u", "w7u", "w8u", "w9u", "w10u", "w99u", "w1u"}, 1000 - 110},
+        {"copies, twelve recent",
+         list_of(1000, 100),
+         {"w1u", "w2u", "w3u", "w4u", "w5u", "w6u", "w7u", "w8u", "w9u", "w10u", "w99u", "w1u"},
+         1000 - 110},
         {"recent ids not in the list", list_of(5, 5), {"gone", "w4u"}, 4},
         {"every id recent", list_of(6, 2), {"w0u", "w1u"}, 0},
     };

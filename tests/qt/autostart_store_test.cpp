@@ -246,7 +246,8 @@ struct OddPrograms {
             fs::permissions(program, fs::perms::owner_all);
             XdgAutostartStore store(config(i) / "autostart" / "lumivale.desktop", program);
             const std::u8string text = program.u8string();
-            store.set_string("k", "n", desktop_exec_command(store.launch_path(std::string(text.begin(), text.end()))));
+            store.set_string("k", "n",
+                             desktop_exec_command(store.launch_path(std::string(text.begin(), text.end()))));
             programs.push_back(program);
         }
     }
@@ -270,8 +271,12 @@ TEST_F(AutostartStore, ALinkStandsForAPathThatNeedsEscapes) {
         std::string program;
         bool linked;
     } rows[] = {
-        {"/opt/a b/it's/語彙/lumivale", false}, {"/opt/100%/lumivale", true}, {"/opt/q\"/lumivale", true},
-        {"/opt/d$x/lumivale", true},           {"/opt/b\\s/lumivale", true}, {"/opt/t`x/lumivale", true},
+        {"/opt/a b/it's/語彙/lumivale", false},
+        {"/opt/100%/lumivale", true},
+        {"/opt/q\"/lumivale", true},
+        {"/opt/d$x/lumivale", true},
+        {"/opt/b\\s/lumivale", true},
+        {"/opt/t`x/lumivale", true},
     };
     for (const auto& row : rows) {
         const std::string launch = store.launch_path(row.program);
@@ -310,7 +315,8 @@ TEST_F(AutostartStore, GioLaunchStartsTheProgramFromEveryFolder) {
     const OddPrograms odd(dir);
     for (std::size_t i = 0; i < ODD_FOLDERS.size(); ++i) {
         const fs::path entry_i = odd.config(i) / "autostart" / "lumivale.desktop";
-        EXPECT_EQ(std::system(("gio launch '" + entry_i.string() + "' >/dev/null 2>&1").c_str()), 0) << ODD_FOLDERS[i];
+        EXPECT_EQ(std::system(("gio launch '" + entry_i.string() + "' >/dev/null 2>&1").c_str()), 0)
+            << ODD_FOLDERS[i];
         EXPECT_TRUE(odd.started(i)) << ODD_FOLDERS[i];
     }
 }

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <cwctype>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -423,7 +423,8 @@ TEST(Win32LaunchPath, ARunValueStartsTheProgramFromAFolderPastMaxPath) {
     for (const auto& row : rows) {
         // Made and filled by the prefixed form, which knows no MAX_PATH.
         const std::wstring long_folder = L"\\\\?\\" + row.folder;
-        for (std::size_t at = long_folder.find(L'\\', 4); at != std::wstring::npos; at = long_folder.find(L'\\', at + 1))
+        for (std::size_t at = long_folder.find(L'\\', 4); at != std::wstring::npos;
+             at = long_folder.find(L'\\', at + 1))
             CreateDirectoryW(long_folder.substr(0, at).c_str(), nullptr);
         CreateDirectoryW(long_folder.c_str(), nullptr);
         ASSERT_TRUE(CopyFileW(helper.c_str(), (long_folder + L"\\lumivale.exe").c_str(), FALSE)) << row.name;
