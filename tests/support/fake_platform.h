@@ -195,11 +195,18 @@ public:
     std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
 
     LoginCommandForm command_form() const override { return form; }
+    // launch_as when set; throws RegistryError when no_launch_path.
+    std::string launch_path(const std::string& program) const override {
+        if (no_launch_path) throw RegistryError("no launch path");
+        return launch_as.value_or(program);
+    }
 
     std::mutex lock;
     LoginCommandForm form = LoginCommandForm::quoted_path;
     bool key_exists = true;
     bool refuse_write = false;
+    std::optional<std::string> launch_as;
+    bool no_launch_path = false;
     std::map<std::string, std::string> values;  // name -> data, under the Run key
     // name -> data, under the start-up approval key (which is always there)
     std::map<std::string, std::vector<std::uint8_t>> approvals;
