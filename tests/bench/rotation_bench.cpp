@@ -39,13 +39,15 @@ void picks(benchmark::State& state, int refreshes) {
     h.fake.ui.run_pending();
 }
 
+// Each runs once, for a fixed number of picks: the set-up of a million
+// entries and 50 refreshes is paid once, not once per trial run.
 void BM_PickNext(benchmark::State& state) { picks(state, 0); }
 void BM_PickNextAfter50Refreshes(benchmark::State& state) { picks(state, 50); }
 
 }  // namespace
 
-BENCHMARK(BM_PickNext)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PickNextAfter50Refreshes)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickNext)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickNextAfter50Refreshes)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 static void BM_LoadCache(benchmark::State& state) {
     ScratchDirs dirs;
