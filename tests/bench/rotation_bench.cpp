@@ -46,8 +46,20 @@ void BM_PickNextAfter50Refreshes(benchmark::State& state) { picks(state, 50); }
 
 }  // namespace
 
-BENCHMARK(BM_PickNext)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Iterations(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PickNextAfter50Refreshes)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickNext)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickNextAfter50Refreshes)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 static void BM_LoadCache(benchmark::State& state) {
     ScratchDirs dirs;
