@@ -110,6 +110,20 @@ std::optional<fs::path> replaced_file(const fs::path& target) {
 
 }  // namespace
 
+#ifdef __GLIBC__
+namespace {
+// Fixed thresholds: glibc raises both after each large free (up to 32 MiB,
+// keeping twice that at the top of each thread's heap, where trimming does
+// not reach), so a list's worth of memory would stay with the process after
+// every refresh. Large blocks are mapped and unmapped on their own instead.
+[[maybe_unused]] const bool allocator_thresholds_fixed = [] {
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 512 * 1024);
+    return true;
+}();
+}  // namespace
+#endif
+
 void return_free_memory() {
 #ifdef __GLIBC__
     // glibc keeps freed memory of its main arena at the top of the heap and in
