@@ -46,20 +46,14 @@ void BM_PickNextAfter50Refreshes(benchmark::State& state) { picks(state, 50); }
 
 }  // namespace
 
-BENCHMARK(BM_PickNext)
-    ->Arg(10)
-    ->Arg(1000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(1000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PickNextAfter50Refreshes)
-    ->Arg(10)
-    ->Arg(1000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(1000)
-    ->Unit(benchmark::kMicrosecond);
+// 10 to 1,000,000 entries, a fixed number of picks each.
+static void list_sizes(benchmark::internal::Benchmark* b) {
+    for (const int n : {10, 1000, 100000, 1000000}) b->Arg(n);
+    b->Iterations(1000)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_PickNext)->Apply(list_sizes);
+BENCHMARK(BM_PickNextAfter50Refreshes)->Apply(list_sizes);
 
 static void BM_LoadCache(benchmark::State& state) {
     ScratchDirs dirs;
