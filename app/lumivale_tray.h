@@ -28,21 +28,25 @@ inline constexpr std::array<int, 4> INTERVALS{15, 30, 60, 120};
 inline constexpr const char* WEB_EDITION_URL = LUMIVALE_WEB_EDITION_URL;
 inline constexpr const char* NORVIK_URL = LUMIVALE_NORVIK_URL;
 
-// The list in use with the ids of its entries, computed once when the list
-// is set: a list in use is never edited, only replaced whole.
+// The list in use with its entries grouped by id, worked out once when the
+// list is set: a list in use is never edited, only replaced whole.
 struct IndexedWords {
-    WordList list = WordList::array();
-    // Each distinct id has a small number, so that the rotation compares
-    // numbers rather than texts. Only hashes of the ids are kept: the texts
-    // would double the list's memory for the life of the program.
-    std::vector<std::uint32_t> number_of_entry;  // the number of word_id(list[i])
-    std::vector<std::size_t> id_hash;            // the hash of word_id(list[i])
+    WordList list;
+    // The entries' indexes, those of one id together: group g is
+    // order[group_start[g], group_start[g + 1]). Groups are in the order of
+    // the hashes of their ids (group_hash), so an id's group is found by a
+    // search, and the entries not among the recent ids are a few ranges of
+    // `order` left out: a pick costs the same for any length of list.
+    std::vector<std::uint32_t> order;
+    std::vector<std::uint32_t> group_start;  // one more than there are groups
+    std::vector<std::uint64_t> group_hash;
     // A hash of words_fingerprint(list): lists with different hashes differ.
     std::size_t fingerprint_hash = 0;
 
     static std::shared_ptr<const IndexedWords> make(WordList list);
-    // The number of `id`, when an entry of this list has it.
-    std::optional<std::uint32_t> number_of(const std::string& id) const;
+    // The group of the entries whose id is `id`, when there are any.
+    std::optional<std::uint32_t> group_of(const std::string& id) const;
+    std::size_t group_size(std::uint32_t g) const { return group_start[g + 1] - group_start[g]; }
     // Whether the two lists have the same fingerprint.
     bool same_words(const IndexedWords& other) const;
 };

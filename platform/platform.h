@@ -318,6 +318,11 @@ public:
     // text; nothing when it is missing or cannot be read (and where the store
     // cannot tell, so that what it holds is never rewritten).
     virtual std::optional<std::string> read_string(const std::string&, const std::string&) { return std::nullopt; }
+    // The path by which a login starts `program` (UTF-8): the path itself,
+    // or another name of the same file where what starts programs at login
+    // would not find it by that path. Throws RegistryError where there is
+    // no such name: the value is then never written.
+    virtual std::string launch_path(const std::string& program) const { return program; }
 };
 
 // What the shell's taskbar query left in its structure.
@@ -367,6 +372,8 @@ struct HttpResponse {
 
 // Far above any real word list; a body that passes it is refused.
 inline constexpr std::size_t HTTP_BODY_LIMIT = std::size_t{32} << 20;
+// The most redirects a GET follows; the same in both editions.
+inline constexpr long HTTP_MAX_REDIRECTS = 10;
 
 class HttpClient {
 public:
@@ -455,6 +462,23 @@ inline std::optional<std::string> read_file_contents(const std::filesystem::path
 // renames it over `target`, so `target` is always either the old or the new
 // whole file. Throws std::runtime_error on failure.
 void replace_file_contents(const std::filesystem::path& target, const std::string& bytes);
+
+// Hands memory that the process freed back to the system where its
+// allocator keeps it otherwise (a list replaced by a larger or smaller one).
+void return_free_memory();
+
+// The id of this process, as the temporary files of its writes carry it.
+std::uint64_t this_process_id();
+
+// False only when the system says that no process of id `pid` runs.
+bool process_may_run(std::uint64_t pid);
+
+// Removes the temporary files that earlier writes of `target` left beside
+// it ("<name>.tmp-<process id>", then "-<thread id>" on Windows) when their
+// writer, as `may_run` says, runs no longer: a write cut short by a crash
+// leaves its file behind. This process's own are kept. Never throws.
+void remove_orphaned_temporaries(const std::filesystem::path& target,
+                                 const std::function<bool(std::uint64_t)>& may_run = process_may_run);
 
 // The system's folder for per-user settings, the one that holds a folder
 // of the program's own; nothing when the environment names none.
