@@ -1,5 +1,6 @@
 #include "window/taskbar.h"
 
+#include <algorithm>
 #include <array>
 
 namespace lumivale {
@@ -43,9 +44,44 @@ TaskbarInfo taskbar_from_work_area(const ScreenRect& s, const ScreenRect& w) {
     return best ? best->info : none;
 }
 
+TaskbarInfo shown_taskbar(const AppBarAnswer& a) {
+    using i64 = std::int64_t;
+    const ScreenRect m = a.monitor.value_or(ScreenRect{a.left, a.top, a.right, a.bottom});
+    // Room outside the monitor, or none at all, is no room: the monitor's edge holds.
+    ScreenRect w = a.work_area.value_or(m);
+    if (w.left < m.left || w.top < m.top || w.right > m.right || w.bottom > m.bottom || w.right <= w.left ||
+        w.bottom <= w.top)
+        w = m;
+    const i64 dpi = a.dpi ? a.dpi : 96;
+    const i64 scaled = (i64{SHOWN_TASKBAR_THICKNESS} * dpi + 48) / 96;
+    const bool vertical = a.edge == EDGE_LEFT || a.edge == EDGE_RIGHT;
+    const i64 span = vertical ? i64{m.right} - m.left : i64{m.bottom} - m.top;
+    const i64 given = vertical ? i64{a.right} - a.left : i64{a.bottom} - a.top;
+    const auto thick =
+        static_cast<std::int32_t>(std::clamp<i64>(std::max(given, scaled), 0, std::max<i64>(span, 0)));
+    TaskbarInfo info;
+    switch (a.edge) {
+        case EDGE_TOP:
+            info = from_rect(m.left, m.top, m.right, std::max(m.top + thick, w.top), EDGE_TOP);
+            break;
+        case EDGE_LEFT:
+            info = from_rect(m.left, m.top, std::max(m.left + thick, w.left), m.bottom, EDGE_LEFT);
+            break;
+        case EDGE_RIGHT:
+            info = from_rect(std::min(m.right - thick, w.right), m.top, m.right, m.bottom, EDGE_RIGHT);
+            break;
+        default:
+            info = from_rect(m.left, std::min(m.bottom - thick, w.bottom), m.right, m.bottom, EDGE_BOTTOM);
+            break;
+    }
+    info.hides = true;
+    return info;
+}
+
 TaskbarInfo get_taskbar_info(TaskbarQuery* query, DesktopQuery* desktop) {
     if (query) {
         const AppBarAnswer a = query->query();
+        if (a.auto_hide && a.monitor) return shown_taskbar(a);
         return from_rect(a.left, a.top, a.right, a.bottom, a.edge);
     }
     if (desktop) {
