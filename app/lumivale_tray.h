@@ -21,6 +21,7 @@
 namespace lumivale {
 
 struct TaskbarInfo;
+struct Taskbar;
 
 inline constexpr std::array<int, 4> INTERVALS{15, 30, 60, 120};
 
@@ -93,7 +94,8 @@ public:
     void _apply_display_style();
     // The mode the window is placed in: the chosen one, save where that
     // would put the window out of reach.
-    DisplayMode _placement_mode(const TaskbarInfo& taskbar);
+    DisplayMode _placement_mode(const Taskbar& taskbar);
+    Taskbar _taskbar();
     std::pair<int, int> _position_text_window(int width, int height);
     void _hide_text_window();
     void _update_text_window();

@@ -66,26 +66,36 @@ void LumivaleTray::_update_text_window() {
     // measured against the room the taskbar leaves.
     const ScreenRect screen = root->screen_rect();
     if (size.width > (static_cast<long long>(screen.right) - screen.left) / 2) {
-        const int widest = widest_word_window(get_taskbar_info(platform.taskbar, platform.desktop), screen);
+        const int widest = widest_word_window(_taskbar().info, screen);
         if (size.width > widest) size = cut_to_fit(*text_window, *text_label, text, widest);
     }
     const auto [x, y] = _position_text_window(size.width, size.height);
     text_window->place(x, y, size);
 }
 
-DisplayMode LumivaleTray::_placement_mode(const TaskbarInfo& taskbar) {
+Taskbar LumivaleTray::_taskbar() {
+    // The panel that holds the tray icon is the taskbar, where the tray
+    // tells where the icon is.
+    return find_taskbar(platform.taskbar, platform.desktop, icon ? icon->icon_rect() : std::nullopt);
+}
+
+DisplayMode LumivaleTray::_placement_mode(const Taskbar& taskbar) {
     const DisplayMode mode = display_mode.load();
+    if (mode != DisplayMode::taskbar) return mode;
+    // A panel the shell draws over every window hides a window on it: the
+    // word window stands just outside it, as in overlay. The choice stays.
+    if (!taskbar.standable) return DisplayMode::overlay;
     // Without a tray icon the word window is the only way to the menu. A
     // strip along the top (a shell's bar) is drawn above every window, so
-    // the window goes below it, as in overlay. The choice itself stays.
-    if (mode == DisplayMode::taskbar && taskbar.edge == EDGE_TOP && !(icon && icon->in_notification_area()))
-        return DisplayMode::overlay;
+    // the window goes below it.
+    if (taskbar.info.edge == EDGE_TOP && !(icon && icon->in_notification_area())) return DisplayMode::overlay;
     return mode;
 }
 
 std::pair<int, int> LumivaleTray::_position_text_window(int width, int height) {
-    const TaskbarInfo taskbar = get_taskbar_info(platform.taskbar, platform.desktop);
-    return place_word_window(_placement_mode(taskbar), taskbar, taskbar_screen(*root, taskbar), Size{width, height});
+    const Taskbar taskbar = _taskbar();
+    return place_word_window(_placement_mode(taskbar), taskbar.info, taskbar_screen(*root, taskbar.info),
+                             Size{width, height}, taskbar.tray);
 }
 
 void LumivaleTray::_hide_text_window() {

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
@@ -385,6 +386,15 @@ void QtTrayIcon::stop() {
 bool QtTrayIcon::in_notification_area() {
     // Qt embeds or registers the icon by itself whenever an area is there.
     return !stopped_ && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+std::optional<ScreenRect> QtTrayIcon::icon_rect() {
+    if (stopped_) return std::nullopt;
+    // An X tray holds the icon as a window of ours, whose place Qt knows; a
+    // D-Bus host draws the item itself and tells nobody where.
+    const QRect r = icon_->geometry();
+    if (r.isEmpty()) return std::nullopt;
+    return ScreenRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 bool QtTrayIcon::popup_menu(const QPoint& where) {

@@ -42,6 +42,7 @@ public:
     void run_detached() override;
     void stop() override;
     bool in_notification_area() override;
+    std::optional<ScreenRect> icon_rect() override;
 
     // Opens the icon's menu at `where` (global coordinates); false when it
     // has none.
