@@ -104,8 +104,11 @@ public:
         return false;  // Qt handles it as before
     }
 
-    // A new placement raises the window itself, and may raise it again.
-    void placed() { budget_.reset(); }
+    // A new placement raises the window, and may raise it again.
+    void placed() {
+        watch_.raise();
+        budget_.reset();
+    }
 
 private:
     QPointer<QWidget> window_;
@@ -188,8 +191,10 @@ public:
         }
         // Back to the top of its layer at every placement, and between
         // placements whenever a window is raised over it.
-        window_->raise();
-        if (raise_watch_) raise_watch_->placed();
+        if (raise_watch_)
+            raise_watch_->placed();
+        else
+            window_->raise();
     }
 
 private:

@@ -36,7 +36,9 @@ public:
     bool covered();
 
     // Asks for the window at the top of its layer, at once: nothing else
-    // may be coming to send the request along.
+    // may be coming to send the request along. Through the window manager's
+    // _NET_RESTACK_WINDOW where it offers one, unless the last look found
+    // ours under a window the manager does not list; else a plain restack.
     void raise();
 
 private:
@@ -60,6 +62,8 @@ private:
     xcb_atom_t type_ = XCB_ATOM_NONE, dock_ = XCB_ATOM_NONE;
     xcb_atom_t compositor_ = XCB_ATOM_NONE;  // the compositing manager's selection
     xcb_atom_t wm_state_ = XCB_ATOM_NONE;
+    xcb_atom_t restack_ = XCB_ATOM_NONE;  // none where the window manager offers no _NET_RESTACK_WINDOW
+    bool by_listed_ = true;  // the last look found a listed window over ours, or none was made
     std::uint8_t fixes_event_ = 0;            // XFIXES' first event, 0 without it
     bool list_present_ = false;
     bool composited_ = false;

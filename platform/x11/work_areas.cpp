@@ -127,9 +127,11 @@ std::vector<DeskWindow> read_windows(xcb_connection_t* c) {
         if (!a || !g || !o || a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
         const bool is_dock = says_dock(types, dock);
         if (k.child) {
-            // Menus and tooltips are gone in a moment; an input-only window
-            // shows nothing, unless it is the one a dock is drawn for.
-            if (!is_dock && (a->override_redirect || a->_class == XCB_WINDOW_CLASS_INPUT_ONLY)) continue;
+            // An input-only window shows nothing, unless it is the one a
+            // dock is drawn for. Override-redirect windows count: a window
+            // manager may frame its own taskbar so (menus and tooltips never
+            // lie mostly inside a panel's strip along it).
+            if (!is_dock && a->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;
             out.push_back({rect_of(o->dst_x, o->dst_y, *g), is_dock});
         } else if (is_dock) {
             // A managed dock's place on the root, inside whatever frame it has.

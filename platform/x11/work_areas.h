@@ -16,10 +16,9 @@ namespace lumivale::x11 {
 std::optional<X11Desktop> read_desktop(xcb_connection_t* c, const ScreenRect& primary);
 
 // The screen's top-level windows that may hold a panel, in device pixels:
-// the root's mapped children other than menus and tooltips (override-redirect
-// windows that do not say they are docks), and the managed windows that say
-// they are docks, wherever their frames put them. Empty when the server does
-// not answer.
+// the root's mapped children that show something (input-only ones only when
+// they say they are docks), and the managed windows that say they are docks,
+// wherever their frames put them. Empty when the server does not answer.
 std::vector<DeskWindow> read_windows(xcb_connection_t* c);
 
 // Tells the root's property changes that move the panels' room: the work

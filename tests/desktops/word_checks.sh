@@ -27,13 +27,17 @@ word_shown_now() {
 
 # word_in_view NAME: the word window is in view, or comes back into view
 # within five seconds (a window manager's restack takes a moment on a busy
-# machine); says which, and records a failure when it is not.
+# machine), and has not been marked as demanding attention (a raise the
+# window manager took for a focus steal); says which, and records a failure
+# when it is not.
 word_in_view() {
   if wait_for 5 word_shown_now; then
     echo "in view: $1 (word window $(word_where))"
   else
     fail "$1: the word window ($(word_where)) is not in view"
   fi
+  ! xprop -id "$word" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_DEMANDS_ATTENTION ||
+    fail "$1: the word window demands attention"
 }
 
 # word_checks_done DESKTOP: the end of a desktop's test.

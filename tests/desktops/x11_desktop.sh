@@ -6,7 +6,8 @@
 # the panel), after a click on an empty spot of the panel, and over a
 # maximised, focused terminal. Where the word window stands is printed.
 # Skipped (77) when the desktop does not come up. Saves DESKTOP-MODE.png in
-# SCREENSHOTS.
+# SCREENSHOTS. The desktop gets a system bus of its own (Budgie's panel ends
+# without one), in a private mount namespace: needs root, skipped without.
 # Usage (on a virtual display without a notification area, 1920x1080):
 #   x11_desktop.sh DESKTOP PROGRAM SCREENSHOTS
 #   DESKTOP is cinnamon (with xapp-sn-watcher for D-Bus items), budgie
@@ -16,10 +17,20 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/lib.sh"
 . "$here/marked.sh"
 . "$here/word_checks.sh"
+if [ "${1:-}" != --inside ]; then
+  [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root for a private mount namespace"; exit 77; }
+  exec unshare -m -- "$0" --inside "$@"
+fi
+shift
 desktop="$1"
 program="$2"
 shots="$3"
 scratch_dir work
+mount -t tmpfs tmpfs /run/dbus
+system_bus=
+at_exit 'stop_process "$system_bus"'
+dbus-daemon --system --nofork --nopidfile --print-address=3 3>"$work/system-bus" >/dev/null 2>&1 &
+system_bus=$!
 skip() {
   echo "skipped: $*"
   local log
@@ -88,13 +99,14 @@ case "$desktop" in
     tray_ready() { name_owned org.kde.StatusNotifierWatcher; }
     ;;
   budgie)
-    export XDG_CURRENT_DESKTOP=Budgie:GNOME
+    export XDG_CURRENT_DESKTOP=Budgie:GNOME XDG_SESSION_TYPE=x11
     start budgie-wm --replace
     wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     wait_for 30 wm_up || skip "budgie-wm did not come up"
     start budgie-panel --replace
     panel() { panel_from_work_area; }
-    tray_ready() { xprop -root 2>/dev/null | grep -q '^_NET_SYSTEM_TRAY_S0\|_NET_SYSTEM_TRAY' || xwininfo -root -tree 2>/dev/null | grep -qi 'tray'; }
+    # Its notification area is an X one: the icon shows once it is there.
+    tray_ready() { true; }
     ;;
   enlightenment)
     export XDG_CURRENT_DESKTOP=Enlightenment
