@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/x11/properties.h"
@@ -87,8 +88,10 @@ std::vector<DeskWindow> read_windows(xcb_connection_t* c) {
     const xcb_screen_t* screen = first_screen(c);
     if (!screen) return out;
     const xcb_window_t root = screen->root;
-    const std::vector<xcb_atom_t> atoms = intern_all(c, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_CLIENT_LIST"});
-    const xcb_atom_t type = atoms[0], dock = atoms[1], client_list = atoms[2];
+    const std::vector<xcb_atom_t> atoms =
+        intern_all(c, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_CLIENT_LIST", "_NET_WM_PID"});
+    const xcb_atom_t type = atoms[0], dock = atoms[1], client_list = atoms[2], wm_pid = atoms[3];
+    const auto own_pid = static_cast<std::uint32_t>(getpid());
     // Far more than a desktop holds; a server that lists more is not asked
     // about the rest.
     constexpr std::size_t kMostWindows = 4096;
@@ -100,14 +103,15 @@ std::vector<DeskWindow> read_windows(xcb_connection_t* c) {
     struct Asked {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
-        PropertyRequest type;
+        PropertyRequest type, pid;
         xcb_translate_coordinates_cookie_t origin;
         bool child;
     };
     std::vector<Asked> asked;
     // All the questions first, then the answers: one round trip in all.
     const auto ask = [&](xcb_window_t w, bool child) {
-        asked.push_back({xcb_get_window_attributes(c, w), xcb_get_geometry(c, w), ask_property(c, w, type, XCB_ATOM_ATOM, 64),
+        asked.push_back({xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
+                         ask_property(c, w, type, XCB_ATOM_ATOM, 64), ask_property(c, w, wm_pid, XCB_ATOM_CARDINAL, 1),
                          xcb_translate_coordinates(c, w, root, 0, 0), child});
     };
     if (tree) {
@@ -123,8 +127,11 @@ std::vector<DeskWindow> read_windows(xcb_connection_t* c) {
         const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, k.attributes, nullptr));
         const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, k.geometry, nullptr));
         const auto types = read_values(c, k.type);
+        const auto pid = read_values(c, k.pid);
         const Reply<xcb_translate_coordinates_reply_t> o(xcb_translate_coordinates_reply(c, k.origin, nullptr));
         if (!a || !g || !o || a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        // The word window says it is a dock, and is no panel.
+        if (pid && !pid->empty() && pid->front() == own_pid) continue;
         const bool is_dock = says_dock(types, dock);
         if (k.child) {
             // An input-only window shows nothing, unless it is the one a

@@ -17,7 +17,7 @@ set_tests_properties(desktops.gnome_ubuntu PROPERTIES LABELS desktops SKIP_RETUR
 # Whole X11 desktops with their packaged layouts, each on a virtual display
 # of its own: the word window in view in both modes at start, after the tray
 # icon's menu, after a click on the panel and over a maximised terminal.
-foreach(desktop cinnamon budgie)
+foreach(desktop cinnamon budgie enlightenment)
   add_test(NAME desktops.${desktop}
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display ${CMAKE_SOURCE_DIR}/tests/desktops/x11_desktop.sh
             ${desktop} $<TARGET_FILE:lumivale> ${CMAKE_BINARY_DIR}/screenshots)

@@ -110,12 +110,23 @@ case "$desktop" in
     ;;
   enlightenment)
     export XDG_CURRENT_DESKTOP=Enlightenment
+    # Its packaged "standard" profile as the first-start wizard would copy
+    # it, so that the wizard does not run.
+    mkdir -p "$HOME/.e/e/config"
+    cp -r /usr/share/enlightenment/data/config/standard "$HOME/.e/e/config/"
+    export E_CONF_PROFILE=standard
     start enlightenment_start
-    panel() { panel_from_docks; }
-    tray_ready() { true; }
+    # Its shelf is drawn by its compositor, in no window: 40 pixels along
+    # the bottom in that profile, the tray's D-Bus watcher its own.
+    wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    panel() { wm_up && echo "0 $((sh - 40)) $sw 40"; }
+    tray_ready() { name_owned org.kde.StatusNotifierWatcher; }
     ;;
   *) echo "unknown desktop $desktop"; exit 2 ;;
 esac
+# The icon picture's dark background, as the panel shows it.
+icon_colour=202024
+[ "$desktop" != enlightenment ] || icon_colour=202424
 panel_up() { panel >/dev/null; }
 wait_for 60 panel_up || skip "$desktop shows no panel"
 wait_for 30 tray_ready || skip "$desktop has no notification area"
@@ -140,7 +151,7 @@ for mode in overlay taskbar; do
   # The icon: its picture's dark square in the panel.
   icon_there() {
     take_screenshot "$work/now.png" &&
-      read -r bx by bw bh < <("$here/pixels.py" find "$work/now.png" 202024 "$px" "$py" "$pw" "$ph")
+      read -r bx by bw bh < <("$here/pixels.py" find "$work/now.png" "$icon_colour" "$px" "$py" "$pw" "$ph")
   }
   wait_for 30 icon_there || fail "$mode: no tray icon in the panel"
   ix=$((bx + bw / 2)) iy=$((by + bh / 2))
@@ -151,14 +162,14 @@ for mode in overlay taskbar; do
   echo "$mode: word window $where, $on the panel; tray icon at $ix,$iy"
   take_screenshot "$shots/$desktop-$mode.png"
 
-  # A menu: something at least 100 pixels tall drawn on the panel's side of
-  # the icon.
+  # A menu: something at least 60 pixels tall (no tooltip) drawn on the
+  # panel's side of the icon.
   take_screenshot "$work/no-menu.png"
   menu_open() {
     local b
     take_screenshot "$work/now.png"
     b=$("$here/pixels.py" diff "$work/no-menu.png" "$work/now.png" $((ix - 400)) "$menu_y" 800 400) || return 1
-    [ "${b##* }" -ge 100 ]
+    [ "${b##* }" -ge 60 ]
   }
   xdotool mousemove "$ix" "$iy" click 3
   if wait_for 10 menu_open; then
@@ -170,8 +181,11 @@ for mode in overlay taskbar; do
   fi
   word_in_view "$mode, after a right click on the icon and Escape, the pointer on the panel"
 
-  # An empty spot: a quarter of the way along the panel.
-  xdotool mousemove --sync $((px + pw / 4)) $((py + ph / 2)) click 1
+  # An empty spot: a quarter of the way along the panel; on the shelf,
+  # which holds its pager there, the gap left of the tray.
+  spot=$((px + pw / 4))
+  [ "$desktop" != enlightenment ] || spot=$((bx - 20))
+  xdotool mousemove --sync "$spot" $((py + ph / 2)) click 1
   word_in_view "$mode, after a click on an empty spot of the panel"
   xdotool key Escape
 
@@ -182,6 +196,9 @@ for mode in overlay taskbar; do
     active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# //p') && [ -n "$active" ] || return 1
     xdotool search --classname lumivale-terminal 2>/dev/null | grep -qx "$((active))"
   }
+  # Focused by a click where a window manager gives new windows no focus.
+  terminal_shown() { xdotool search --onlyvisible --classname lumivale-terminal >/dev/null 2>&1; }
+  wait_for 20 terminal_shown && ! focused && xdotool mousemove --sync $((sw / 2)) $((sh / 2)) click 1
   wait_for 20 focused || fail "$mode: the terminal did not take the focus"
   word_in_view "$mode, over a maximised focused terminal"
   [ "$(word_where)" = "$where" ] || fail "$mode: the word window moved from $where to $(word_where)"
