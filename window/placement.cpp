@@ -35,8 +35,7 @@ std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskb
             const i64 before = (across ? keep_clear->top : keep_clear->left) - size;
             const i64 after = across ? keep_clear->bottom : keep_clear->right;
             const bool before_fits = before >= low, after_fits = after + size <= high;
-            if (!before_fits && !after_fits)
-                return place_word_window(DisplayMode::overlay, taskbar, screen, window);
+            if (!before_fits && !after_fits) return place_word_window(DisplayMode::overlay, taskbar, screen, window);
             const i64 to = !after_fits || (before_fits && at - before <= after - at) ? before : after;
             (across ? y : x) = to;
         }

@@ -76,7 +76,8 @@ struct Box {
 Box box(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 Box box(const TaskbarInfo& t) { return {t.left, t.top, t.right, t.bottom}; }
 Box cut(const Box& a, const Box& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
 }
 bool holds(const Box& b, i64 x, i64 y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }
 
@@ -176,7 +177,8 @@ Taskbar find_taskbar(TaskbarQuery* query, DesktopQuery* desktop, const std::opti
     return out;
 }
 
-TaskbarInfo get_taskbar_info(TaskbarQuery* query, DesktopQuery* desktop, const std::optional<ScreenRect>& tray_icon) {
+TaskbarInfo get_taskbar_info(TaskbarQuery* query, DesktopQuery* desktop,
+                             const std::optional<ScreenRect>& tray_icon) {
     return find_taskbar(query, desktop, tray_icon).info;
 }
 

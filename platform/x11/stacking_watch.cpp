@@ -42,10 +42,9 @@ StackingWatch::StackingWatch(xcb_connection_t* c, xcb_window_t window) : c_(c), 
     const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen_number);
     static constexpr char kFixes[] = "XFIXES";
     const auto fixes_cookie = xcb_query_extension(c_, sizeof kFixes - 1, kFixes);
-    const std::vector<xcb_atom_t> atoms =
-        intern_all(c_, {"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN",
-                        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", compositor, "WM_STATE",
-                        "_NET_SUPPORTED", "_NET_RESTACK_WINDOW"});
+    const std::vector<xcb_atom_t> atoms = intern_all(
+        c_, {"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE",
+             "_NET_WM_WINDOW_TYPE_DOCK", compositor, "WM_STATE", "_NET_SUPPORTED", "_NET_RESTACK_WINDOW"});
     stacking_ = atoms[0];
     state_ = atoms[1];
     fullscreen_ = atoms[2];

@@ -62,14 +62,16 @@ private:
     xcb_atom_t type_ = XCB_ATOM_NONE, dock_ = XCB_ATOM_NONE;
     xcb_atom_t compositor_ = XCB_ATOM_NONE;  // the compositing manager's selection
     xcb_atom_t wm_state_ = XCB_ATOM_NONE;
-    xcb_atom_t restack_ = XCB_ATOM_NONE;  // none where the window manager offers no _NET_RESTACK_WINDOW
-    bool by_listed_ = true;  // the last look found a listed window over ours, or none was made
     std::uint8_t fixes_event_ = 0;            // XFIXES' first event, 0 without it
     bool list_present_ = false;
     bool composited_ = false;
     bool visibility_known_ = false;  // a visibility event of ours came
     bool obscured_ = false;
     long round_trips_ = 0;  // requests waited on, for the tests
+    // None where the window manager offers no _NET_RESTACK_WINDOW.
+    xcb_atom_t restack_ = XCB_ATOM_NONE;
+    // The last look found a listed window over ours, or none was made.
+    bool by_listed_ = true;
 };
 
 }  // namespace lumivale::x11

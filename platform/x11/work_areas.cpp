@@ -112,9 +112,9 @@ std::vector<DeskWindow> read_windows(xcb_connection_t* c) {
     std::vector<Asked> asked;
     // All the questions first, then the answers: one round trip in all.
     const auto ask = [&](xcb_window_t w, bool child) {
-        asked.push_back({xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
-                         ask_property(c, w, type, XCB_ATOM_ATOM, 64), ask_property(c, w, wm_pid, XCB_ATOM_CARDINAL, 1),
-                         xcb_translate_coordinates(c, w, root, 0, 0), child});
+        asked.push_back(
+            {xcb_get_window_attributes(c, w), xcb_get_geometry(c, w), ask_property(c, w, type, XCB_ATOM_ATOM, 64),
+             ask_property(c, w, wm_pid, XCB_ATOM_CARDINAL, 1), xcb_translate_coordinates(c, w, root, 0, 0), child});
     };
     if (tree) {
         const xcb_window_t* kids = xcb_query_tree_children(tree.get());
@@ -122,7 +122,8 @@ std::vector<DeskWindow> read_windows(xcb_connection_t* c) {
         for (int i = 0; i < n && asked.size() < kMostWindows; ++i) ask(kids[i], true);
     }
     if (clients)
-        for (std::size_t i = 0; i < clients->size() && asked.size() < 2 * kMostWindows; ++i) ask((*clients)[i], false);
+        for (std::size_t i = 0; i < clients->size() && asked.size() < 2 * kMostWindows; ++i)
+            ask((*clients)[i], false);
 
     for (const Asked& k : asked) {
         // Every reply is taken, so none is left pending.

@@ -316,16 +316,26 @@ TEST(WindowOnThePanel, StandsOnAPanelOnlyWhereAWindowHoldsItsStrip) {
         std::pair<int, int> at;  // the 38 x 26 taskbar-styled window
     };
     for (const Case& c : {
-             Case{"shell-drawn top bar and left dock: below the bar", {screen, {60, 32, 1024, 768}, {{}}},
-                  std::nullopt, {493, 32}},
-             Case{"shell-drawn bottom panel: above it", {screen, {0, 0, 1024, 728}, {{{screen, false}}}},
-                  std::nullopt, {493, 702}},
-             Case{"a dock holds the bottom strip: on it", {screen, {0, 0, 1024, 728}, {{{{0, 728, 1024, 768}, true}}}},
-                  std::nullopt, {493, 735}},
-             Case{"the icon at the panel's centre: beside it", {screen, {0, 0, 1024, 728},
-                  {{{{0, 728, 1024, 768}, true}}}}, ScreenRect{500, 736, 524, 760}, {462, 735}},
-             Case{"a shelf without a strut: on it", {screen, screen, {{{{312, 728, 712, 768}, true}}}},
-                  ScreenRect{680, 736, 704, 760}, {493, 735}},
+             Case{"shell-drawn top bar and left dock: below the bar",
+                  {screen, {60, 32, 1024, 768}, {{}}},
+                  std::nullopt,
+                  {493, 32}},
+             Case{"shell-drawn bottom panel: above it",
+                  {screen, {0, 0, 1024, 728}, {{{screen, false}}}},
+                  std::nullopt,
+                  {493, 702}},
+             Case{"a dock holds the bottom strip: on it",
+                  {screen, {0, 0, 1024, 728}, {{{{0, 728, 1024, 768}, true}}}},
+                  std::nullopt,
+                  {493, 735}},
+             Case{"the icon at the panel's centre: beside it",
+                  {screen, {0, 0, 1024, 728}, {{{{0, 728, 1024, 768}, true}}}},
+                  ScreenRect{500, 736, 524, 760},
+                  {462, 735}},
+             Case{"a shelf without a strut: on it",
+                  {screen, screen, {{{{312, 728, 712, 768}, true}}}},
+                  ScreenRect{680, 736, 704, 760},
+                  {493, 735}},
          }) {
         SCOPED_TRACE(c.what);
         Harness h;
