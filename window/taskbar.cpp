@@ -119,10 +119,17 @@ TaskbarInfo taskbar_from_work_area(const ScreenRect& s, const ScreenRect& w) {
 Taskbar taskbar_from_desktop(const ScreenAreas& areas, const std::optional<ScreenRect>& tray_icon) {
     const ScreenRect& s = areas.screen;
     const std::vector<Strip> strips = strips_outside(s, areas.work_area);
+    // A dock that runs along a quarter of its edge at least: a panel, not a
+    // lone tray or a launcher button.
     std::vector<ScreenRect> docks;
+    const Box screen = box(s);
     if (areas.windows)
-        for (const DeskWindow& w : *areas.windows)
-            if (w.dock && cut(box(w.rect), box(s)).area() > 0) docks.push_back(w.rect);
+        for (const DeskWindow& w : *areas.windows) {
+            const Box on = cut(box(w.rect), screen);
+            const bool long_enough = on.width() >= on.height() ? 4 * on.width() >= screen.width()
+                                                               : 4 * on.height() >= screen.height();
+            if (w.dock && on.area() > 0 && long_enough) docks.push_back(w.rect);
+        }
 
     Taskbar out;
     bool chosen = false, from_dock = false;

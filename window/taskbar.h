@@ -63,8 +63,9 @@ TaskbarInfo taskbar_from_work_area(const ScreenRect& screen, const ScreenRect& w
 
 // The taskbar of a desktop whose panels the query described: the strip that
 // holds `tray_icon` where it is known, else the one taskbar_from_work_area
-// takes; where the panels reserve no strip at all, a dock window along an
-// edge (the one that holds the icon, else the widest). Whether it can be
+// takes; where the panels reserve no strip at all, a dock window that runs
+// along a quarter of its edge at least (the one that holds the icon, else
+// the longest). Whether it can be
 // stood on follows from the desktop's windows, where they are known.
 Taskbar taskbar_from_desktop(const ScreenAreas& areas, const std::optional<ScreenRect>& tray_icon);
 
