@@ -26,33 +26,24 @@ desktop="$1"
 program="$2"
 shots="$3"
 scratch_dir work
-mount -t tmpfs tmpfs /run/dbus
-system_bus=
-at_exit 'stop_process "$system_bus"'
-dbus-daemon --system --nofork --nopidfile --print-address=3 3>"$work/system-bus" >/dev/null 2>&1 &
-system_bus=$!
 skip() {
   echo "skipped: $*"
   local log
   for log in "$work"/*.log; do [ ! -s "$log" ] || { echo "--- ${log##*/}:"; tail -n 15 "$log"; }; done
   exit 77
 }
+[ -d /run/dbus ] && mount -t tmpfs tmpfs /run/dbus || skip "no /run/dbus to hold a system bus of its own"
+start_bus system "$work" || skip "no system bus"
 command -v xterm >/dev/null || skip "xterm is not installed"
 
 private_home "$work"
 mark_session
 at_exit end_marked
-bus_pid=
+start_bus session "$work" || skip "no session bus"
 pid=
 xterm_pid=
-at_exit 'stop_process "$bus_pid"'
 at_exit 'stop_process "$pid"'
 at_exit 'stop_process "$xterm_pid"'
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
-bus_pid=$!
-wait_for 10 test -s "$work/bus" || skip "no session bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
 
 # start DESKTOP-PROGRAM ARGS...: one of the desktop's programs, ended at exit.
 start() {

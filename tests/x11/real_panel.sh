@@ -36,19 +36,13 @@ fi
 
 # A session bus of its own, started after the home is set: the services it
 # starts on demand (the panel's settings store) live there too.
-bus_pid=
+start_bus session "$work" || die "no session bus"
 wm_pid=
 panel_pid=
 pid=
-at_exit 'stop_process "$bus_pid"'
 at_exit 'stop_process "$wm_pid"'
 at_exit 'stop_process "$panel_pid"'
 at_exit 'stop_process "$pid"'
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
-bus_pid=$!
-wait_for 10 test -s "$work/bus" || die "no session bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
 
 # Once openbox has finished starting, it manages every new window.
 openbox --startup "touch $(printf %q "$work/wm-started")" >/dev/null 2>&1 &
