@@ -1,7 +1,7 @@
 // The X11 property reader and the window hints and desktop reading built on
 // it, on a bare X server: what a property read gives for each type and
-// format, that the hints add to the atoms a window holds, and which work area
-// the current desktop's number picks.
+// format, that the hints add to the atoms a window holds, which work area
+// the current desktop's number picks, and which windows may hold a panel.
 #include "platform/x11/properties.h"
 #include "platform/x11/window_hints.h"
 #include "platform/x11/work_areas.h"
