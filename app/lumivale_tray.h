@@ -97,6 +97,9 @@ public:
     // would put the window out of reach.
     DisplayMode _placement_mode(const Taskbar& taskbar);
     Taskbar _taskbar();
+    // Whether the tray icon stands in a notification area, as the placement
+    // takes it: a change counts once two looks in a row agree.
+    bool _notification_area_held();
     std::pair<int, int> _position_text_window(int width, int height);
     void _hide_text_window();
     void _update_text_window();
@@ -118,6 +121,8 @@ public:
     const FilePlaces places;
 
 private:
+    std::optional<bool> _area_seen;  // the last look; UI thread only
+    bool _area_held = false;
     std::mutex _settings_write_lock;
     std::atomic<bool> _refreshing{false};
 };

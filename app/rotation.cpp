@@ -68,14 +68,21 @@ void LumivaleTray::pick_next(bool initial) {
 }
 
 void LumivaleTray::set_interval(int seconds) {
-    interval_seconds = std::clamp(seconds, 10, 300);
+    const int chosen = std::clamp(seconds, 10, 300);
+    // The choice takes at once: the timer counts the new interval from now
+    // (a sleep under way would otherwise hold the next word back by up to
+    // the old interval), and the menu marks it from now on.
+    if (interval_seconds.exchange(chosen) != chosen) platform.clock.wake();
+    post_to_ui([this] { _sync_menu(); });
     _persist_settings();
 }
 
 void LumivaleTray::_timer_loop() {
     while (true) {
         if (stopped) return;
-        platform.clock.sleep_seconds(interval_seconds.load());
+        // Woken by a new interval: sleep that one, counted from the change,
+        // which is never earlier than the last word.
+        if (platform.clock.sleep_seconds(interval_seconds.load())) continue;
         if (stopped) return;
         pick_next();
     }

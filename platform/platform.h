@@ -365,7 +365,12 @@ public:
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual void sleep_seconds(int seconds) = 0;
+    // Sleeps `seconds` seconds, a real wait with a deadline (no polling),
+    // or until wake(): true when woken before the deadline.
+    virtual bool sleep_seconds(int seconds) = 0;
+    // Ends the sleep under way, or else the next one to begin, at once: a
+    // wake that comes just before a sleep begins is not lost.
+    virtual void wake() = 0;
 };
 
 class Random {

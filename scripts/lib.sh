@@ -47,18 +47,6 @@ private_home() {
   chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# start_bus session|system DIR: a bus daemon of that kind for this shell,
-# ended at exit, its address in DIR/KIND-bus; a session bus's address is
-# exported. Fails when the daemon does not come up.
-start_bus() {
-  local file="$2/$1-bus" p
-  dbus-daemon --"$1" --nofork --nopidfile --print-address=3 3>"$file" >/dev/null 2>&1 &
-  p=$!
-  at_exit "stop_process $p"
-  wait_for 10 test -s "$file" || return 1
-  [ "$1" != session ] || { DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$file") && export DBUS_SESSION_BUS_ADDRESS; }
-}
-
 # stop_process PID: asks PID to end and reaps it; nothing when PID is empty
 # or already gone.
 stop_process() {

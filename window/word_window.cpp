@@ -88,8 +88,18 @@ DisplayMode LumivaleTray::_placement_mode(const Taskbar& taskbar) {
     // Without a tray icon the word window is the only way to the menu. A
     // strip along the top (a shell's bar) is drawn above every window, so
     // the window goes below it.
-    if (taskbar.info.edge == EDGE_TOP && !(icon && icon->in_notification_area())) return DisplayMode::overlay;
+    if (taskbar.info.edge == EDGE_TOP && !_notification_area_held()) return DisplayMode::overlay;
     return mode;
+}
+
+bool LumivaleTray::_notification_area_held() {
+    // A tray may lose sight of its area for a moment, while it hands the
+    // host a new picture: the answer counts only once two looks in a row,
+    // one placement apart, agree. The first look counts at once.
+    const bool now = icon && icon->in_notification_area();
+    if (!_area_seen || *_area_seen == now) _area_held = now;
+    _area_seen = now;
+    return _area_held;
 }
 
 std::pair<int, int> LumivaleTray::_position_text_window(int width, int height) {

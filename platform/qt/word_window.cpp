@@ -1,14 +1,18 @@
 #include "platform/qt/word_window.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -84,8 +88,10 @@ private:
 
 // Puts the window back on top when a window that overlaps it, such as a
 // panel raised by a click, comes to stand above it, between placements.
-// At most a few times in a short while: another window that also raises
-// itself when covered would otherwise trade places with it for ever.
+// Within the raise budget: another window that also raises itself when
+// covered would otherwise trade places with it for ever. A raise the budget
+// refuses is tried once more when the budget comes back, so that a burst of
+// clicks never leaves the word buried.
 class RaiseWatch final : public QAbstractNativeEventFilter {
 public:
     RaiseWatch(xcb_connection_t* c, QWidget* window)
@@ -93,9 +99,11 @@ public:
         // A burst of restacks, one look at the stacking order.
         check_.setSingleShot(true);
         check_.setInterval(0);
-        QObject::connect(&check_, &QTimer::timeout, &check_, [this] {
-            if (window_ && watch_.covered() && budget_.try_raise(RaiseBudget::Clock::now())) watch_.raise();
-        });
+        QObject::connect(&check_, &QTimer::timeout, &check_, [this] { look(); });
+        // Armed only by a refused raise, and fires once.
+        retry_.setSingleShot(true);
+        retry_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { look(); });
         if (auto* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
     }
     ~RaiseWatch() override {
@@ -109,17 +117,77 @@ public:
         return false;  // Qt handles it as before
     }
 
-    // A new placement raises the window, and may raise it again.
-    void placed() {
-        watch_.raise();
-        budget_.reset();
-    }
+    // A placement's own raise, the way the watch raises: it leaves the
+    // budget as it is.
+    void raise_now() { watch_.raise(); }
 
 private:
+    void look() {
+        if (!window_ || !watch_.covered()) return;
+        const auto now = RaiseBudget::Clock::now();
+        // The window manager restacks a managed window in its own time: until
+        // our last raise has had its moment, the window still looks covered,
+        // and those looks are one with it, not raises of their own.
+        if (now < settled_) {
+            retry_.start(milliseconds_until(settled_, now));
+            return;
+        }
+        if (budget_.try_raise(now)) {
+            settled_ = now + kSettle;
+            retry_.stop();
+            watch_.raise();
+            return;
+        }
+        if (const auto at = budget_.refilled_at()) retry_.start(milliseconds_until(*at, now));
+    }
+
+    // Rounded up: a look a moment early would only be put off again.
+    static int milliseconds_until(RaiseBudget::Clock::time_point at, RaiseBudget::Clock::time_point now) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - now) + std::chrono::milliseconds(1);
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, wait.count()));
+    }
+
+    static constexpr std::chrono::milliseconds kSettle{100};
+
     QPointer<QWidget> window_;
     x11::StackingWatch watch_;
     RaiseBudget budget_;
     QTimer check_;
+    QTimer retry_;
+    RaiseBudget::Clock::time_point settled_{};
+};
+
+// Puts the window back where it was placed when the window manager moves it
+// right after a placement. Openbox keeps a window that grows downwards with
+// its top edge in place inside the room the panels leave: a word a pixel
+// taller than the last, centred on the panel, went above it until the next
+// word. A move alone it leaves be. Once a placement, so that a window
+// manager that insists has the last word.
+class PlacementKeeper final : public QObject {
+public:
+    explicit PlacementKeeper(QWidget* window) : window_(window) { window->installEventFilter(this); }
+
+    void placed(const QRect& asked) {
+        asked_ = asked;
+        may_correct_ = true;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && may_correct_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize) && window_->geometry() != asked_) {
+            may_correct_ = false;
+            // After the window system's notice has been handled whole.
+            QTimer::singleShot(0, this, [this] {
+                if (window_ && window_->geometry() != asked_) window_->setGeometry(asked_);
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QRect asked_;
+    bool may_correct_ = false;
 };
 
 class QtWordWindow final : public WordWindow {
@@ -128,7 +196,7 @@ public:
         // A window of its own although its owner stays hidden; Qt::Tool keeps
         // it out of the task list and the window switcher.
         : window_(new QWidget(root, Qt::Tool | Qt::WindowDoesNotAcceptFocus)),
-          right_press_extra_(std::move(right_press_extra)) {
+          right_press_extra_(std::move(right_press_extra)), keeper_(window_) {
         window_->setAttribute(Qt::WA_ShowWithoutActivating);
         window_->setFocusPolicy(Qt::NoFocus);
         window_->setWindowTitle(QStringLiteral("Lumivale"));
@@ -182,6 +250,7 @@ public:
     void place(int x, int y, Size size) override {
         if (!window_) return;
         // One geometry change: the window is sized and moved together.
+        keeper_.placed(QRect(x, y, size.width, size.height));
         window_->setGeometry(x, y, size.width, size.height);
         if (!window_->isVisible()) {
             xcb_connection_t* c = x11_connection();
@@ -195,9 +264,10 @@ public:
             if (c) raise_watch_ = std::make_unique<RaiseWatch>(c, window_);
         }
         // Back to the top of its layer at every placement, and between
-        // placements whenever a window is raised over it.
+        // placements whenever a window is raised over it (within the raise
+        // budget, which a placement leaves as it is: a contest goes on).
         if (raise_watch_)
-            raise_watch_->placed();
+            raise_watch_->raise_now();
         else
             window_->raise();
     }
@@ -205,6 +275,7 @@ public:
 private:
     QPointer<QWidget> window_;
     RightPressExtra right_press_extra_;
+    PlacementKeeper keeper_;
     std::unique_ptr<QtTextLabel> label_;
     std::unique_ptr<RaiseWatch> raise_watch_;
 };

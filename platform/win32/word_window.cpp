@@ -1,5 +1,7 @@
 #include "platform/win32/word_window.h"
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +21,7 @@ namespace {
 constexpr wchar_t WORD_CLASS[] = L"LumivaleWord";
 constexpr UINT WM_APP_PLACE = WM_APP + 1;  // place the window anew
 constexpr UINT WM_APP_RAISE = WM_APP + 2;  // another window came forward: back on top if covered
+constexpr UINT_PTR RAISE_RETRY_TIMER = 1;  // the raise budget has come back: look again
 
 // Which word window each foreground hook speaks for. The hook's procedure
 // gets only the hook's handle.
@@ -241,7 +244,6 @@ public:
         // Size, position and the top of the topmost band in one call: the
         // shell's taskbar is topmost too and rises above the window at each
         // click on it.
-        raises_.reset();
         const bool repaint = label_ && label_->take_changed();
         const RECT rect{x, y, x + size.width, y + size.height};
         const bool visible = ::IsWindowVisible(hwnd_.get());
@@ -327,6 +329,11 @@ private:
             case WM_APP_RAISE:
                 raise_if_covered();
                 return 0;
+            case WM_TIMER:
+                if (wp != RAISE_RETRY_TIMER) return ::DefWindowProcW(hwnd, msg, wp, lp);
+                ::KillTimer(hwnd, RAISE_RETRY_TIMER);
+                raise_if_covered();
+                return 0;
             case WM_CLOSE:
                 // Closing any window of the program (taskkill without /f)
                 // ends it the way "終了" does.
@@ -359,14 +366,24 @@ private:
     // Back at the top of the topmost band when a window stands over it,
     // with no move, no resize and no focus taken; within the budget only,
     // so that a window that raises itself in turn does not fight it for
-    // ever. A full-screen window in front is left alone until the next
+    // ever. A raise the budget refuses is tried once more when it comes
+    // back: after a burst of clicks on the taskbar nothing else may come.
+    // A full-screen window in front is left alone until the next
     // placement, as before.
     void raise_if_covered() {
         if (!::IsWindowVisible(hwnd_.get())) return;
         HWND front = ::GetForegroundWindow();
         if (front && front != hwnd_.get() && full_screen_over(front, hwnd_.get())) return;
         if (cover() != Cover::window) return;
-        if (!raises_.try_raise(RaiseBudget::Clock::now())) return;
+        const auto now = RaiseBudget::Clock::now();
+        if (!raises_.try_raise(now)) {
+            if (const auto at = raises_.refilled_at()) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*at - now).count() + 1;
+                ::SetTimer(hwnd_.get(), RAISE_RETRY_TIMER,
+                           static_cast<UINT>(std::max<long long>(USER_TIMER_MINIMUM, wait)), nullptr);
+            }
+            return;
+        }
         ::SetWindowPos(hwnd_.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ++raised_;
     }

@@ -33,13 +33,16 @@ skip() {
   exit 77
 }
 [ -d /run/dbus ] && mount -t tmpfs tmpfs /run/dbus || skip "no /run/dbus to hold a system bus of its own"
-start_bus system "$work" || skip "no system bus"
+dbus-daemon --system --nofork --nopidfile --print-address=3 3>"$work/system-bus" >/dev/null 2>&1 &
+system_bus=$!
+at_exit 'stop_process "$system_bus"'
+wait_for 10 test -s "$work/system-bus" || skip "no system bus"
 command -v xterm >/dev/null || skip "xterm is not installed"
 
 private_home "$work"
 mark_session
 at_exit end_marked
-start_bus session "$work" || skip "no session bus"
+start_session_bus "$work" || skip "no session bus"
 pid=
 xterm_pid=
 at_exit 'stop_process "$pid"'
@@ -51,10 +54,6 @@ start() {
   "$@" >"$work/$name.log" 2>&1 &
   local p=$!
   at_exit "stop_process $p"
-}
-name_owned() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    "string:$1" 2>/dev/null | grep -q 'boolean true'
 }
 # The work area's "X Y W H".
 work_area() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'; }
@@ -87,7 +86,7 @@ case "$desktop" in
     start /usr/libexec/xapps/sn-watcher/xapp-sn-watcher
     start cinnamon --replace
     panel() { panel_from_work_area; }
-    tray_ready() { name_owned org.kde.StatusNotifierWatcher; }
+    tray_ready() { sni_watcher_up; }
     ;;
   budgie)
     export XDG_CURRENT_DESKTOP=Budgie:GNOME XDG_SESSION_TYPE=x11
@@ -111,7 +110,7 @@ case "$desktop" in
     # the bottom in that profile, the tray's D-Bus watcher its own.
     wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     panel() { wm_up && echo "0 $((sh - 40)) $sw 40"; }
-    tray_ready() { name_owned org.kde.StatusNotifierWatcher; }
+    tray_ready() { sni_watcher_up; }
     ;;
   *) echo "unknown desktop $desktop"; exit 2 ;;
 esac

@@ -35,11 +35,7 @@ gsettings set $dock extend-height true
 area_left() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \([0-9]*\),.*/\1/p'; }
 dock_up() { [ "$(area_left)" -gt 0 ] 2>/dev/null; }
 wait_for 30 dock_up || die "the dock reserves no strip at the left"
-watcher_up() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q 'boolean true'
-}
-wait_for 30 watcher_up || die "the AppIndicator extension hosts no D-Bus tray"
+wait_for 30 sni_watcher_up || die "the AppIndicator extension hosts no D-Bus tray"
 echo "work area: $(xprop -root _NET_WORKAREA | sed 's/.*= //')"
 take_screenshot() { screenshot "$1"; }
 # The top bar without the program, to find its icon in: right of the clock.

@@ -250,22 +250,61 @@ TEST(Interval, SetIntervalHoldsTheBoundsAndSaves) {
         auto saved = parse_strict_json(ScratchDirs::read(h.dirs.user() / "settings.json"));
         ASSERT_TRUE(saved);
         EXPECT_EQ((*saved)["intervalSeconds"], c.kept);
-        // No view is refreshed.
-        EXPECT_EQ(h.fake.ui.pending(), 0u);
+        // Only the menu is rebuilt, so that its mark follows.
+        EXPECT_EQ(h.fake.ui.pending(), 1u);
     }
 }
 
-TEST(Timer, PicksOnceEverySleepAndReadsTheIntervalEachTime) {
+TEST(Timer, PicksOnceEverySleep) {
     Harness h;
     auto& tray = start_with(h, numbered_words(30));
     h.fake.clock.wait_for_sleeps(1);
     EXPECT_EQ(h.fake.clock.slept().at(0), 30);
-    tray.set_interval(15);  // the sleep under way is not cut short
     h.fake.clock.tick();
     h.fake.clock.wait_for_sleeps(2);
-    EXPECT_EQ(h.fake.clock.slept().at(1), 15);
+    EXPECT_EQ(h.fake.clock.slept().at(1), 30);
     EXPECT_EQ(tray.recent_ids.size(), 2u);  // the constructor's pick and one tick
     EXPECT_EQ(h.fake.ui.pending(), 1u);     // its refresh
+}
+
+// A new interval takes at the change: the next word comes no later than the
+// new interval after it, and no sooner than the new interval after the last
+// word. The times are the fake clock's seconds.
+TEST(Timer, ANewIntervalCountsFromTheChange) {
+    Harness h;
+    h.write_settings(R"({"intervalSeconds": 120})");
+    auto& tray = start_with(h, numbered_words(30));
+    auto& clock = h.fake.clock;
+    clock.wait_for_sleeps(1);
+    ASSERT_EQ(clock.sleeping_until(), 120);
+
+    clock.advance(12);
+    tray.set_interval(15);  // shorter, 12 s into the sleep of 120
+    ASSERT_EQ(clock.wakes(), 1);
+    clock.wait_for_sleeps(2);
+    EXPECT_EQ(clock.slept().at(1), 15);
+    EXPECT_EQ(clock.sleeping_until(), 12 + 15);
+    EXPECT_EQ(tray.recent_ids.size(), 1u);  // the cut sleep brought no word
+
+    clock.advance(15);
+    clock.wait_for_sleeps(3);
+    EXPECT_EQ(clock.began().at(2), 27);  // the word came at 27, and the next sleep began
+    EXPECT_EQ(tray.recent_ids.size(), 2u);
+
+    clock.advance(5);
+    tray.set_interval(60);  // longer, 5 s after the last word
+    ASSERT_EQ(clock.wakes(), 2);
+    clock.wait_for_sleeps(4);
+    const long long last_word = 27, change = 32;
+    const std::optional<long long> next = clock.sleeping_until();
+    ASSERT_TRUE(next);
+    EXPECT_GE(*next, last_word + 60);
+    EXPECT_LE(*next, change + 60);
+
+    // The value in force chosen again leaves the sleep alone.
+    tray.set_interval(60);
+    EXPECT_EQ(clock.wakes(), 2);
+    EXPECT_EQ(clock.sleeping_until(), next);
 }
 
 TEST(Timer, NoPickAfterQuit) {

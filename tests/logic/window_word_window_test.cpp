@@ -376,15 +376,40 @@ TEST_F(WindowFixture, BelowTheTopStripTheChoiceStaysInTheMenuAndTheFile) {
         EXPECT_EQ(marked, "タスクバー上");
     }
 
-    // A notification area that comes puts the window on the strip at the
-    // next layout; placing never writes the file.
+    // A notification area that comes puts the window on the strip once two
+    // layouts in a row find it, and one that goes puts it back below;
+    // placing never writes the file.
     icon.in_area = true;
+    tray._update_text_window();
     tray._update_text_window();
     EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 3));
     icon.in_area = false;
     tray._update_text_window();
+    tray._update_text_window();
     EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 32));
     EXPECT_EQ(ScratchDirs::read(h.dirs.places().settings()), saved);
+}
+
+// The tray may lose sight of its notification area for a moment (while the
+// icon's picture is replaced): the word stays where the chosen mode puts it,
+// word after word, and the area seen at one refresh alone moves nothing.
+TEST_F(WindowFixture, AMomentWithoutTheNotificationAreaMovesNothing) {
+    h.fake.windows_taskbar = true;
+    h.fake.taskbar_query.answer = {0, 0, 1024, 32, EDGE_TOP};
+    h.write_settings(R"({"displayMode":"taskbar"})");
+    h.write_words(R"({"words":[{"word":"w0","url":"https://u/0"},{"word":"w1","url":"https://u/1"}]})");
+    LumivaleTray& tray = h.start();
+    tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
+    FakeTrayIcon& icon = *h.fake.tray.icon;
+    tray._show_text_window();
+    ASSERT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 3));  // on the strip
+    // The area goes and comes between placements, one refresh each time.
+    for (bool in_area : {false, true, false, true, true, false, true}) {
+        icon.in_area = in_area;
+        tray.pick_next();
+        h.fake.ui.run_pending();
+        EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 3)) << "area " << in_area;
+    }
 }
 
 }  // namespace

@@ -314,12 +314,33 @@ std::optional<HttpResponse> FakeHttp::get(const std::string& url, std::chrono::s
     return it->second;
 }
 
-void FakeClock::sleep_seconds(int seconds) {
+bool FakeClock::sleep_seconds(int seconds) {
     std::unique_lock l(lock_);
     slept_.push_back(seconds);
+    began_.push_back(now_);
+    const long long until = now_ + seconds;
+    until_ = until;
     cv_.notify_all();
-    cv_.wait(l, [&] { return released_ || permits_ > 0; });
-    if (!released_) --permits_;
+    cv_.wait(l, [&] { return released_ || woken_ || permits_ > 0 || now_ >= until; });
+    until_.reset();
+    if (woken_) {
+        woken_ = false;
+        return true;
+    }
+    if (!released_ && now_ < until) {
+        --permits_;
+        now_ = until;
+    }
+    return false;
+}
+
+void FakeClock::wake() {
+    {
+        std::lock_guard l(lock_);
+        woken_ = true;
+        ++wakes_;
+    }
+    cv_.notify_all();
 }
 
 void FakeClock::wait_for_sleeps(std::size_t n) {
@@ -335,6 +356,14 @@ void FakeClock::tick() {
     cv_.notify_all();
 }
 
+void FakeClock::advance(int seconds) {
+    {
+        std::lock_guard l(lock_);
+        now_ += seconds;
+    }
+    cv_.notify_all();
+}
+
 void FakeClock::release_all() {
     {
         std::lock_guard l(lock_);
@@ -346,6 +375,21 @@ void FakeClock::release_all() {
 std::vector<int> FakeClock::slept() {
     std::lock_guard l(lock_);
     return slept_;
+}
+
+std::vector<long long> FakeClock::began() {
+    std::lock_guard l(lock_);
+    return began_;
+}
+
+int FakeClock::wakes() {
+    std::lock_guard l(lock_);
+    return wakes_;
+}
+
+std::optional<long long> FakeClock::sleeping_until() {
+    std::lock_guard l(lock_);
+    return until_;
 }
 
 std::size_t FakeRandom::uniform(std::size_t n) {

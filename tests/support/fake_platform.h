@@ -260,23 +260,39 @@ public:
     std::vector<std::string> requested;
 };
 
-// Every sleep blocks until the test lets it end with tick().
+// Every sleep blocks until the test lets it end: tick() ends it, advance()
+// moves a pretend clock on and ends the sleeps whose time has come, wake()
+// cuts it short as the product's clock does.
 class FakeClock final : public Clock {
 public:
-    void sleep_seconds(int seconds) override;
+    bool sleep_seconds(int seconds) override;
+    void wake() override;
     // Waits until `n` sleeps have begun in all.
     void wait_for_sleeps(std::size_t n);
-    // Ends one sleep, now or the next one to begin.
+    // Ends one sleep, now or the next one to begin, as if its time had come.
     void tick();
+    // Moves the pretend clock on by `seconds`; call it while a sleep is
+    // under way (after wait_for_sleeps), so that the sleep began before.
+    void advance(int seconds);
     // Ends every sleep from now on.
     void release_all();
     std::vector<int> slept();
+    // The pretend time, in seconds from the start, at which each sleep began.
+    std::vector<long long> began();
+    // The pretend time at which the sleep under way ends, if one is under way.
+    std::optional<long long> sleeping_until();
+    int wakes();  // wake() calls so far
 
 private:
     std::mutex lock_;
     std::condition_variable cv_;
     std::vector<int> slept_;
+    std::vector<long long> began_;
+    long long now_ = 0;
+    std::optional<long long> until_;
     int permits_ = 0;
+    int wakes_ = 0;
+    bool woken_ = false;
     bool released_ = false;
 };
 

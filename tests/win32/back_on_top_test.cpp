@@ -233,8 +233,9 @@ struct SelfRaiser {
 
 }  // namespace
 
-// The two windows do not trade places for ever: the word window gives up
-// after a few raises and the other keeps the top until the next placement.
+// The two windows do not trade places for ever: after a few raises the word
+// window raises itself only once a pause, the first pause two seconds after
+// the first raise, so that over five seconds the other keeps the top.
 TEST_F(CoveredWordWindow, DoesNotFightAWindowThatRaisesItselfInTurn) {
     SelfRaiser::raises = 0;
     SelfRaiser::word = hwnd;
@@ -259,11 +260,11 @@ TEST_F(CoveredWordWindow, DoesNotFightAWindowThatRaisesItselfInTurn) {
                 raises, SelfRaiser::raises, cpu);
     RecordProperty("word_window_raises", raises);
     RecordProperty("cpu_ms_over_5s", static_cast<int>(cpu * 1000));
-    EXPECT_GE(raises, 1) << "the word window never answered the cover";
-    EXPECT_LE(raises, RaiseBudget::kMaxRaises);
+    EXPECT_GT(raises, RaiseBudget::kMaxRaises) << "the raise budget never came back";
+    EXPECT_LE(raises, RaiseBudget::kMaxRaises + 2);
     EXPECT_EQ(::WindowFromPoint(centre_of(hwnd)), SelfRaiser::top);
 
-    // The next placement puts it back on top and gives it a new budget.
+    // The next placement puts it back on top.
     window->place(placed.left, placed.top, window->fitted_size());
     EXPECT_EQ(::WindowFromPoint(centre_of(hwnd)), hwnd);
 }

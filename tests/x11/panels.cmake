@@ -18,6 +18,20 @@ endforeach()
 # The self-raising window on one of them.
 set_tests_properties(panels.tint2 PROPERTIES ENVIRONMENT "SCREEN=1280x800;TRAY=none;FIGHT=1")
 
+# LXQt's panel (its notification area takes the program's D-Bus item): forty
+# word changes in "taskbar" mode, each one standing on the panel.
+add_test(NAME panels.lxqt_panel
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display ${CMAKE_CURRENT_SOURCE_DIR}/lxqt_panel.sh $<TARGET_FILE:lumivale>)
+set_tests_properties(panels.lxqt_panel PROPERTIES
+  ENVIRONMENT "SCREEN=1920x1080;TRAY=none" LABELS x11 TIMEOUT 180 SKIP_RETURN_CODE 77)
+
+# MATE's panel, whose notification area calls the item's Activate with a
+# point of its own for a left click: the menu opens at the pointer.
+add_test(NAME panels.mate_panel
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display ${CMAKE_CURRENT_SOURCE_DIR}/mate_panel.sh $<TARGET_FILE:lumivale>)
+set_tests_properties(panels.mate_panel PROPERTIES
+  ENVIRONMENT "SCREEN=1280x800;TRAY=none" LABELS x11 TIMEOUT 120 SKIP_RETURN_CODE 77)
+
 # IceWM, whose own taskbar is no window of its stacking list; the screen
 # after its rounds is saved to build/screenshots/icewm.png.
 add_test(NAME panels.icewm
