@@ -55,8 +55,13 @@ start() {
   local p=$!
   at_exit "stop_process $p"
 }
+# While a window manager starts it may hold the server grabbed: the looks
+# at the desktop until it is up are bounded, so that one that never lets go
+# ends the test as a desktop that does not come up.
+x_look() { timeout 5 "$@"; }
+wm_up() { x_look xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # The work area's "X Y W H".
-work_area() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'; }
+work_area() { x_look xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'; }
 read -r sw sh < <(xdotool getdisplaygeometry)
 # panel_from_work_area: the strip along the top or the bottom that the work
 # area leaves, as "X Y W H".
@@ -91,7 +96,6 @@ case "$desktop" in
   budgie)
     export XDG_CURRENT_DESKTOP=Budgie:GNOME XDG_SESSION_TYPE=x11
     start budgie-wm --replace
-    wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     wait_for 30 wm_up || skip "budgie-wm did not come up"
     start budgie-panel --replace
     panel() { panel_from_work_area; }
@@ -108,7 +112,6 @@ case "$desktop" in
     start enlightenment_start
     # Its shelf is drawn by its compositor, in no window: 40 pixels along
     # the bottom in that profile, the tray's D-Bus watcher its own.
-    wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     panel() { wm_up && echo "0 $((sh - 40)) $sw 40"; }
     tray_ready() { sni_watcher_up; }
     ;;
