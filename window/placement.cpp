@@ -22,7 +22,7 @@ std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskb
     const i64 left = screen.left, top = screen.top;
     const i64 screen_w = i64{screen.right} - left, screen_h = i64{screen.bottom} - top;
     i64 x = 0, y = 0;
-    if (mode == DisplayMode::taskbar) {
+    if (mode == DisplayMode::taskbar && !taskbar.hides) {
         x = taskbar.left + std::max<i64>(0, half(taskbar.width - w));
         y = taskbar.top + std::max<i64>(0, half(taskbar.height - h));
         if (keep_clear && x < keep_clear->right && keep_clear->left < x + w && y < keep_clear->bottom &&
@@ -65,6 +65,13 @@ std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskb
     x = std::min(int_max, std::max(left, std::min(x, i64{screen.right} - w)));
     y = std::min(int_max, std::max(top, std::min(y, i64{screen.bottom} - h)));
     return {static_cast<int>(x), static_cast<int>(y)};
+}
+
+int widest_in_place(DisplayMode mode, const TaskbarInfo& taskbar, const ScreenRect& screen) {
+    const int widest = widest_word_window(taskbar, screen);
+    const bool vertical = taskbar.edge == EDGE_LEFT || taskbar.edge == EDGE_RIGHT;
+    if (mode != DisplayMode::taskbar || taskbar.hides || !vertical || taskbar.width <= 0) return widest;
+    return static_cast<int>(std::min<i64>(widest, taskbar.width));
 }
 
 ScreenRect taskbar_screen(UiLoop& root, const TaskbarInfo& taskbar) {

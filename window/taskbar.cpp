@@ -169,11 +169,45 @@ Taskbar taskbar_from_desktop(const ScreenAreas& areas, const std::optional<Scree
     return out;
 }
 
+TaskbarInfo shown_taskbar(const AppBarAnswer& a) {
+    using i64 = std::int64_t;
+    const ScreenRect m = a.monitor.value_or(ScreenRect{a.left, a.top, a.right, a.bottom});
+    // Room outside the monitor, or none at all, is no room: the monitor's edge holds.
+    ScreenRect w = a.work_area.value_or(m);
+    if (w.left < m.left || w.top < m.top || w.right > m.right || w.bottom > m.bottom || w.right <= w.left ||
+        w.bottom <= w.top)
+        w = m;
+    const i64 dpi = a.dpi ? a.dpi : 96;
+    const i64 scaled = (i64{SHOWN_TASKBAR_THICKNESS} * dpi + 48) / 96;
+    const bool vertical = a.edge == EDGE_LEFT || a.edge == EDGE_RIGHT;
+    const i64 span = vertical ? i64{m.right} - m.left : i64{m.bottom} - m.top;
+    const i64 given = vertical ? i64{a.right} - a.left : i64{a.bottom} - a.top;
+    const auto thick =
+        static_cast<std::int32_t>(std::clamp<i64>(std::max(given, scaled), 0, std::max<i64>(span, 0)));
+    TaskbarInfo info;
+    switch (a.edge) {
+        case EDGE_TOP:
+            info = from_rect(m.left, m.top, m.right, std::max(m.top + thick, w.top), EDGE_TOP);
+            break;
+        case EDGE_LEFT:
+            info = from_rect(m.left, m.top, std::max(m.left + thick, w.left), m.bottom, EDGE_LEFT);
+            break;
+        case EDGE_RIGHT:
+            info = from_rect(std::min(m.right - thick, w.right), m.top, m.right, m.bottom, EDGE_RIGHT);
+            break;
+        default:
+            info = from_rect(m.left, std::min(m.bottom - thick, w.bottom), m.right, m.bottom, EDGE_BOTTOM);
+            break;
+    }
+    info.hides = true;
+    return info;
+}
+
 Taskbar find_taskbar(TaskbarQuery* query, DesktopQuery* desktop, const std::optional<ScreenRect>& tray_icon) {
     Taskbar out;
     if (query) {
         const AppBarAnswer a = query->query();
-        out.info = from_rect(a.left, a.top, a.right, a.bottom, a.edge);
+        out.info = a.auto_hide && a.monitor ? shown_taskbar(a) : from_rect(a.left, a.top, a.right, a.bottom, a.edge);
         return out;
     }
     if (desktop) {

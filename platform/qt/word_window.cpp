@@ -7,15 +7,20 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QScreen>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+
+#include <cmath>
+#include <cstdint>
 
 #include "common/guarded.h"
 #include "platform/qt/desktop.h"
@@ -23,6 +28,7 @@
 #include "platform/qt/layer_shell_path.h"
 #include "platform/qt/x11_connection.h"
 #include "platform/wayland/layer_shell.h"
+#include "platform/x11/front_watch.h"
 #include "platform/x11/stacking_watch.h"
 #include "platform/x11/window_hints.h"
 #include "window/raise_budget.h"
@@ -86,6 +92,89 @@ private:
     QPointer<PressLabel> label_;
 };
 
+// A rectangle in the X server's pixels as Qt's pixels: about the origin of
+// the screen that holds the most of it, by that screen's scale factor (Qt
+// keeps a screen's top-left corner as the device has it).
+ScreenRect from_device(const ScreenRect& r) {
+    QScreen* best = nullptr;
+    std::int64_t most = -1;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const double f = screen->devicePixelRatio();
+        const std::int64_t right = g.x() + std::lround(g.width() * f), bottom = g.y() + std::lround(g.height() * f);
+        const std::int64_t w = std::min<std::int64_t>(right, r.right) - std::max(g.x(), r.left);
+        const std::int64_t h = std::min<std::int64_t>(bottom, r.bottom) - std::max(g.y(), r.top);
+        const std::int64_t shared = w > 0 && h > 0 ? w * h : 0;
+        if (shared > most) {
+            best = screen;
+            most = shared;
+        }
+    }
+    if (!best || best->devicePixelRatio() <= 0) return r;
+    const QPoint o = best->geometry().topLeft();
+    const double f = best->devicePixelRatio();
+    const auto scale = [f](std::int32_t v, int origin) {
+        return static_cast<std::int32_t>(std::lround(origin + (v - origin) / f));
+    };
+    return {scale(r.left, o.x()), scale(r.top, o.y()), scale(r.right, o.x()), scale(r.bottom, o.y())};
+}
+
+// Tells the logic when the window in front changes what it says of itself
+// (full-screen or not, where it stands), once after a burst of notices.
+class FrontFollower final : public QAbstractNativeEventFilter {
+public:
+    explicit FrontFollower(xcb_connection_t* c) : watch_(c) {
+        check_.setSingleShot(true);
+        check_.setInterval(0);
+        QObject::connect(&check_, &QTimer::timeout, &check_, [this] { look(); });
+        if (auto* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
+    }
+    ~FrontFollower() override {
+        if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t" && watch_.changed(static_cast<const xcb_generic_event_t*>(message)) &&
+            !check_.isActive())
+            check_.start();
+        return false;  // Qt handles it as before
+    }
+
+    FrontState state() {
+        reported_ = read();
+        return reported_;
+    }
+    void on_change(std::function<void()> handler) { changed_ = std::move(handler); }
+
+    // Runs a pending look at once: before the window puts itself back on
+    // top, the logic has had its say on what came in front.
+    void settle() {
+        if (!check_.isActive()) return;
+        check_.stop();
+        look();
+    }
+
+    // The logic hears of a change since it last asked.
+    void look() {
+        if (read() != reported_ && changed_) guarded(changed_);
+    }
+
+private:
+    FrontState read() {
+        FrontState state;
+        if (const std::optional<x11::FrontWatch::Front> f = watch_.read()) {
+            state.front = from_device(ScreenRect{f->left, f->top, f->right, f->bottom});
+            state.front_full_screen = f->full_screen;
+        }
+        return state;
+    }
+
+    x11::FrontWatch watch_;
+    FrontState reported_;
+    std::function<void()> changed_;
+    QTimer check_;
+};
+
 // Puts the window back on top when a window that overlaps it, such as a
 // panel raised by a click, comes to stand above it, between placements.
 // Within the raise budget: another window that also raises itself when
@@ -94,8 +183,8 @@ private:
 // clicks never leaves the word buried.
 class RaiseWatch final : public QAbstractNativeEventFilter {
 public:
-    RaiseWatch(xcb_connection_t* c, QWidget* window)
-        : window_(window), watch_(c, static_cast<xcb_window_t>(window->winId())) {
+    RaiseWatch(xcb_connection_t* c, QWidget* window, FrontFollower* front)
+        : window_(window), front_(front), watch_(c, static_cast<xcb_window_t>(window->winId())) {
         // A burst of restacks, one look at the stacking order.
         check_.setSingleShot(true);
         check_.setInterval(0);
@@ -123,7 +212,10 @@ public:
 
 private:
     void look() {
-        if (!window_ || !watch_.covered()) return;
+        // Full-screen work that came in front may take the window off the
+        // screen first: it is never put back over it.
+        if (front_) front_->settle();
+        if (!window_ || !window_->isVisible() || !watch_.covered()) return;
         const auto now = RaiseBudget::Clock::now();
         // The window manager restacks a managed window in its own time: until
         // our last raise has had its moment, the window still looks covered,
@@ -150,6 +242,7 @@ private:
     static constexpr std::chrono::milliseconds kSettle{100};
 
     QPointer<QWidget> window_;
+    FrontFollower* front_;
     x11::StackingWatch watch_;
     RaiseBudget budget_;
     QTimer check_;
@@ -200,10 +293,12 @@ public:
         window_->setAttribute(Qt::WA_ShowWithoutActivating);
         window_->setFocusPolicy(Qt::NoFocus);
         window_->setWindowTitle(QStringLiteral("Lumivale"));
+        if (xcb_connection_t* c = x11_connection()) front_ = std::make_unique<FrontFollower>(c);
     }
 
     ~QtWordWindow() override {
         raise_watch_.reset();
+        front_.reset();
         // Gone at once, label included; the root may have taken it already.
         delete window_.data();
     }
@@ -261,7 +356,7 @@ public:
                 x11::prefer_dock_type(c, id);
             }
             window_->show();
-            if (c) raise_watch_ = std::make_unique<RaiseWatch>(c, window_);
+            if (c) raise_watch_ = std::make_unique<RaiseWatch>(c, window_, front_.get());
         }
         // Back to the top of its layer at every placement, and between
         // placements whenever a window is raised over it (within the raise
@@ -272,10 +367,24 @@ public:
             window_->raise();
     }
 
+    void hide() override {
+        if (!window_ || !window_->isVisible()) return;
+        raise_watch_.reset();
+        window_->hide();
+    }
+
+    FrontState front_state() override { return front_ ? front_->state() : FrontState{}; }
+    void on_front_change(std::function<void()> handler) override {
+        front_changed_ = std::move(handler);
+        if (front_) front_->on_change(front_changed_);
+    }
+
 private:
     QPointer<QWidget> window_;
     RightPressExtra right_press_extra_;
     PlacementKeeper keeper_;
+    std::function<void()> front_changed_;
+    std::unique_ptr<FrontFollower> front_;
     std::unique_ptr<QtTextLabel> label_;
     std::unique_ptr<RaiseWatch> raise_watch_;
 };

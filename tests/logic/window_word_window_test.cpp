@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "data/local_files.h"
 #include "window/taskbar.h"
@@ -468,6 +469,67 @@ TEST_F(WindowFixture, AChangedScreenPlacesTheWindowAgainAtOnce) {
     ASSERT_GE(restyled.size(), 3u);
     EXPECT_EQ(restyled[0], "font Yu Gothic UI 11");
     EXPECT_EQ(restyled[1], "padding 8,2");
+}
+
+// Full-screen work in front keeps its monitor: the window is hidden, stays
+// hidden at the next word while the tray shows that word, and is placed
+// again as soon as the work leaves. A change in front that alters nothing
+// costs no placement.
+TEST_F(WindowFixture, StepsAsideForFullScreenWorkAndIsBackWhenItLeaves) {
+    h.fake.ui.monitors = {{1024, 0, 2048, 768}};
+    auto& tray = start_with(R"({"words":[{"word":"w0","url":"https://u/0"},{"word":"w1","url":"https://u/1"}]})");
+    tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
+    tray._show_text_window();
+    FakeWordWindow& w = *h.fake.ui.window;
+    ASSERT_TRUE(w.front_changed) << "the controller listens for what comes in front";
+    ASSERT_TRUE(w.shown);
+    const std::size_t placed = w.moves.size();
+
+    struct Step {
+        const char* what;
+        std::optional<ScreenRect> front;
+        bool says_full;
+    };
+    for (const Step& step : {Step{"a plain window in front", ScreenRect{100, 100, 500, 400}, false},
+                             Step{"a film on the other monitor", ScreenRect{1024, 0, 2048, 768}, true}}) {
+        SCOPED_TRACE(step.what);
+        w.front = FrontState{step.front, step.says_full};
+        w.front_changed();
+        EXPECT_TRUE(w.shown);
+        EXPECT_EQ(w.moves.size(), placed);
+    }
+
+    w.front = FrontState{ScreenRect{0, 0, 1024, 768}};
+    w.front_changed();
+    EXPECT_FALSE(w.shown);
+    const std::string before = w.label->text;
+    tray.pick_next();
+    h.fake.ui.run_pending();
+    EXPECT_NE(w.label->text, before);
+    EXPECT_EQ(static_cast<FakeTrayIcon&>(*tray.icon).title, "Lumivale — " + w.label->text);
+    EXPECT_FALSE(w.shown);
+    EXPECT_EQ(w.moves.size(), placed);
+
+    w.front = FrontState{ScreenRect{100, 100, 500, 400}};
+    w.front_changed();
+    EXPECT_TRUE(w.shown);
+    ASSERT_EQ(w.moves.size(), placed + 1);
+    EXPECT_EQ(w.moves.back(), OVERLAY_AT);
+}
+
+// "タスクバー上" on a bar along the left side: a word wider than the bar is
+// cut to it, so that the window never hangs over the desktop.
+TEST_F(WindowFixture, OnAVerticalBarAWordIsCutToTheBarsWidth) {
+    h.fake.windows_taskbar = true;
+    h.fake.taskbar_query.answer = {0, 0, 100, 768, EDGE_LEFT};
+    h.write_settings(R"({"displayMode":"taskbar"})");
+    // 11 px a character and 2 x 8 spacing: 104 px as it is.
+    auto& tray = start_with(R"({"words":[{"word":"語語語語語語語語","url":"https://u/0"}]})");
+    tray._show_text_window();
+    const FakeWordWindow& w = *h.fake.ui.window;
+    EXPECT_EQ(w.label->text, "語語語語語語…");
+    EXPECT_LE(w.placed.width, 100);
+    EXPECT_EQ(w.moves.back().first, 3);  // half(100 - 93)
 }
 
 }  // namespace

@@ -53,7 +53,13 @@ Size FakeWordWindow::fitted_size() {
     return fitted;
 }
 
+void FakeWordWindow::hide() {
+    shown = false;
+    log_.add("hide");
+}
+
 void FakeWordWindow::place(int x, int y, Size size) {
+    shown = true;
     moves.emplace_back(x, y);
     placed = size;
     log_.add("place " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(size.width) + "x" +
@@ -394,6 +400,8 @@ std::optional<long long> FakeClock::sleeping_until() {
 
 std::size_t FakeRandom::uniform(std::size_t n) {
     std::lock_guard l(lock_);
+    last_bound_ = n;
+    if (const auto k = std::exchange(next_, std::nullopt); k && *k < n) return *k;
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_);
 }
 

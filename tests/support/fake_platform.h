@@ -70,8 +70,14 @@ public:
     // A stand-in for the toolkit's measuring: the size follows text, font and spacing.
     Size fitted_size() override;
     void place(int x, int y, Size size) override;
+    void hide() override;
+    FrontState front_state() override { return front; }
+    void on_front_change(std::function<void()> handler) override { front_changed = std::move(handler); }
 
     std::unique_ptr<FakeLabel> label;
+    FrontState front;                     // what front_state() answers
+    std::function<void()> front_changed;  // what the controller registered
+    bool shown = false;                   // placed since the last hide
     std::string background;
     Size fitted;                              // the last size measured
     Size placed;                              // the size the last placement gave
@@ -211,11 +217,18 @@ public:
     std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
 
     LoginCommandForm command_form() const override { return form; }
+    // launch_as when set; throws RegistryError when no_launch_path.
+    std::string launch_path(const std::string& program) const override {
+        if (no_launch_path) throw RegistryError("no launch path");
+        return launch_as.value_or(program);
+    }
 
     std::mutex lock;
     LoginCommandForm form = LoginCommandForm::quoted_path;
     bool key_exists = true;
     bool refuse_write = false;
+    std::optional<std::string> launch_as;
+    bool no_launch_path = false;
     std::map<std::string, std::string> values;  // name -> data, under the Run key
     // name -> data, under the start-up approval key (which is always there)
     std::map<std::string, std::vector<std::uint8_t>> approvals;
@@ -304,10 +317,22 @@ public:
         std::lock_guard l(lock_);
         engine_.seed(seed);
     }
+    // The next draw gives `k` (when below its bound), whatever the engine would.
+    void give_next(std::size_t k) {
+        std::lock_guard l(lock_);
+        next_ = k;
+    }
+    // The bound of the last draw.
+    std::size_t last_bound() {
+        std::lock_guard l(lock_);
+        return last_bound_;
+    }
 
 private:
     std::mutex lock_;
     std::mt19937_64 engine_;
+    std::optional<std::size_t> next_;
+    std::size_t last_bound_ = 0;
 };
 
 class FakeThreads final : public Threads {

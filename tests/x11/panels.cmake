@@ -52,6 +52,14 @@ set_tests_properties(stacking.no_window_manager stacking.openbox PROPERTIES
   ENVIRONMENT "SCREEN=800x600;TRAY=none" LABELS x11 TIMEOUT 60)
 set_tests_properties(stacking.openbox PROPERTIES ENVIRONMENT "SCREEN=800x600;TRAY=none;STACKING_WM=1")
 
+# What tells the word window that full-screen work came in front or left, on
+# a bare X server: the test names the active window as a window manager does.
+add_executable(front_watch_tests ${CMAKE_CURRENT_SOURCE_DIR}/front_watch_test.cpp)
+target_link_libraries(front_watch_tests PRIVATE lumivale_x11 GTest::gtest_main)
+add_test(NAME x11.front_watch
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display $<TARGET_FILE:front_watch_tests>)
+set_tests_properties(x11.front_watch PROPERTIES ENVIRONMENT "SCREEN=800x600;TRAY=none" LABELS x11 TIMEOUT 60)
+
 # The property reader and the window hints the adapters share, on a bare X server.
 add_executable(x11_properties_tests ${CMAKE_CURRENT_SOURCE_DIR}/properties_test.cpp)
 target_link_libraries(x11_properties_tests PRIVATE lumivale_x11 GTest::gtest_main)

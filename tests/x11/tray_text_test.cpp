@@ -299,20 +299,27 @@ TEST(TrayDraw, OpaquePictureIsDrawnOnThisThreadWithTheSameBytes) {
     const auto font = renderer.default_font();
     QPainterPath outline;
     outline.addText(0, 0, QGuiApplication::font(), QString::fromUtf8("語彙"));
-    for (const Rgba ink : {Rgba{245, 230, 200, 255}, Rgba{245, 230, 200, 128}}) {
-        SCOPED_TRACE(int{ink.a});
-        const Picture start(64, 64, BACKGROUND);
-        Picture p = start;
-        const int before = thread_count();
-        renderer.draw(p, *font, "語彙", 4.0, 40.0, ink);
-        EXPECT_EQ(thread_count(), before) << "a fill went to Qt's thread pool";
-        EXPECT_EQ(p, reference_fill(start, outline, 4.0, 40.0, ink));
-    }
-    // Translucent pixels keep Qt's straight-alpha fill.
-    const Picture start(64, 64, Rgba{32, 32, 36, 100});
+    // The icon's ink is opaque, and its fill must stay on this thread: drawn
+    // first, while no fill of this test has woken Qt's pool, whose threads
+    // may still be starting for a moment after such a fill returns. (A
+    // translucent ink is blended through the pool even in premultiplied
+    // ARGB32; the icon never draws one.)
+    const Picture start(64, 64, BACKGROUND);
+    static_assert(ICON_INK.a == 255);
+    Picture icon_ink = start;
+    const int before = thread_count();
+    renderer.draw(icon_ink, *font, "語彙", 4.0, 40.0, ICON_INK);
+    EXPECT_EQ(thread_count(), before) << "a fill went to Qt's thread pool";
+    EXPECT_EQ(icon_ink, reference_fill(start, outline, 4.0, 40.0, ICON_INK));
+    const Rgba translucent_ink{245, 230, 200, 128};
     Picture p = start;
-    renderer.draw(p, *font, "語彙", 4.0, 40.0, Rgba{245, 230, 200, 255});
-    EXPECT_EQ(p, reference_fill(start, outline, 4.0, 40.0, Rgba{245, 230, 200, 255}));
+    renderer.draw(p, *font, "語彙", 4.0, 40.0, translucent_ink);
+    EXPECT_EQ(p, reference_fill(start, outline, 4.0, 40.0, translucent_ink));
+    // Translucent pixels keep Qt's straight-alpha fill.
+    const Picture translucent(64, 64, Rgba{32, 32, 36, 100});
+    p = translucent;
+    renderer.draw(p, *font, "語彙", 4.0, 40.0, ICON_INK);
+    EXPECT_EQ(p, reference_fill(translucent, outline, 4.0, 40.0, ICON_INK));
 }
 
 TEST_F(FontFolders, DefaultFontDrawsJapaneseNotBoxes) {
@@ -336,6 +343,8 @@ double crisp_share(const Picture& p, double edge_share = 0.8) {
 struct SideFontCase {
     const char* name;
     bool font_file;  // "msjh.ttc" placed (IPA Gothic); else the Windows family's Japanese face
+    // By name: gtest would otherwise print the raw bytes, padding included.
+    friend void PrintTo(const SideFontCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PictureAtSide : public FontFolders, public ::testing::WithParamInterface<SideFontCase> {};
@@ -413,6 +422,12 @@ TEST_F(FontFolders, HintedFontDrawnWhereMeasured) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    // List the installed fonts now, from the real home. Listed later, under
+    // a fixture's scratch home, its fonts would enter the font database for
+    // the whole run and stay there after the fixture deletes them: a family
+    // could then resolve to a file that is gone, and the test draw in a
+    // fallback face, depending on the scratch folder's random name.
+    QFontDatabase::families();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
