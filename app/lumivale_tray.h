@@ -21,6 +21,7 @@
 namespace lumivale {
 
 struct TaskbarInfo;
+struct Taskbar;
 
 inline constexpr std::array<int, 4> INTERVALS{15, 30, 60, 120};
 
@@ -102,13 +103,14 @@ public:
     void _apply_display_style();
     // The mode the window is placed in: the chosen one, save where that
     // would put the window out of reach.
-    DisplayMode _placement_mode(const TaskbarInfo& taskbar);
+    DisplayMode _placement_mode(const Taskbar& taskbar);
+    Taskbar _taskbar();
     // Whether the tray icon stands in a notification area, as the placement
     // takes it: a change counts once two looks in a row agree.
     bool _notification_area_held();
     // `taskbar` and `mode`: the layout's one answer of the taskbar query and
     // the placement mode worked out from it.
-    std::pair<int, int> _position_text_window(const TaskbarInfo& taskbar, DisplayMode mode, int width, int height);
+    std::pair<int, int> _position_text_window(const Taskbar& taskbar, DisplayMode mode, int width, int height);
     void _hide_text_window();
     void _update_text_window();
     // Places the window anew when what stands in front turns full-screen

@@ -257,6 +257,9 @@ public:
     // desktop has none to hold it (or after stop()). Asked afresh each time;
     // a panel may come or go while the program runs.
     virtual bool in_notification_area() = 0;
+    // Where the icon stands on the screen, where the notification area lets
+    // it be known (an X tray embeds it as a window); nullopt otherwise.
+    virtual std::optional<ScreenRect> icon_rect() { return std::nullopt; }
     // `handler` runs, on any thread, whenever the factory's picture_sides()
     // may answer otherwise (the notification area's DPI changed). One
     // handler; an icon whose sides never change keeps it and never calls it.
@@ -346,9 +349,21 @@ public:
 
 // The primary screen and the part of it the window manager leaves free of
 // panels.
+// A top-level window of the desktop that may hold a panel: mapped, neither a
+// menu nor a tooltip; `dock` when it says it is one.
+struct DeskWindow {
+    ScreenRect rect;
+    bool dock = false;
+
+    bool operator==(const DeskWindow&) const = default;
+};
+
 struct ScreenAreas {
     ScreenRect screen;
     ScreenRect work_area;
+    // The desktop's top-level windows, where they can be asked (X11); nullopt
+    // elsewhere, where every panel counts as one a window can stand on.
+    std::optional<std::vector<DeskWindow>> windows = std::nullopt;
 };
 
 // Where the desktop's panels leave room, asked afresh at every call.

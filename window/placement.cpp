@@ -16,7 +16,7 @@ i64 half(i64 n) { return n >= 0 ? n / 2 : -((-n + 1) / 2); }
 }  // namespace
 
 std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskbar, const ScreenRect& screen,
-                                      Size window) {
+                                      Size window, const std::optional<ScreenRect>& keep_clear) {
     // 64-bit throughout: the shell's rectangle is taken as it comes.
     const i64 w = window.width, h = window.height;
     const i64 left = screen.left, top = screen.top;
@@ -25,6 +25,20 @@ std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskb
     if (mode == DisplayMode::taskbar && !taskbar.hides) {
         x = taskbar.left + std::max<i64>(0, half(taskbar.width - w));
         y = taskbar.top + std::max<i64>(0, half(taskbar.height - h));
+        if (keep_clear && x < keep_clear->right && keep_clear->left < x + w && y < keep_clear->bottom &&
+            keep_clear->top < y + h) {
+            // Beside the icon, on the side nearer the centre, where the
+            // taskbar has room for the whole window.
+            const bool across = taskbar.edge == EDGE_LEFT || taskbar.edge == EDGE_RIGHT;
+            const i64 at = across ? y : x, size = across ? h : w;
+            const i64 low = across ? taskbar.top : taskbar.left, high = across ? taskbar.bottom : taskbar.right;
+            const i64 before = (across ? keep_clear->top : keep_clear->left) - size;
+            const i64 after = across ? keep_clear->bottom : keep_clear->right;
+            const bool before_fits = before >= low, after_fits = after + size <= high;
+            if (!before_fits && !after_fits) return place_word_window(DisplayMode::overlay, taskbar, screen, window);
+            const i64 to = !after_fits || (before_fits && at - before <= after - at) ? before : after;
+            (across ? y : x) = to;
+        }
     } else {
         switch (taskbar.edge) {
             case EDGE_TOP:

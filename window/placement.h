@@ -1,6 +1,7 @@
 // Where the word window goes, as a pure function of its inputs.
 #pragma once
 
+#include <optional>
 #include <utility>
 
 #include "common/display_mode.h"
@@ -14,9 +15,12 @@ namespace lumivale {
 // on `taskbar`, centred and clamped inside `screen` (the taskbar's monitor's
 // rectangle, wherever it lies on the desktop) with its left and top edges as
 // the bounds applied last: the corner never lies left of or above it. A bar
-// that hides is nothing to stand on: both modes stand just outside it.
+// that hides is nothing to stand on: both modes stand just outside it. In
+// "taskbar" mode a window that would cover `keep_clear` (the tray icon)
+// moves beside it along the taskbar, or just outside the taskbar where
+// there is no room beside it.
 std::pair<int, int> place_word_window(DisplayMode mode, const TaskbarInfo& taskbar, const ScreenRect& screen,
-                                      Size window);
+                                      Size window, const std::optional<ScreenRect>& keep_clear = std::nullopt);
 
 // The widest the word window may be where `mode` puts it on `screen`: no
 // wider than a bar docked along the left or right side when it stands on

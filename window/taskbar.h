@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/platform.h"
 
@@ -50,12 +51,39 @@ TaskbarInfo shown_taskbar(const AppBarAnswer& answer);
 // otherwise the desktop's panels when it can be asked; otherwise the fixed
 // geometry of a 48-pixel taskbar along the bottom of a 1920-wide screen. Asked
 // afresh at every call.
-TaskbarInfo get_taskbar_info(TaskbarQuery* query, DesktopQuery* desktop = nullptr);
+// `tray_icon`, where the icon is known to stand, picks the panel that holds it.
+TaskbarInfo get_taskbar_info(TaskbarQuery* query, DesktopQuery* desktop = nullptr,
+                             const std::optional<ScreenRect>& tray_icon = std::nullopt);
+
+// The taskbar with what the word window needs to know to stand on it.
+struct Taskbar {
+    TaskbarInfo info;
+    // A window can stand on it. A panel that the shell draws over every
+    // window (no window of the desktop holds its strip) cannot be stood on.
+    bool standable = true;
+    // The tray icon on it, which the word window must leave clear.
+    std::optional<ScreenRect> tray;
+
+    bool operator==(const Taskbar&) const = default;
+};
+
+// As get_taskbar_info, with what the desktop shows of the panel.
+Taskbar find_taskbar(TaskbarQuery* query, DesktopQuery* desktop,
+                     const std::optional<ScreenRect>& tray_icon = std::nullopt);
 
 // The taskbar as the strip of `screen` that lies outside `work_area` along
-// one side: the thickest such strip, the bottom one on a tie. With no strip
-// (or a work area with no room in it) a zero-thickness strip along the bottom
-// edge, so that every mode places at the bottom centre.
+// one side: a strip along the bottom or the top before one along a side, then
+// the thickest, the bottom one on a tie. With no strip (or a work area with
+// no room in it) a zero-thickness strip along the bottom edge, so that every
+// mode places at the bottom centre.
 TaskbarInfo taskbar_from_work_area(const ScreenRect& screen, const ScreenRect& work_area);
+
+// The taskbar of a desktop whose panels the query described: the strip that
+// holds `tray_icon` where it is known, else the one taskbar_from_work_area
+// takes; where the panels reserve no strip at all, a dock window that runs
+// along a quarter of its edge at least (the one that holds the icon, else
+// the longest). Whether it can be stood on follows from the desktop's
+// windows, where they are known.
+Taskbar taskbar_from_desktop(const ScreenAreas& areas, const std::optional<ScreenRect>& tray_icon);
 
 }  // namespace lumivale

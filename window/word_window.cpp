@@ -63,12 +63,12 @@ void LumivaleTray::_update_text_window() {
     // Measured first and then sized and moved together: one change of the
     // window's geometry a tick, not a resize followed by a move.
     Size size = text_window->fitted_size();
-    const TaskbarInfo taskbar = get_taskbar_info(platform.taskbar, platform.desktop);
+    const Taskbar taskbar = _taskbar();
     const DisplayMode mode = _placement_mode(taskbar);
-    const ScreenRect screen = taskbar_screen(*root, taskbar);
+    const ScreenRect screen = taskbar_screen(*root, taskbar.info);
     // A word too long for its place is cut, so that the window never
     // covers it nor hangs off a narrow bar it stands on.
-    const int widest = widest_in_place(mode, taskbar, screen);
+    const int widest = widest_in_place(mode, taskbar.info, screen);
     if (size.width > widest) size = cut_to_fit(*text_window, *text_label, text, widest);
     const auto [x, y] = _position_text_window(taskbar, mode, size.width, size.height);
     // Full-screen work in front keeps its monitor: the window stays off it
@@ -83,6 +83,12 @@ void LumivaleTray::_update_text_window() {
     text_window->place(x, y, size);
 }
 
+Taskbar LumivaleTray::_taskbar() {
+    // The panel that holds the tray icon is the taskbar, where the tray
+    // tells where the icon is.
+    return find_taskbar(platform.taskbar, platform.desktop, icon ? icon->icon_rect() : std::nullopt);
+}
+
 void LumivaleTray::_follow_front() {
     if (!text_window) return;
     const FrontState front = text_window->front_state();
@@ -91,13 +97,16 @@ void LumivaleTray::_follow_front() {
     if (aside != _stepped_aside) _update_text_window();
 }
 
-DisplayMode LumivaleTray::_placement_mode(const TaskbarInfo& taskbar) {
+DisplayMode LumivaleTray::_placement_mode(const Taskbar& taskbar) {
     const DisplayMode mode = display_mode.load();
+    if (mode != DisplayMode::taskbar) return mode;
+    // A panel the shell draws over every window hides a window on it: the
+    // word window stands just outside it, as in overlay. The choice stays.
+    if (!taskbar.standable) return DisplayMode::overlay;
     // Without a tray icon the word window is the only way to the menu. A
     // strip along the top (a shell's bar) is drawn above every window, so
-    // the window goes below it, as in overlay. The choice itself stays.
-    if (mode == DisplayMode::taskbar && taskbar.edge == EDGE_TOP && !_notification_area_held())
-        return DisplayMode::overlay;
+    // the window goes below it.
+    if (taskbar.info.edge == EDGE_TOP && !_notification_area_held()) return DisplayMode::overlay;
     return mode;
 }
 
@@ -111,9 +120,10 @@ bool LumivaleTray::_notification_area_held() {
     return _area_held;
 }
 
-std::pair<int, int> LumivaleTray::_position_text_window(const TaskbarInfo& taskbar, DisplayMode mode, int width,
+std::pair<int, int> LumivaleTray::_position_text_window(const Taskbar& taskbar, DisplayMode mode, int width,
                                                         int height) {
-    return place_word_window(mode, taskbar, taskbar_screen(*root, taskbar), Size{width, height});
+    return place_word_window(mode, taskbar.info, taskbar_screen(*root, taskbar.info), Size{width, height},
+                             taskbar.tray);
 }
 
 void LumivaleTray::_hide_text_window() {

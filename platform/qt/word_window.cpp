@@ -206,6 +206,10 @@ public:
         return false;  // Qt handles it as before
     }
 
+    // A placement's own raise, the way the watch raises: it leaves the
+    // budget as it is.
+    void raise_now() { watch_.raise(); }
+
 private:
     void look() {
         // Full-screen work that came in front may take the window off the
@@ -357,7 +361,10 @@ public:
         // Back to the top of its layer at every placement, and between
         // placements whenever a window is raised over it (within the raise
         // budget, which a placement leaves as it is: a contest goes on).
-        window_->raise();
+        if (raise_watch_)
+            raise_watch_->raise_now();
+        else
+            window_->raise();
     }
 
     void hide() override {

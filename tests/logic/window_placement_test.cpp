@@ -177,6 +177,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
+// On a panel that holds the tray icon the word window leaves the icon clear.
+TEST(Placement, OnTheTaskbarTheWindowLeavesTheTrayIconClear) {
+    struct Row {
+        const char* name;
+        TaskbarInfo taskbar;
+        std::optional<ScreenRect> icon;
+        DisplayMode mode;
+        std::pair<int, int> at;  // a 100 x 30 window
+    };
+    const TaskbarInfo shelf = bar(660, 1040, 1260, 1080, EDGE_BOTTOM);
+    const TaskbarInfo dock = bar(0, 300, 48, 780, EDGE_LEFT);
+    const Row rows[] = {
+        {"icon off the centre: centred",
+         shelf,
+         ScreenRect{1200, 1048, 1224, 1072},
+         DisplayMode::taskbar,
+         {910, 1045}},
+        {"icon at the centre: beside it, on the nearer side",
+         shelf,
+         ScreenRect{900, 1048, 924, 1072},
+         DisplayMode::taskbar,
+         {924, 1045}},
+        {"icon just right of the centre: left of it",
+         shelf,
+         ScreenRect{990, 1048, 1014, 1072},
+         DisplayMode::taskbar,
+         {890, 1045}},
+        {"no room beside it: just outside the panel",
+         bar(660, 1040, 780, 1080, EDGE_BOTTOM),
+         ScreenRect{700, 1048, 724, 1072},
+         DisplayMode::taskbar,
+         {910, 1010}},
+        {"down a side dock", dock, ScreenRect{0, 530, 24, 554}, DisplayMode::taskbar, {0, 500}},
+        {"outside the panel nothing moves",
+         shelf,
+         ScreenRect{900, 1048, 924, 1072},
+         DisplayMode::overlay,
+         {910, 1010}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(place_word_window(row.mode, row.taskbar, FULL_HD, Size{100, 30}, row.icon), row.at) << row.name;
+}
+
 namespace {
 
 // A bar that hides, as Wine answers it: a one-pixel sliver along its edge.

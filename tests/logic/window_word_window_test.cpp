@@ -306,6 +306,53 @@ TEST(WindowOutOfReach, WithoutANotificationAreaATopStripPutsTaskbarModeBelowIt) 
     }
 }
 
+// "タスクバー上" stands on the panel only where a window of the desktop holds
+// its strip: a panel the shell draws itself would hide the word window.
+TEST(WindowOnThePanel, StandsOnAPanelOnlyWhereAWindowHoldsItsStrip) {
+    const ScreenRect screen{0, 0, 1024, 768};
+    struct Case {
+        const char* what;
+        ScreenAreas desktop;
+        std::optional<ScreenRect> icon;
+        std::pair<int, int> at;  // the 38 x 26 taskbar-styled window
+    };
+    for (const Case& c : {
+             Case{"shell-drawn top bar and left dock: below the bar",
+                  {screen, {60, 32, 1024, 768}, {{}}},
+                  std::nullopt,
+                  {493, 32}},
+             Case{"shell-drawn bottom panel: above it",
+                  {screen, {0, 0, 1024, 728}, {{{screen, false}}}},
+                  std::nullopt,
+                  {493, 702}},
+             Case{"a dock holds the bottom strip: on it",
+                  {screen, {0, 0, 1024, 728}, {{{{0, 728, 1024, 768}, true}}}},
+                  std::nullopt,
+                  {493, 735}},
+             Case{"the icon at the panel's centre: beside it",
+                  {screen, {0, 0, 1024, 728}, {{{{0, 728, 1024, 768}, true}}}},
+                  ScreenRect{500, 736, 524, 760},
+                  {462, 735}},
+             Case{"a shelf without a strut: on it",
+                  {screen, screen, {{{{312, 728, 712, 768}, true}}}},
+                  ScreenRect{680, 736, 704, 760},
+                  {493, 735}},
+         }) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.fake.desktop = true;
+        h.fake.desktop_query.answer = c.desktop;
+        h.write_words(R"({"words":[{"word":"w0","url":"https://u/0"}]})");
+        h.write_settings(R"({"displayMode":"taskbar"})");
+        LumivaleTray& tray = h.start();
+        tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
+        h.fake.tray.icon->rect = c.icon;
+        tray._show_text_window();
+        EXPECT_EQ(h.fake.ui.window->moves.back(), c.at);
+        EXPECT_EQ(tray.display_mode.load(), DisplayMode::taskbar);
+    }
+}
+
 TEST_F(WindowFixture, BelowTheTopStripTheChoiceStaysInTheMenuAndTheFile) {
     h.fake.windows_taskbar = true;
     h.fake.taskbar_query.answer = {0, 0, 1024, 32, EDGE_TOP};

@@ -141,9 +141,11 @@ public:
     void run_detached() override;
     void stop() override;
     bool in_notification_area() override { return in_area.load(); }
+    std::optional<ScreenRect> icon_rect() override { return rect; }
     void on_picture_sides_change(std::function<void()> handler) override;
 
     std::atomic<bool> in_area{true};  // false: a desktop with no notification area
+    std::optional<ScreenRect> rect;   // where an X tray shows it; UI thread only
     std::mutex lock;
     std::string name, title;
     Picture picture;        // the one at the icon's own side
@@ -240,6 +242,16 @@ public:
         return answer;
     }
     AppBarAnswer answer;
+    int queries = 0;
+};
+
+class FakeDesktop final : public DesktopQuery {
+public:
+    std::optional<ScreenAreas> primary_screen() override {
+        ++queries;
+        return answer;
+    }
+    std::optional<ScreenAreas> answer;
     int queries = 0;
 };
 
@@ -343,6 +355,8 @@ struct FakePlatform {
     bool login_store = true;  // false: a system with no place for login entries
     FakeTaskbar taskbar_query;
     bool windows_taskbar = false;  // false: the fixed geometry of other systems
+    FakeDesktop desktop_query;
+    bool desktop = false;  // true: the desktop's panels are asked (no shell query)
     FakeBrowser browser;
     FakeHttp http;
     FakeClock clock;
@@ -360,7 +374,7 @@ struct FakePlatform {
                         .clock = clock,
                         .random = random,
                         .threads = threads,
-                        .desktop = nullptr};
+                        .desktop = desktop ? &desktop_query : nullptr};
     }
 };
 
