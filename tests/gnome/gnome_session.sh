@@ -111,8 +111,13 @@ for mode in overlay taskbar; do
   word_window() { xdotool search --onlyvisible --name '^Lumivale$' 2>/dev/null | head -1; }
   shown() { [ -n "$(word_window)" ]; }
   wait_for 20 shown || fail "$mode: the word window did not appear"
-  sleep 1  # the first placement follows the first layout
-  eval "$(xdotool getwindowgeometry --shell "$(word_window)")"
+  # The first placement follows the first layout: until then the window may
+  # stand elsewhere.
+  placed() {
+    eval "$(xdotool getwindowgeometry --shell "$(word_window)")"
+    [ "$Y" -eq "$area_top" ] && [ "$X" -eq $(((1920 - WIDTH) / 2)) ]
+  }
+  wait_for 10 placed || true
   echo "$mode: word window ${WIDTH}x${HEIGHT} at $X,$Y"
   # Below the bar, centred, in both modes: without a notification area the
   # window must stay in reach.
@@ -120,16 +125,21 @@ for mode in overlay taskbar; do
   [ "$X" -eq $(((1920 - WIDTH) / 2)) ] || fail "$mode: the window is not centred (x $X)"
 
   shot="$shots/gnome-$mode.png"
-  rm -f "$shot"
-  screenshot "$shot" || fail "$mode: the shell gave no screenshot"
   # Its background on its middle line, in the padding at both ends, where
-  # the word's glyphs never reach.
+  # the word's glyphs never reach; the shell composes a mapped window into
+  # its next frame, not at once.
   cy=$((Y + HEIGHT / 2))
-  for cx in $((X + 3)) $((X + WIDTH - 4)); do
-    colour=$(convert "$shot" -format "%[hex:u.p{$cx,$cy}]" info: | cut -c1-6)
-    echo "$mode: the screenshot shows #$colour at $cx,$cy"
-    [ "${colour,,}" = 282830 ] || fail "$mode: the screenshot shows #$colour at $cx,$cy, not the window's #282830"
-  done
+  colour=
+  drawn() {
+    rm -f "$shot"
+    screenshot "$shot" || fail "$mode: the shell gave no screenshot"
+    for cx in $((X + 3)) $((X + WIDTH - 4)); do
+      colour=$(convert "$shot" -format "%[hex:u.p{$cx,$cy}]" info: | cut -c1-6)
+      [ "${colour,,}" = 282830 ] || return 1
+    done
+  }
+  wait_for 10 drawn || fail "$mode: the screenshot shows #$colour at $cx,$cy, not the window's #282830"
+  echo "$mode: the screenshot shows the window's #282830 at $((X + 3)),$cy and $((X + WIDTH - 4)),$cy"
 
   before=$(visible_windows)
   new_windows() { comm -13 <(echo "$before") <(visible_windows); }
