@@ -19,14 +19,16 @@ install "${owner[@]}" -m 755 "$build/lumivale" "$work/nobody/bin/"
 install "${owner[@]}" -m 644 "$build/words.json" "$work/nobody/bin/"
 install "${owner[@]}" -m 644 "$build/lumivale-wayland.so" "$work/nobody/$module_dir/"
 install "${owner[@]}" -m 755 "$VIRTUAL_POINTER" "$work/nobody/"
+source_copy "$work/source" tests/wayland/sway_session.sh tests/wayland/tray_menu.py
+session="$work/source/tests/wayland/sway_session.sh"
 if [ "$(id -u)" -ne 0 ]; then
-  VIRTUAL_POINTER="$work/nobody/virtual_pointer" dbus-run-session -- "$here/sway_session.sh" "$work/nobody/bin" "$shots"
+  VIRTUAL_POINTER="$work/nobody/virtual_pointer" dbus-run-session -- "$session" "$work/nobody/bin" "$shots"
   exit
 fi
 status=0
 runuser -u nobody -- env -i PATH="$PATH" HOME="$work/nobody" LANG=C.UTF-8 TMPDIR="$work/nobody" \
   VIRTUAL_POINTER="$work/nobody/virtual_pointer" \
-  dbus-run-session -- "$here/sway_session.sh" "$work/nobody/bin" "$work/nobody" || status=$?
+  dbus-run-session -- "$session" "$work/nobody/bin" "$work/nobody" || status=$?
 for shot in overlay taskbar no-tray-menu; do
   [ ! -f "$work/nobody/sway-$shot.png" ] || cp "$work/nobody/sway-$shot.png" "$shots/"
 done
