@@ -97,7 +97,9 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print } END { exit bad }'
 # Debian 13's hardening-check also asks for branch protection, which only an
 # AArch64 program can have, and has an option to leave it out.
 checks=(--nocfprotection)
-hardening-check --help 2>&1 | grep -q -- --nobranchprotection && checks+=(--nobranchprotection)
+# (Its --help ends with status 1.)
+help=$(hardening-check --help 2>&1 || true)
+[[ $help != *--nobranchprotection* ]] || checks+=(--nobranchprotection)
 hardening-check "${checks[@]}" "$r/usr/bin/lumivale" >"$work/hardening.txt" 2>&1 ||
   { cat "$work/hardening.txt" >&2; fail "hardening-check finds the program unhardened"; }
 # The layer-shell module calls no libc function whose size the compiler
