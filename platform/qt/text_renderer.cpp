@@ -173,8 +173,8 @@ void QtTextRenderer::draw(Picture& picture, const Font& font, const std::string&
     };
     // Qt 6 hands antialiased fills into straight-alpha images to its thread
     // pool, whose threads then stay for good with a tick every 15 to 120 s.
-    // Fills into premultiplied ARGB32 stay on this thread; on an opaque
-    // picture (the icon) they give the same bytes.
+    // Fills of an opaque ink (the icon's) into premultiplied ARGB32 stay on
+    // this thread; on an opaque picture (the icon) they give the same bytes.
     bool opaque = true;
     for (std::size_t i = 3; i < picture.rgba.size() && opaque; i += 4) opaque = picture.rgba[i] == 255;
     if (!opaque) {
