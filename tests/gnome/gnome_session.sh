@@ -15,6 +15,8 @@ shots="$2"
 scratch_dir work
 fail() {
   echo "FAIL: $*"
+  # What the shell showed then, once it can show anything.
+  ! declare -F screenshot >/dev/null || screenshot "$shots/gnome-failed.png" 2>/dev/null || true
   [ ! -s "${work:-}/shell.log" ] || { echo "--- gnome-shell said:"; tail -n 30 "$work/shell.log"; }
   exit 1
 }
