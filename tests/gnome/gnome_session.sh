@@ -79,7 +79,18 @@ leave_overview() {
   gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
     --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' >/dev/null 2>&1
 }
+overview_active() {
+  gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null | grep -q true
+}
+# The overview comes at the end of the shell's start-up, which may finish
+# after it answers on the bus: its coming is waited for, then it is left.
+# Whenever it is back (a late start-up on a busy machine), it is left again
+# before the next look at the desktop.
+desktop_shown() { ! overview_active || { leave_overview; false; }; }
+wait_for 30 overview_active || true
 wait_for 30 leave_overview || fail "could not leave the overview"
+wait_for 10 desktop_shown || fail "the shell stays in its overview"
 
 # The shell hands out screenshots to the owner of org.gnome.Screenshot.
 screenshot() {
@@ -133,6 +144,7 @@ for mode in overlay taskbar; do
   cy=$((Y + HEIGHT / 2))
   colour=
   drawn() {
+    desktop_shown || return 1
     rm -f "$shot"
     screenshot "$shot" || fail "$mode: the shell gave no screenshot"
     for cx in $((X + 3)) $((X + WIDTH - 4)); do
@@ -156,6 +168,7 @@ for mode in overlay taskbar; do
   menu_open() { [ -n "$(menu_window)" ]; }
   menu_closed() { [ -z "$(new_windows)" ]; }
   open_menu() {
+    wait_for 10 desktop_shown || fail "$mode: the shell stays in its overview"
     # Without --sync, which waits for ever when the pointer is there already.
     user mousemove "$wx" "$cy" click 3
     wait_for 10 menu_open || fail "$mode: a right press on the word window opened no menu"
