@@ -126,7 +126,12 @@ grep -E "openat\(AT_FDCWD, \"$r/usr/share/lumivale/words.json\", [^)]*\) = [0-9]
 dr="$work/dpkg-root"
 mkdir -p "$dr/var/lib/dpkg/info" "$dr/var/lib/dpkg/updates"
 : >"$dr/var/lib/dpkg/status"
-dpkg_here() { dpkg --root="$dr" --force-depends --force-not-root --force-confdef --force-confold "$@"; }
+# dpkg looks for ldconfig and start-stop-daemon in PATH, which for a user
+# other than root holds no sbin folder.
+dpkg_here() {
+  PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin" \
+    dpkg --root="$dr" --force-depends --force-not-root --force-confdef --force-confold "$@"
+}
 dpkg_here -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
 newer="$work/newer"
 dpkg-deb -R "$deb" "$newer"
