@@ -80,8 +80,9 @@ public:
     void open_url(const std::string& url);
     void open_current();
     void refresh_words();
-    // Starts `refresh` (one of the two above) on a refresh thread, unless a
-    // refresh started this way still runs: then nothing starts.
+    // Starts `refresh` (refresh_words or _check_for_updates_on_startup) on a
+    // refresh thread, unless a refresh started this way still runs: then
+    // nothing starts.
     void _start_refresh(void (LumivaleTray::*refresh)());
     bool apply_words_if_changed(WordList fresh);
     void quit();

@@ -223,27 +223,32 @@ struct RegistryError : std::runtime_error {
 };
 
 // How a login entry names the program: a command line with the path in
-// double quotes and nothing escaped (the registry), or the Exec value of a
-// freedesktop desktop entry, quoted and escaped as those entries require.
+// double quotes and nothing escaped (Windows' Run key), or the Exec value of
+// a freedesktop desktop entry, quoted and escaped as those entries require.
 enum class LoginCommandForm { quoted_path, desktop_exec };
 
-// Values below HKEY_CURRENT_USER. Every call opens the key for its one
-// operation and closes it again; the key is never created. A store of
-// freedesktop autostart entries holds one entry, the program's own.
+// Where the login entry is kept. On Windows: values below HKEY_CURRENT_USER,
+// each call opening the key for its one operation and closing it again, the
+// key never created. On Linux: the program's own freedesktop autostart
+// entry, the one entry the store holds; the key and the value name select
+// nothing there. RegistryError is the failure of either.
 class LoginStore {
 public:
     virtual ~LoginStore() = default;
     virtual LoginCommandForm command_form() const { return LoginCommandForm::quoted_path; }
-    // Opened with KEY_READ; any error means false.
+    // Whether the entry is there: on Windows the value, whatever its type
+    // and data; on Linux the entry, unless it is switched off in itself
+    // (Hidden, X-GNOME-Autostart-enabled). Any error means false.
     virtual bool value_exists(const std::string& key, const std::string& name) = 0;
-    // Opened with KEY_SET_VALUE; REG_SZ. Throws RegistryError on failure.
+    // Writes the entry: a REG_SZ value on Windows, the whole autostart entry
+    // on Linux. Throws RegistryError on failure.
     virtual void set_string(const std::string& key, const std::string& name, const std::string& data) = 0;
-    // Opened with KEY_SET_VALUE; throws RegistryError when the key cannot be
-    // opened; a failing deletion is ignored.
+    // Removes the entry. Windows throws RegistryError when the key cannot be
+    // opened; a failing deletion is ignored on both.
     virtual void delete_value(const std::string& key, const std::string& name) = 0;
-    // Opened with KEY_READ: the data of a REG_BINARY value; nullopt when the
-    // value is missing or of another type, and on any error. A store that
-    // keeps no such values has none.
+    // The data of a REG_BINARY value (Windows); nullopt when the value is
+    // missing or of another type, and on any error. A store that keeps no
+    // such values (Linux's) has none.
     virtual std::optional<std::vector<std::uint8_t>> read_binary(const std::string& key, const std::string& name) {
         (void)key;
         (void)name;

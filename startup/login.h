@@ -1,4 +1,5 @@
-// The open-at-login value in the user's Run key.
+// Open at login: the value in the user's Run key on Windows, the program's
+// autostart entry on Linux, both reached through the LoginStore.
 #pragma once
 
 #include <cstdint>
@@ -41,17 +42,17 @@ std::string desktop_exec_command(const std::string& program);
 std::string desktop_string_value(std::string_view text);
 // The login command in the form `store` keeps.
 std::string login_item_command(const LoginStore& store);
-// True when the value exists, whatever its type and data, and no start-up
-// approval record says off; false on any error and where there is no store
-// (null).
+// True when the store's value_exists says so (on Windows the value, whatever
+// its type and data) and no start-up approval record says off (only Windows
+// keeps them); false on any error and where there is no store (null).
 bool read_login_at_startup(LoginStore* store);
-// Writes the value when `enabled` and deletes a record that says off, so
-// that Windows starts the program again; deletes the value and any record
-// otherwise. Throws RegistryError when the key cannot be opened for writing
-// or the value cannot be written, and when the program runs from the
-// temporary folder (an entry there would outlive the folder); a failing
-// deletion is ignored, and so is a record that cannot be deleted. Writes
-// nothing where there is no store (null).
+// Writes the entry when `enabled` and deletes a record that says off, so
+// that Windows starts the program again; deletes the entry and any record
+// otherwise. Throws RegistryError when the entry cannot be written or, on
+// Windows, its key cannot be opened for writing, and when the program runs
+// from the temporary folder (an entry there would outlive the folder); a
+// failing deletion is ignored, and so is a record that cannot be deleted.
+// Writes nothing where there is no store (null).
 void set_login_at_startup(LoginStore* store, bool enabled);
 // At start: the state, as read_login_at_startup gives it, after an entry
 // that is on but names another command (the program has moved) has been

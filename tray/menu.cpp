@@ -85,8 +85,9 @@ void LumivaleTray::_sync_ui() {
         icon->set_menu(_build_menu());
         icon->update_menu();
     }
-    // Made at the first refresh, and updated by each: measured, placed and
-    // the taskbar asked about once a refresh.
+    // Made at the first refresh, and updated by each: measured and placed,
+    // the taskbar asked about once a refresh, or twice for a word wider than
+    // half the screen (once to cut it, once to place it).
     _show_text_window();
 }
 

@@ -19,8 +19,9 @@ std::optional<std::filesystem::path> autostart_entry_path();
 // entry holds it.
 std::string autostart_entry_text(const std::string& exec);
 
-// Holds the one entry at `entry`; the registry's key and value name select
-// nothing here. Present and not hidden means on.
+// Holds the one entry at `entry`; the key and value name (Windows' Run key
+// and value) select nothing here. Present and not switched off (Hidden=true,
+// X-GNOME-Autostart-enabled=false) means on.
 class XdgAutostartStore final : public LoginStore {
 public:
     explicit XdgAutostartStore(std::filesystem::path entry) : entry_(std::move(entry)) {}

@@ -60,8 +60,10 @@ std::optional<X11Desktop> read_desktop(xcb_connection_t* c, const ScreenRect& pr
             }
         }
     }
-    if (const auto workarea = read_values(c, workarea_request); workarea && workarea->size() >= 4 * (desktop + 1))
-        d.work_area = xywh(workarea->data() + 4 * desktop);
+    // Any client may set the current desktop: a number past the list names
+    // no area, and the index is counted where it cannot wrap.
+    if (const auto workarea = read_values(c, workarea_request); workarea && workarea->size() / 4 > desktop)
+        d.work_area = xywh(workarea->data() + std::size_t{4} * desktop);
     return d;
 }
 

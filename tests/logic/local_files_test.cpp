@@ -219,7 +219,7 @@ TEST(Settings, ConstructorTakesModeAndIntervalButNeverOpenAtLogin) {
     auto& tray = h.start();
     EXPECT_EQ(tray.interval_seconds.load(), 45);
     EXPECT_EQ(tray.display_mode.load(), DisplayMode::taskbar);
-    EXPECT_FALSE(tray.open_at_login.load());  // the registry holds no value
+    EXPECT_FALSE(tray.open_at_login.load());  // the login store holds no entry
     // The next write records the state in memory and drops the extra member.
     tray._persist_settings();
     EXPECT_EQ(ScratchDirs::read(h.dirs.user() / "settings.json"),

@@ -389,7 +389,7 @@ TEST_F(LoginToggle, TwoQuickTogglesUndoEachOther) {
     EXPECT_LOGIN_MARK(false);
 }
 
-// What the registry holds after the write is the state, not what was asked.
+// What the login store holds after the write is the state, not what was asked.
 TEST_F(LoginToggle, TheReadBackDecidesWhenADeletionFailsSilently) {
     struct UndeletableStore final : LoginStore {
         bool value_exists(const std::string&, const std::string& name) override { return name == RUN_NAME; }
@@ -474,8 +474,8 @@ TEST_F(LoginToggle, WithoutARegistryAPickWritesNothingAndStaysOff) {
     EXPECT_LOGIN_MARK(false);
 }
 
-// The registry already holds the new state when the settings file cannot be
-// written; the field and the mark follow the registry all the same.
+// The login store already holds the new state when the settings file cannot
+// be written; the field and the mark follow the store all the same.
 TEST_F(LoginToggle, AFailedSettingsWriteStillRefreshesTheViews) {
     h.dirs.write(h.dirs.user(), "a file where the settings folder should be");
     auto& tray = start();

@@ -1,8 +1,10 @@
-// The X11 property reader and the window hints built on it, on a bare X
-// server: what a property read gives for each type and format, and that the
-// hints add to the atoms a window holds.
+// The X11 property reader and the window hints and desktop reading built on
+// it, on a bare X server: what a property read gives for each type and
+// format, that the hints add to the atoms a window holds, and which work area
+// the current desktop's number picks.
 #include "platform/x11/properties.h"
 #include "platform/x11/window_hints.h"
+#include "platform/x11/work_areas.h"
 #include "tests/x11/x_connection_test.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,36 @@ TEST_F(X11Properties, HintsAddToTheAtomsAWindowHolds) {
     skip_task_lists(c_, window_);
     EXPECT_EQ(property_values(c_, window_, intern(c_, "_NET_WM_STATE"), XCB_ATOM_ATOM),
               atoms({"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}));
+}
+
+// _NET_WORKAREA holds four values a desktop; any client may set the current
+// desktop's number on the root. One past the list, or so large that four
+// times it wraps, names no work area and reads nothing beyond the list.
+TEST_F(X11Properties, TheCurrentDesktopPicksItsWorkAreaOrNone) {
+    const xcb_window_t root = first_screen(c_)->root;
+    const std::uint32_t areas[] = {0, 0, 800, 570, 0, 30, 800, 570};
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root, intern(c_, "_NET_WORKAREA"), XCB_ATOM_CARDINAL, 32, 8,
+                        areas);
+    struct Case {
+        std::uint32_t desktop;
+        std::optional<lumivale::ScreenRect> expected;
+    } const cases[] = {
+        {0, lumivale::ScreenRect{0, 0, 800, 570}},
+        {1, lumivale::ScreenRect{0, 30, 800, 600}},
+        {2, std::nullopt},
+        {0x40000000u, std::nullopt},  // four times it is 2^32
+        {0xffffffffu, std::nullopt},  // the largest: one more is 0
+    };
+    for (const Case& c : cases) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root, intern(c_, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL,
+                            32, 1, &c.desktop);
+        const std::optional<lumivale::X11Desktop> desktop = read_desktop(c_, lumivale::ScreenRect{0, 0, 800, 600});
+        ASSERT_TRUE(desktop);
+        EXPECT_EQ(desktop->work_area, c.expected) << "desktop " << c.desktop;
+    }
+    xcb_delete_property(c_, root, intern(c_, "_NET_CURRENT_DESKTOP"));
+    xcb_delete_property(c_, root, intern(c_, "_NET_WORKAREA"));
+    xcb_flush(c_);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Writes the settings and the cache over and over until it is killed.
-// Round i writes writer_settings(i) and writer_cache(i); after the first
-// round it prints "ready" so that the parent knows both files exist.
+// Round i writes crash_writer::settings(i) and crash_writer::cache(i);
+// after the first round it prints "ready" so that the parent knows both
+// files exist.
 #include <cstdio>
 #include <cstdlib>
 
