@@ -479,40 +479,39 @@ void Connection::global(void* data, wl_registry* registry, std::uint32_t name, c
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !c->seat_) {
         c->seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, 3));
         static const auto seat = listener_of<wl_seat_listener>([](wl_seat_listener& seat) {
-            seat.capabilities =
-                [](void* data, wl_seat* s, std::uint32_t caps) {
-                    auto* c = static_cast<Connection*>(data);
-                    const bool has = caps & WL_SEAT_CAPABILITY_POINTER;
-                    if (has && !c->pointer_) {
-                        c->pointer_ = wl_seat_get_pointer(s);
-                        // Bound at version 3 (with the seat): the events of
-                        // version 5 and later never come.
-                        static const auto pointer = listener_of<wl_pointer_listener>([](wl_pointer_listener& l) {
-                            l.enter = [](void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x,
-                                         wl_fixed_t y) {
-                                auto* c = static_cast<Connection*>(data);
-                                c->pointer_surface_ = surface;
-                                c->pointer_x_ = wl_fixed_to_double(x);
-                                c->pointer_y_ = wl_fixed_to_double(y);
-                            };
-                            l.leave = [](void* data, wl_pointer*, std::uint32_t, wl_surface*) {
-                                static_cast<Connection*>(data)->pointer_surface_ = nullptr;
-                            };
-                            l.motion = [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-                                auto* c = static_cast<Connection*>(data);
-                                c->pointer_x_ = wl_fixed_to_double(x);
-                                c->pointer_y_ = wl_fixed_to_double(y);
-                            };
-                            l.button = &Connection::pointer_button;
-                            l.axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {};
-                        });
-                        wl_pointer_add_listener(c->pointer_, &pointer, c);
-                    } else if (!has && c->pointer_) {
-                        wl_pointer_destroy(c->pointer_);
-                        c->pointer_ = nullptr;
-                        c->pointer_surface_ = nullptr;
-                    }
-                };
+            seat.capabilities = [](void* data, wl_seat* s, std::uint32_t caps) {
+                auto* c = static_cast<Connection*>(data);
+                const bool has = caps & WL_SEAT_CAPABILITY_POINTER;
+                if (has && !c->pointer_) {
+                    c->pointer_ = wl_seat_get_pointer(s);
+                    // Bound at version 3 (with the seat): the events of
+                    // version 5 and later never come.
+                    static const auto pointer = listener_of<wl_pointer_listener>([](wl_pointer_listener& l) {
+                        l.enter = [](void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x,
+                                     wl_fixed_t y) {
+                            auto* c = static_cast<Connection*>(data);
+                            c->pointer_surface_ = surface;
+                            c->pointer_x_ = wl_fixed_to_double(x);
+                            c->pointer_y_ = wl_fixed_to_double(y);
+                        };
+                        l.leave = [](void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+                            static_cast<Connection*>(data)->pointer_surface_ = nullptr;
+                        };
+                        l.motion = [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+                            auto* c = static_cast<Connection*>(data);
+                            c->pointer_x_ = wl_fixed_to_double(x);
+                            c->pointer_y_ = wl_fixed_to_double(y);
+                        };
+                        l.button = &Connection::pointer_button;
+                        l.axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {};
+                    });
+                    wl_pointer_add_listener(c->pointer_, &pointer, c);
+                } else if (!has && c->pointer_) {
+                    wl_pointer_destroy(c->pointer_);
+                    c->pointer_ = nullptr;
+                    c->pointer_surface_ = nullptr;
+                }
+            };
             seat.name = [](void*, wl_seat*, const char*) {};
         });
         wl_seat_add_listener(c->seat_, &seat, c);
