@@ -74,14 +74,23 @@ LumivaleTray::LumivaleTray(Platform& p, FilePlaces where) : platform(p), places(
 
 int LumivaleTray::run() {
     const std::string text = display_word(current_entry());
-    Picture picture = make_icon(platform.text, text);
+    const IconPictures pictures = make_icon_pictures(platform.text, text, platform.tray.picture_sides());
     const std::string title = tray_title(text);
     Menu menu = _build_menu();
-    icon = platform.tray.create(std::string(PROGRAM_NAME), picture, title, menu);
+    icon = platform.tray.create(std::string(PROGRAM_NAME), pictures, title, menu);
     if (!icon) return 1;
+    // A tray that shows its picture at another size now (a new DPI) gets it
+    // drawn there, without waiting for the next word.
+    icon->on_picture_sides_change([this] { post_to_ui([this] { _sync_picture(); }); });
     // A changed display moves the window at once, in the mode in force,
-    // instead of at the next word.
-    root->on_screen_change([this] { post_to_ui([this] { _update_text_window(); }); });
+    // instead of at the next word. The style goes first: a new scale
+    // changes what its points and spacing come to on the screen.
+    root->on_screen_change([this] {
+        post_to_ui([this] {
+            _apply_display_style();
+            _update_text_window();
+        });
+    });
     _show_text_window();
     icon->run_detached();
     root->run();

@@ -99,6 +99,8 @@ public:
     void _hide_text_window();
     void _update_text_window();
     void _sync_menu();
+    // The picture alone, drawn again at the sides the tray shows now.
+    void _sync_picture();
     void _sync_ui();
     Menu _build_menu();
     // Returns the process's exit status: 0 after quit, 1 when the tray icon

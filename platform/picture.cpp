@@ -24,4 +24,15 @@ void Picture::set(int x, int y, Rgba c) {
     rgba[i + 3] = c.a;
 }
 
+const Picture* IconPictures::for_side(int side) const {
+    const Picture* best = nullptr;
+    for (const Picture& p : pictures) {
+        if (p.width == side) return &p;
+        // The smallest of those larger than the side; else the largest.
+        if (!best || (p.width > side ? best->width < side || p.width < best->width : p.width > best->width))
+            best = &p;
+    }
+    return best;
+}
+
 }  // namespace lumivale

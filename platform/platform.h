@@ -127,6 +127,21 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 
+// The tray icon's picture drawn anew at several sides, each square, smallest
+// first: a tray hands its host every one, or shows the one drawn for the side
+// it shows.
+struct IconPictures {
+    std::vector<Picture> pictures;
+
+    IconPictures() = default;
+    // A picture drawn at one side only.
+    IconPictures(Picture picture) { pictures.push_back(std::move(picture)); }
+    // The one drawn at `side`; else the smallest larger one; else the
+    // largest; nullptr when there is none.
+    const Picture* for_side(int side) const;
+    bool operator==(const IconPictures&) const = default;
+};
+
 struct InkBox {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const InkBox&) const = default;
@@ -156,6 +171,18 @@ public:
         return font;
     }
     virtual std::unique_ptr<Font> default_font() = 0;
+    // For pictures smaller than the icon's own: the font with its glyphs
+    // fitted to the pixel grid at that size (hinted), for drawing at whole
+    // pixels. A renderer that cannot hint gives find_truetype's.
+    virtual std::unique_ptr<Font> find_hinted(const std::string& name, int pixel_size) {
+        return find_truetype(name, pixel_size);
+    }
+    // The built-in default font at `pixel_size`, hinted as find_hinted's; a
+    // renderer whose default font has one size only gives that.
+    virtual std::unique_ptr<Font> default_font_hinted(int pixel_size) {
+        (void)pixel_size;
+        return default_font();
+    }
     // The ink box of `text` drawn with its origin at (0, 0).
     virtual InkBox measure(const Font& font, const std::string& text) = 0;
     // Draws with the same origin convention as measure().
@@ -193,7 +220,7 @@ class TrayIcon {
 public:
     virtual ~TrayIcon() = default;
     virtual void set_title(const std::string& title) = 0;
-    virtual void set_picture(const Picture& picture) = 0;
+    virtual void set_picture(const IconPictures& pictures) = 0;
     virtual void set_menu(const Menu& menu) = 0;
     // Takes up the menu just set, for the next time the user opens it.
     virtual void update_menu() = 0;
@@ -206,14 +233,23 @@ public:
     // desktop has none to hold it (or after stop()). Asked afresh each time;
     // a panel may come or go while the program runs.
     virtual bool in_notification_area() = 0;
+    // `handler` runs, on any thread, whenever the factory's picture_sides()
+    // may answer otherwise (the notification area's DPI changed). One
+    // handler; an icon whose sides never change keeps it and never calls it.
+    virtual void on_picture_sides_change(std::function<void()> handler) { (void)handler; }
 };
 
 class TrayFactory {
 public:
     virtual ~TrayFactory() = default;
     // nullptr when the facility cannot create the icon.
-    virtual std::unique_ptr<TrayIcon> create(const std::string& name, const Picture& picture,
+    virtual std::unique_ptr<TrayIcon> create(const std::string& name, const IconPictures& pictures,
                                              const std::string& title, const Menu& menu) = 0;
+    // Sides, besides those trays commonly show, at which this facility's
+    // icon shows its picture now (the small-icon size of the notification
+    // area's DPI): the picture is drawn at them too. Asked on the UI thread
+    // before each picture is drawn.
+    virtual std::vector<int> picture_sides() { return {}; }
 };
 
 // ---------------------------------------------------------------- edges

@@ -81,7 +81,7 @@ void LumivaleTray::_sync_ui() {
         std::lock_guard lock(_ui_lock);
         const std::string text = display_word(current_entry());
         icon->set_title(tray_title(text));
-        icon->set_picture(make_icon(platform.text, text));
+        icon->set_picture(make_icon_pictures(platform.text, text, platform.tray.picture_sides()));
         icon->set_menu(_build_menu());
         icon->update_menu();
     }
@@ -89,6 +89,13 @@ void LumivaleTray::_sync_ui() {
     // the taskbar asked about once a refresh, or twice for a word wider than
     // half the screen (once to cut it, once to place it).
     _show_text_window();
+}
+
+void LumivaleTray::_sync_picture() {
+    if (!icon) return;
+    std::lock_guard lock(_ui_lock);
+    icon->set_picture(
+        make_icon_pictures(platform.text, display_word(current_entry()), platform.tray.picture_sides()));
 }
 
 void LumivaleTray::_sync_menu() {

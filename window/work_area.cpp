@@ -35,7 +35,47 @@ i64 bounded(i64 v) {
     return std::clamp(v, -limit, limit);
 }
 
+// The strips of a strut as rectangles of the X screen; the spans' ends are inclusive.
+struct Strips {
+    Box left, right, top, bottom;
+};
+Strips strips_of(const DockStrut& s, const Box& root) {
+    return {{root.left, bounded(s.left_start_y), root.left + bounded(s.left), bounded(s.left_end_y) + 1},
+            {root.right - bounded(s.right), bounded(s.right_start_y), root.right, bounded(s.right_end_y) + 1},
+            {bounded(s.top_start_x), root.top, bounded(s.top_end_x) + 1, root.top + bounded(s.top)},
+            {bounded(s.bottom_start_x), root.bottom - bounded(s.bottom), bounded(s.bottom_end_x) + 1, root.bottom}};
+}
+
+bool inside(const Box& a, const Box& b) {
+    return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+}
+
 }  // namespace
+
+bool believable_work_area(const ScreenRect& area, const ScreenRect& root_rect, const ScreenRect& monitor_rect,
+                          const std::vector<DockStrut>& struts) {
+    const Box root = box(root_rect), monitor = box(monitor_rect);
+    // One rectangle for all monitors lies inside the X screen; its part on
+    // this monitor must leave room there.
+    if (!inside(box(area), root)) return false;
+    const Box work = cut(box(area), monitor);
+    if (work.empty()) return false;
+    // How far the struts reach into the monitor from each side.
+    i64 left = 0, right = 0, top = 0, bottom = 0;
+    for (const DockStrut& s : struts) {
+        const Strips st = strips_of(s, root);
+        if (const Box on = cut(st.left, monitor); !on.empty()) left = std::max(left, on.right - monitor.left);
+        if (const Box on = cut(st.right, monitor); !on.empty()) right = std::max(right, monitor.right - on.left);
+        if (const Box on = cut(st.top, monitor); !on.empty()) top = std::max(top, on.bottom - monitor.top);
+        if (const Box on = cut(st.bottom, monitor); !on.empty()) bottom = std::max(bottom, monitor.bottom - on.top);
+    }
+    const i64 width = monitor.right - monitor.left, height = monitor.bottom - monitor.top;
+    // Five times the unreserved part past the whole: more than a fifth.
+    const auto too_thick = [](i64 strip, i64 reserved, i64 across) { return 5 * (strip - reserved) > across; };
+    return !too_thick(work.left - monitor.left, left, width) &&
+           !too_thick(monitor.right - work.right, right, width) && !too_thick(work.top - monitor.top, top, height) &&
+           !too_thick(monitor.bottom - work.bottom, bottom, height);
+}
 
 DockStrut full_length_strut(i64 left, i64 right, i64 top, i64 bottom) {
     constexpr i64 all = std::numeric_limits<std::int32_t>::max();
@@ -63,14 +103,7 @@ ScreenRect primary_work_area(const X11Desktop& d) {
         const Box root = box(d.root);
         Box work = monitor;
         for (const DockStrut& s : *d.struts) {
-            // The strips as rectangles of the X screen; the spans' ends are inclusive.
-            const Box left{root.left, bounded(s.left_start_y), root.left + bounded(s.left),
-                           bounded(s.left_end_y) + 1};
-            const Box right{root.right - bounded(s.right), bounded(s.right_start_y), root.right,
-                            bounded(s.right_end_y) + 1};
-            const Box top{bounded(s.top_start_x), root.top, bounded(s.top_end_x) + 1, root.top + bounded(s.top)};
-            const Box bottom{bounded(s.bottom_start_x), root.bottom - bounded(s.bottom), bounded(s.bottom_end_x) + 1,
-                             root.bottom};
+            const auto [left, right, top, bottom] = strips_of(s, root);
             if (const Box on = cut(left, monitor); !on.empty()) work.left = std::max(work.left, on.right);
             if (const Box on = cut(right, monitor); !on.empty()) work.right = std::min(work.right, on.left);
             if (const Box on = cut(top, monitor); !on.empty()) work.top = std::max(work.top, on.bottom);
@@ -80,7 +113,7 @@ ScreenRect primary_work_area(const X11Desktop& d) {
         return work.empty() ? d.primary : rect(work);
     }
 
-    if (d.work_area) {
+    if (d.work_area && believable_work_area(*d.work_area, d.root, d.primary, {})) {
         const Box work = cut(box(*d.work_area), monitor);
         if (!work.empty()) return rect(work);
     }

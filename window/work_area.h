@@ -36,10 +36,20 @@ struct X11Desktop {
     std::optional<ScreenRect> work_area;
 };
 
+// Whether a published work area can be right for `monitor` on the X screen
+// `root`: it lies inside the screen, leaves room on the monitor, and of each
+// strip it leaves along the monitor's sides, what no strut reserves is no thicker than a panel (a
+// fifth of the monitor across it). Panels drawn by the shell itself reserve
+// room with no window of theirs, so a thin strip is taken on trust. A
+// window manager that rescales its area from an old scale fails this.
+bool believable_work_area(const ScreenRect& work_area, const ScreenRect& root, const ScreenRect& monitor,
+                          const std::vector<DockStrut>& struts);
+
 // The part of the primary monitor that no panel reserves: the published
 // per-monitor area that covers most of it, else the monitor less the strips
 // the struts reserve on it, else _NET_WORKAREA cut to it, else the whole
-// monitor. A panel on another monitor takes nothing from it.
+// monitor. A panel on another monitor takes nothing from it. A work area
+// that cannot be right counts as none.
 ScreenRect primary_work_area(const X11Desktop& desktop);
 
 }  // namespace lumivale

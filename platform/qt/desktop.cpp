@@ -14,6 +14,7 @@
 #include "platform/qt/layer_shell_path.h"
 #include "platform/qt/x11_connection.h"
 #include "platform/wayland/layer_shell.h"
+#include "platform/x11/font_dpi.h"
 #include "platform/x11/properties.h"
 #include "platform/x11/work_areas.h"
 
@@ -47,24 +48,90 @@ std::optional<ScreenAreas> QtDesktopQuery::primary_screen() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
     const ScreenRect geometry = to_rect(screen->geometry());
+    const double f = screen->devicePixelRatio();
+    const std::int32_t ox = geometry.left, oy = geometry.top;
+    const ScreenRect device{ox, oy, to_device(geometry.right, ox, f), to_device(geometry.bottom, oy, f)};
+    const auto to_qt = [&](const ScreenRect& w) {
+        return ScreenAreas{geometry,
+                           {from_device(w.left, ox, f), from_device(w.top, oy, f), from_device(w.right, ox, f),
+                            from_device(w.bottom, oy, f)}};
+    };
+    xcb_connection_t* c = x11_connection();
     // With one monitor Qt reads the work area from the window manager's hints
     // each time they change. With several it reports each monitor whole, as
     // the one _NET_WORKAREA cannot be split among them: ask the desktop.
     if (screen->virtualSiblings().size() > 1) {
-        const double f = screen->devicePixelRatio();
-        const std::int32_t ox = geometry.left, oy = geometry.top;
-        const ScreenRect device{ox, oy, to_device(geometry.right, ox, f), to_device(geometry.bottom, oy, f)};
-        xcb_connection_t* c = x11_connection();
-        if (const std::optional<X11Desktop> desktop = c ? x11::read_desktop(c, device) : std::nullopt) {
-            const ScreenRect w = primary_work_area(*desktop);
-            return ScreenAreas{geometry, {from_device(w.left, ox, f), from_device(w.top, oy, f),
-                                          from_device(w.right, ox, f), from_device(w.bottom, oy, f)}};
+        if (const std::optional<X11Desktop> desktop = c ? x11::read_desktop(c, device) : std::nullopt)
+            return to_qt(primary_work_area(*desktop));
+    } else if (std::optional<X11Desktop> desktop = c ? x11::read_desktop(c, device) : std::nullopt) {
+        // Qt takes _NET_WORKAREA as it comes, cut to the screen. One that
+        // cannot be right counts as none: the panels' own struts decide.
+        if (desktop->work_area &&
+            !believable_work_area(*desktop->work_area, desktop->root, device,
+                                  desktop->struts ? *desktop->struts : std::vector<DockStrut>{})) {
+            desktop->work_area.reset();
+            desktop->monitor_work_areas.reset();
+            return to_qt(primary_work_area(*desktop));
         }
     }
     return ScreenAreas{geometry, to_rect(screen->availableGeometry())};
 }
 
 namespace {
+
+// Qt's own factor for the primary screen, which a DPI it follows changes.
+double qt_factor() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+constexpr double BASE_DPI = 96.0;  // what Qt takes without a setting
+
+// The desktop's font DPI at start and now, with Qt's factor at start.
+struct FontDpiState {
+    double start_dpi = BASE_DPI, dpi = BASE_DPI, start_factor = 1.0;
+};
+FontDpiState font_dpi;
+
+// The desktop's font DPI, watched from start: Qt took it once, when it
+// started, and follows only a settings manager that was there then. The
+// label's scale makes up the difference, so that the window comes out as a
+// start at the new DPI would draw it.
+class FontDpi final : public QAbstractNativeEventFilter {
+public:
+    FontDpi(xcb_connection_t* c, xcb_window_t root, int screen_number, std::function<void()> changed)
+        : watch_(c, root, screen_number), changed_(std::move(changed)) {
+        font_dpi.start_dpi = font_dpi.dpi = watch_.read().value_or(BASE_DPI);
+        font_dpi.start_factor = qt_factor();
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t" && watch_.changed(static_cast<const xcb_generic_event_t*>(message))) {
+            const double dpi = watch_.read().value_or(BASE_DPI);
+            // The scale is worked out at the placement, after Qt has had
+            // the event too and may have changed its own factor.
+            if (dpi != font_dpi.dpi) {
+                font_dpi.dpi = dpi;
+                changed_();
+            }
+        }
+        return false;  // Qt handles it as before
+    }
+
+private:
+    x11::FontDpiWatch watch_;
+    std::function<void()> changed_;
+};
+
+template <typename Filter>
+void install(QObject* context, Filter* filter) {
+    auto* app = QCoreApplication::instance();
+    app->installNativeEventFilter(filter);
+    QObject::connect(context, &QObject::destroyed, [filter] {
+        if (auto* a = QCoreApplication::instance()) a->removeNativeEventFilter(filter);
+        delete filter;
+    });
+}
 
 // Root property changes that move the panels' room without any signal of
 // Qt's: Qt reports no work area per monitor, so with several monitors a
@@ -115,14 +182,16 @@ void watch_screens(QObject* context, std::function<void()> handler) {
 
     if (xcb_connection_t* c = x11_connection()) {
         if (const xcb_screen_t* screen = x11::first_screen(c)) {
-            auto* filter = new RootWatch(c, screen->root, changed);
-            app->installNativeEventFilter(filter);
-            QObject::connect(context, &QObject::destroyed, [filter] {
-                if (auto* a = QCoreApplication::instance()) a->removeNativeEventFilter(filter);
-                delete filter;
-            });
+            install(context, new RootWatch(c, screen->root, changed));
+            install(context, new FontDpi(c, screen->root, 0, changed));
         }
     }
+}
+
+double label_scale() {
+    const double now = qt_factor();
+    if (!(now > 0) || font_dpi.dpi == font_dpi.start_dpi) return 1.0;
+    return (font_dpi.dpi / font_dpi.start_dpi) * (font_dpi.start_factor / now);
 }
 
 }  // namespace lumivale::qt

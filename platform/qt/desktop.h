@@ -17,9 +17,14 @@ public:
     std::optional<ScreenAreas> primary_screen() override;
 };
 
+// How much larger than Qt's own sizes the word's label is drawn: the
+// desktop's font DPI over the one at start, where Qt has not followed a
+// change of it (Qt reads Xft.dpi once). 1 until the DPI changes.
+double label_scale();
+
 // Calls `handler` on the GUI thread, once for a burst of changes, whenever the
-// primary screen, a screen's geometry or its work area, or the panels'
-// reserved strips may have changed. Stops when `context` is destroyed.
+// primary screen, a screen's geometry or its work area, the panels'
+// reserved strips or the font DPI may have changed. Stops when `context` is destroyed.
 void watch_screens(QObject* context, std::function<void()> handler);
 
 }  // namespace lumivale::qt

@@ -30,10 +30,10 @@ inline void make_plain_line(QLabel* label) {
     label->setWordWrap(false);
 }
 
-inline void set_label_font(QLabel* label, const std::string& family, int points) {
+inline void set_label_font(QLabel* label, const std::string& family, double points) {
     // A missing family gives way to fontconfig's substitute.
     QFont font(QString::fromStdString(family));
-    font.setPointSize(points);
+    font.setPointSizeF(points);
     label->setFont(font);
 }
 

@@ -81,7 +81,8 @@ QDBusAbstractAdaptor* qt_adaptor(QObject& item) {
 }
 
 ItemPixmap item_pixmap(const QIcon& icon, QSize size) {
-    const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    // At the size asked, whatever the screen's ratio: the host scales.
+    const QImage image = icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
     ItemPixmap p;
     p.width = image.width();
     p.height = image.height();
@@ -135,12 +136,12 @@ public:
     QString title() const { return qt_.property("Title").toString(); }
     QString status() const { return qt_.property("Status").toString(); }
     QString iconName() const { return qt_.property("IconName").toString(); }
-    // At its own size and at the size most panels show.
+    // Every size the picture is drawn at: the host takes the one it shows,
+    // drawn for that size, instead of shrinking a large one.
     ItemPixmaps iconPixmap() const {
         ItemPixmaps out;
         if (icon_.icon().isNull()) return out;
         for (const QSize size : icon_.icon().availableSizes()) out.push_back(item_pixmap(icon_.icon(), size));
-        out.push_back(item_pixmap(icon_.icon(), QSize(22, 22)));
         return out;
     }
     QString none() const { return {}; }

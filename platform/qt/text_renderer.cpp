@@ -1,16 +1,21 @@
 #include "platform/qt/text_renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QtMath>
 
 #include <fontconfig/fontconfig.h>
 
@@ -101,13 +106,81 @@ private:
     QFont font_;
 };
 
+// Glyphs fitted to the pixel grid at their size, for pictures too small for
+// outlines: drawn by the font engine as text, at whole pixels, and measured
+// from what that drawing leaves, so that measure and draw agree.
+class HintedFont final : public Font {
+public:
+    explicit HintedFont(QRawFont raw) : raw_(std::move(raw)) {}
+    explicit HintedFont(QFont font) : font_(std::move(font)) {}
+
+    // Draws `text` with the left end of its baseline at (x, y), whole pixels.
+    void draw(QPainter& painter, const QString& text, int x, int y) const {
+        if (raw_) {
+            QGlyphRun run;
+            run.setRawFont(*raw_);
+            const QList<quint32> glyphs = raw_->glyphIndexesForString(text);
+            const QList<QPointF> advances = raw_->advancesForGlyphIndexes(glyphs);
+            QList<QPointF> positions;
+            QPointF pen(0, 0);
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                positions.push_back(pen);
+                if (i < advances.size()) pen += advances[i];
+            }
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            painter.drawGlyphRun(QPointF(x, y), run);
+        } else {
+            painter.setFont(font_);
+            painter.drawText(QPoint(x, y), text);
+        }
+    }
+    // Room enough around the origin for any ink of `text`.
+    QRect room(const QString& text) const {
+        const int em = raw_ ? qCeil(raw_->pixelSize()) : std::max(1, font_.pixelSize());
+        return QRect(-2 * em, -2 * em, (static_cast<int>(text.size()) + 4) * em, 4 * em);
+    }
+
+private:
+    std::optional<QRawFont> raw_;
+    QFont font_;
+};
+
 const QtFont& qt_font(const Font& font) { return dynamic_cast<const QtFont&>(font); }
+
+// Draws in premultiplied ARGB32: Qt 6 hands antialiased drawing into
+// straight-alpha images to its thread pool, whose threads then stay for good
+// with a tick every 15 to 120 s. On an opaque picture (the icon) the result
+// is the same.
+template <typename Paint>
+void paint_into(Picture& picture, Paint paint) {
+    QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGBA8888);
+    bool opaque = true;
+    for (std::size_t i = 3; i < picture.rgba.size() && opaque; i += 4) opaque = picture.rgba[i] == 255;
+    if (!opaque) {
+        paint(image);
+        return;
+    }
+    QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    paint(premultiplied);
+    const QImage back = premultiplied.convertToFormat(QImage::Format_RGBA8888);
+    for (int row = 0; row < picture.height; ++row)
+        std::memcpy(picture.rgba.data() + static_cast<std::size_t>(row) * picture.width * 4, back.constScanLine(row),
+                    static_cast<std::size_t>(picture.width) * 4);
+}
+
+QFont hinted(QFont font) {
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
 
 }  // namespace
 
 void QtTextRenderer::forget_if_changed() {
     if (!index_.changed()) return;
     raw_fonts_.clear();
+    hinted_raw_fonts_.clear();
     families_.clear();
 }
 
@@ -151,7 +224,67 @@ std::unique_ptr<Font> QtTextRenderer::find_truetype(const std::string& name, int
 
 std::unique_ptr<Font> QtTextRenderer::default_font() { return std::make_unique<FamilyFont>(QGuiApplication::font()); }
 
+std::unique_ptr<Font> QtTextRenderer::find_hinted(const std::string& name, int pixel_size) {
+    if (pixel_size <= 0) return nullptr;
+    if (names_font_file(name)) {
+        const std::lock_guard hold(lock_);
+        const auto file = index_.find(name);
+        forget_if_changed();
+        if (!file) return nullptr;
+        // Read once for each size, as find_truetype's.
+        const auto key = std::make_pair(file->string(), pixel_size);
+        auto at = hinted_raw_fonts_.find(key);
+        if (at == hinted_raw_fonts_.end())
+            at = hinted_raw_fonts_
+                     .emplace(key, QRawFont(QString::fromStdString(key.first), pixel_size, QFont::PreferFullHinting))
+                     .first;
+        if (!at->second.isValid()) return nullptr;
+        return std::make_unique<HintedFont>(at->second);
+    }
+    // The family as find_truetype finds it, hinted.
+    if (!find_truetype(name, pixel_size)) return nullptr;
+    const std::lock_guard hold(lock_);
+    const auto known = families_.find(name);
+    if (known == families_.end() || known->second.empty()) return nullptr;
+    const QString family = QString::fromStdString(known->second);
+    QFont font(family);
+    font.setFamilies({family});
+    font.setPixelSize(pixel_size);
+    return std::make_unique<HintedFont>(hinted(font));
+}
+
+std::unique_ptr<Font> QtTextRenderer::default_font_hinted(int pixel_size) {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(std::max(1, pixel_size));
+    return std::make_unique<HintedFont>(hinted(font));
+}
+
 InkBox QtTextRenderer::measure(const Font& font, const std::string& text) {
+    if (const auto* grid = dynamic_cast<const HintedFont*>(&font)) {
+        // What drawing at the origin leaves, in whole pixels.
+        const QString label = QString::fromStdString(text);
+        const QRect room = grid->room(label);
+        QImage scratch(room.size(), QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(Qt::transparent);
+        {
+            QPainter painter(&scratch);
+            painter.setPen(Qt::white);
+            grid->draw(painter, label, -room.left(), -room.top());
+        }
+        int left = room.width(), top = room.height(), right = 0, bottom = 0;
+        for (int y = 0; y < scratch.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+            for (int x = 0; x < scratch.width(); ++x)
+                if (qAlpha(line[x]) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        }
+        if (right <= left) return {};
+        return InkBox{left + room.left(), top + room.top(), right + room.left(), bottom + room.top()};
+    }
     const QRectF r = qt_font(font).outline(QString::fromStdString(text)).boundingRect();
     if (r.isEmpty()) return {};
     // Whole pixels that hold all of the ink.
@@ -162,31 +295,23 @@ InkBox QtTextRenderer::measure(const Font& font, const std::string& text) {
 void QtTextRenderer::draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
                           Rgba colour) {
     if (picture.width <= 0 || picture.height <= 0) return;
-    QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGBA8888);
-    const QPainterPath& outline = qt_font(font).outline(QString::fromStdString(text));
     const QColor ink(colour.r, colour.g, colour.b, colour.a);
-    auto fill = [&](QImage& target) {
+    if (const auto* grid = dynamic_cast<const HintedFont*>(&font)) {
+        const QString label = QString::fromStdString(text);
+        paint_into(picture, [&](QImage& target) {
+            QPainter painter(&target);
+            painter.setPen(ink);
+            grid->draw(painter, label, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+        });
+        return;
+    }
+    const QPainterPath& outline = qt_font(font).outline(QString::fromStdString(text));
+    paint_into(picture, [&](QImage& target) {
         QPainter painter(&target);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(x, y);
         painter.fillPath(outline, ink);
-    };
-    // Qt 6 hands antialiased fills into straight-alpha images to its thread
-    // pool, whose threads then stay for good with a tick every 15 to 120 s.
-    // Fills of an opaque ink (the icon's) into premultiplied ARGB32 stay on
-    // this thread; on an opaque picture (the icon) they give the same bytes.
-    bool opaque = true;
-    for (std::size_t i = 3; i < picture.rgba.size() && opaque; i += 4) opaque = picture.rgba[i] == 255;
-    if (!opaque) {
-        fill(image);
-        return;
-    }
-    QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    fill(premultiplied);
-    const QImage back = premultiplied.convertToFormat(QImage::Format_RGBA8888);
-    for (int row = 0; row < picture.height; ++row)
-        std::memcpy(picture.rgba.data() + static_cast<std::size_t>(row) * picture.width * 4, back.constScanLine(row),
-                    static_cast<std::size_t>(picture.width) * 4);
+    });
 }
 
 }  // namespace lumivale::qt

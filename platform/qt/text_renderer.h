@@ -27,6 +27,11 @@ public:
     std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) override;
     // The application's font at its own size.
     std::unique_ptr<Font> default_font() override;
+    // The same file or family drawn by the font engine in glyphs hinted for
+    // the size (full hinting), at whole pixels; the application's font at
+    // the size asked.
+    std::unique_ptr<Font> find_hinted(const std::string& name, int pixel_size) override;
+    std::unique_ptr<Font> default_font_hinted(int pixel_size) override;
     InkBox measure(const Font& font, const std::string& text) override;
     void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
               Rgba colour) override;
@@ -39,7 +44,7 @@ private:
     posix::FontFileIndex index_;
     // Fonts read from their files, by path and size; the family drawn for
     // each family asked (empty: none). Both go when a font folder changes.
-    std::map<std::pair<std::string, int>, QRawFont> raw_fonts_;
+    std::map<std::pair<std::string, int>, QRawFont> raw_fonts_, hinted_raw_fonts_;
     std::map<std::string, std::string> families_;
 };
 

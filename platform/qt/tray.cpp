@@ -1,5 +1,6 @@
 #include "platform/qt/tray.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
@@ -209,38 +212,63 @@ void write_menu(QMenu& qmenu, const Menu& menu, const MenuActions& actions, std:
     if (qmenu.defaultAction() != default_action) qmenu.setDefaultAction(default_action);
 }
 
-// Draws the picture at whatever size it is asked for and keeps nothing else.
-// A plain QIcon puts each scaled copy in the global pixmap cache under the
-// source's key; with a new picture every tick those copies pile up, one a
-// tick, until the cache's limit is reached.
+// Gives the picture drawn for the size asked, or the next larger one scaled
+// down, and keeps nothing else. A plain QIcon puts each scaled copy in the
+// global pixmap cache under the source's key; with a new picture every tick
+// those copies pile up, one a tick, until the cache's limit is reached.
 class PictureIconEngine final : public QIconEngine {
 public:
-    explicit PictureIconEngine(QImage image) : image_(std::move(image)) {}
+    explicit PictureIconEngine(QList<QImage> images) : images_(std::move(images)) {}
 
+    // A square at the middle of the rect: an X notification area may give
+    // the icon a window taller than wide.
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(rect.width(), rect.height());
+        const QRect square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QImage& image = for_side(qRound(side * ratio));
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawImage(rect, image_);
+        painter->drawImage(square, image);
         painter->restore();
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-        if (size == image_.size()) return QPixmap::fromImage(image_);
-        return QPixmap::fromImage(image_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const QImage& image = for_side(std::max(size.width(), size.height()));
+        if (size == image.size()) return QPixmap::fromImage(image);
+        return QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {image_.size()}; }
-    QIconEngine* clone() const override { return new PictureIconEngine(image_); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const QImage& image : images_) sizes.push_back(image.size());
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new PictureIconEngine(images_); }
     QString key() const override { return QStringLiteral("LumivalePicture"); }
-    bool isNull() override { return image_.isNull(); }
+    bool isNull() override { return images_.isEmpty(); }
 
 private:
-    QImage image_;
+    // The one drawn at `side`, else the smallest larger, else the largest
+    // (the images are ordered by side).
+    const QImage& for_side(int side) const {
+        for (const QImage& image : images_)
+            if (image.width() >= side) return image;
+        return images_.back();
+    }
+    QList<QImage> images_;
 };
 
-QIcon to_icon(const Picture& picture) {
-    const QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4,
-                       QImage::Format_RGBA8888);
-    return QIcon(new PictureIconEngine(image.copy()));
+QIcon to_icon(const IconPictures& pictures) {
+    QList<QImage> images;
+    for (const Picture& picture : pictures.pictures) {
+        if (picture.width <= 0 || picture.height <= 0) continue;
+        const QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4,
+                           QImage::Format_RGBA8888);
+        images.push_back(image.copy());
+    }
+    std::sort(images.begin(), images.end(), [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+    if (images.isEmpty()) return QIcon();
+    return QIcon(new PictureIconEngine(std::move(images)));
 }
 
 // Whether the X server is Xwayland, where the compositor gives X the
@@ -284,9 +312,10 @@ void retire(QMenu* menu) {
 
 }  // namespace
 
-QtTrayIcon::QtTrayIcon(const std::string& name, const Picture& picture, const std::string& title, const Menu& menu,
-                       std::shared_ptr<RunningIcon> running)
-    : icon_(std::make_unique<QSystemTrayIcon>()), thread_(std::make_shared<TrayThread>()), running_(std::move(running)) {
+QtTrayIcon::QtTrayIcon(const std::string& name, const IconPictures& picture, const std::string& title,
+                       const Menu& menu, std::shared_ptr<RunningIcon> running)
+    : icon_(std::make_unique<QSystemTrayIcon>()), thread_(std::make_shared<TrayThread>()),
+      running_(std::move(running)) {
     icon_->setObjectName(QString::fromStdString(name));
     // A D-Bus tray shows the application's name as the item's title. Set
     // before the program's first window, which takes its X class from it.
@@ -327,7 +356,58 @@ void QtTrayIcon::set_title(const std::string& title) {
     icon_->setToolTip(tip);
 }
 
-void QtTrayIcon::set_picture(const Picture& picture) { icon_->setIcon(to_icon(picture)); }
+void QtTrayIcon::set_picture(const IconPictures& pictures) {
+    icon_->setIcon(to_icon(pictures));
+    sides_.clear();
+    for (const Picture& p : pictures.pictures) sides_.push_back(p.width);
+    watch_area();
+}
+
+void QtTrayIcon::on_picture_sides_change(std::function<void()> handler) {
+    sides_changed_ = std::move(handler);
+    check_area_side();
+}
+
+namespace {
+// Tells of each resize of the window it watches.
+class ResizeWatch final : public QObject {
+public:
+    ResizeWatch(QObject& watched, std::function<void()> resized) : QObject(&watched), resized_(std::move(resized)) {
+        watched.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) resized_();
+        return false;
+    }
+
+private:
+    std::function<void()> resized_;
+};
+}  // namespace
+
+// The window Qt gives an X notification area for the icon, made when the
+// icon is shown on one (again when a panel comes back).
+void QtTrayIcon::watch_area() {
+    if (area_window_ || on_bus_) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (QByteArray(w->metaObject()->className()) == "QSystemTrayIconSys") {
+            area_window_ = w;
+            area_watch_ = new ResizeWatch(*w, [this] { check_area_side(); });
+            break;
+        }
+    check_area_side();
+}
+
+void QtTrayIcon::check_area_side() {
+    if (stopped_) return;
+    const QRect area = area_geometry();
+    if (area.isEmpty() || !sides_changed_) return;
+    const int side = qRound(std::min(area.width(), area.height()) * qApp->devicePixelRatio());
+    // Once for each new side: the next picture is drawn there.
+    if (side == asked_side_ || std::find(sides_.begin(), sides_.end(), side) != sides_.end()) return;
+    asked_side_ = side;
+    sides_changed_();
+}
 
 void QtTrayIcon::set_menu(const Menu& menu) { pending_ = menu; }
 
@@ -357,6 +437,7 @@ void QtTrayIcon::run_detached() {
     if (stopped_) return;
     thread_->start();
     icon_->show();
+    watch_area();
     if (running_) running_->icon = this;
     // On a D-Bus tray the host opens the exported menu itself, for either
     // button, once the item says it is a menu. A host that calls Activate
@@ -378,6 +459,7 @@ void QtTrayIcon::stop() {
     stopped_ = true;
     if (running_ && running_->icon == this) running_->icon = nullptr;
     if (shown_) shown_->hide();
+    delete area_watch_;
     icon_->hide();
     thread_->end();
 }
@@ -385,6 +467,11 @@ void QtTrayIcon::stop() {
 bool QtTrayIcon::in_notification_area() {
     // Qt embeds or registers the icon by itself whenever an area is there.
     return !stopped_ && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QRect QtTrayIcon::area_geometry() const {
+    if (stopped_ || on_bus_ || !icon_->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable()) return {};
+    return icon_->geometry();
 }
 
 bool QtTrayIcon::popup_menu(const QPoint& where) {
@@ -460,10 +547,20 @@ bool QtTrayIcon::tray_thread_running() const { return thread_->running(); }
 
 QtTrayFactory::QtTrayFactory() : running_(std::make_shared<RunningIcon>()) {}
 
-std::unique_ptr<TrayIcon> QtTrayFactory::create(const std::string& name, const Picture& picture,
+std::unique_ptr<TrayIcon> QtTrayFactory::create(const std::string& name, const IconPictures& pictures,
                                                 const std::string& title, const Menu& menu) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    return std::make_unique<QtTrayIcon>(name, picture, title, menu, running_);
+    return std::make_unique<QtTrayIcon>(name, pictures, title, menu, running_);
+}
+
+std::vector<int> QtTrayFactory::picture_sides() {
+    // An X notification area gives the icon a window of its own size; a
+    // D-Bus host picks among the pictures the item carries.
+    if (!running_->icon || running_->icon->on_bus()) return {};
+    const QRect area = running_->icon->area_geometry();
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    if (area.isEmpty()) return {};
+    return {qRound(std::min(area.width(), area.height()) * ratio)};
 }
 
 bool QtTrayFactory::open_menu_without_area(const QPoint& where) {

@@ -10,13 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/platform.h"
 
 class QMenu;
 class QPoint;
+class QRect;
 class QSystemTrayIcon;
 class QTimer;
-class QWidget;
 
 namespace lumivale::qt {
 
@@ -28,11 +31,13 @@ struct TestAccess;
 class QtTrayIcon final : public TrayIcon {
 public:
     // `running` is where the icon says that it runs, for its factory.
-    QtTrayIcon(const std::string& name, const Picture& picture, const std::string& title, const Menu& menu,
+    QtTrayIcon(const std::string& name, const IconPictures& pictures, const std::string& title, const Menu& menu,
                std::shared_ptr<RunningIcon> running = nullptr);
     ~QtTrayIcon() override;
     void set_title(const std::string& title) override;
-    void set_picture(const Picture& picture) override;
+    // Each picture goes to the icon: a D-Bus host is handed all of them, an
+    // X notification area is painted with the one of its own size.
+    void set_picture(const IconPictures& pictures) override;
     // Keeps the menu; the icon opens it once update_menu() takes it up.
     void set_menu(const Menu& menu) override;
     // A menu of the shape of the one the icon has, which is not open, is
@@ -42,10 +47,17 @@ public:
     void run_detached() override;
     void stop() override;
     bool in_notification_area() override;
+    // Called when an X notification area gives the icon a size that none of
+    // its pictures was drawn at.
+    void on_picture_sides_change(std::function<void()> handler) override;
 
     // Opens the icon's menu at `where` (global coordinates); false when it
     // has none.
     bool popup_menu(const QPoint& where);
+    // Whether the icon is a StatusNotifierItem; where an X notification area
+    // holds it, the rectangle it has there (empty when none).
+    bool on_bus() const { return on_bus_; }
+    QRect area_geometry() const;
 
 private:
     friend struct TestAccess;
@@ -70,14 +82,25 @@ private:
     int pointer_away_ = 0;           // ticks of it in a row
     bool focus_held_ = false;
     std::shared_ptr<RunningIcon> running_;
+    // The sides of the pictures the icon has; the window an X notification
+    // area holds it in, watched for its size; the side last asked for.
+    std::vector<int> sides_;
+    QPointer<QWidget> area_window_;
+    QPointer<QObject> area_watch_;
+    int asked_side_ = 0;
+    std::function<void()> sides_changed_;
+    void watch_area();
+    void check_area_side();
 };
 
 // Create on the GUI thread, with the QApplication in place.
 class QtTrayFactory final : public TrayFactory {
 public:
     QtTrayFactory();
-    std::unique_ptr<TrayIcon> create(const std::string& name, const Picture& picture, const std::string& title,
+    std::unique_ptr<TrayIcon> create(const std::string& name, const IconPictures& pictures, const std::string& title,
                                      const Menu& menu) override;
+    // The side of the X notification area's icon window, where it holds the icon.
+    std::vector<int> picture_sides() override;
     // While the desktop has no notification area, opens the menu of the
     // icon that runs at `where` (global coordinates) and returns true;
     // otherwise does nothing. GUI thread.

@@ -1,5 +1,7 @@
 #include "platform/qt/word_window.h"
 
+#include <cmath>
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -12,6 +14,7 @@
 #include <QWidget>
 
 #include "common/guarded.h"
+#include "platform/qt/desktop.h"
 #include "platform/qt/label_look.h"
 #include "platform/qt/layer_shell_path.h"
 #include "platform/qt/x11_connection.h"
@@ -61,10 +64,12 @@ public:
         if (label_) label_->setText(QString::fromStdString(text));
     }
     void set_font(const std::string& family, int points) override {
-        if (label_) set_label_font(label_, family, points);
+        if (label_) set_label_font(label_, family, points * label_scale());
     }
     void set_padding(int pad_x, int pad_y) override {
-        if (label_) label_->setContentsMargins(pad_x, pad_y, pad_x, pad_y);
+        const double f = label_scale();
+        const int x = static_cast<int>(std::lround(pad_x * f)), y = static_cast<int>(std::lround(pad_y * f));
+        if (label_) label_->setContentsMargins(x, y, x, y);
     }
     void on_left_press(std::function<void()> handler) override {
         if (label_) label_->left = std::move(handler);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,8 @@
 
 #include <wayland-client.h>
 
+#include "fractional-scale-v1-client.h"
+#include "viewporter-client.h"
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 #include "common/guarded.h"
@@ -57,6 +60,17 @@ constexpr std::int32_t FAR_AWAY = -(1 << 20);
 // compositor may still be reading.
 constexpr std::size_t MAX_BUFFERS = 3;
 
+// Scales past this are no output's; a picture stays a few megabytes at most.
+constexpr int MAX_SCALE = 8;
+
+// wl_surface.preferred_buffer_scale came with wl_surface 6; older headers
+// know the output's scale only.
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+constexpr std::uint32_t COMPOSITOR_VERSION = 6;
+#else
+constexpr std::uint32_t COMPOSITOR_VERSION = 4;
+#endif
+
 // The word's label: a QLabel that is never shown, so that size and look are
 // the toolkit's own, measured and drawn into the surface's buffer.
 class Label final : public TextLabel {
@@ -80,10 +94,11 @@ public:
         const QSize hint = label_->sizeHint();
         return {hint.width(), hint.height()};
     }
-    void draw(QImage& image, const QColor& background) {
+    // Draws at the image's device pixel ratio into `logical`'s size.
+    void draw(QImage& image, const QColor& background, Size logical) {
         // Every pixel anew: nothing of the word before stays.
         image.fill(background);
-        label_->resize(image.width(), image.height());
+        label_->resize(logical.width, logical.height);
         label_->render(&image);
     }
 
@@ -112,6 +127,16 @@ struct Buffer {
 class LayerWindow;
 struct Probe;
 
+// An output and the integer scale it announced.
+struct Output {
+    wl_output* output = nullptr;
+    std::uint32_t name = 0;
+    int scale = 1;
+    ~Output() {
+        if (output) wl_output_destroy(output);
+    }
+};
+
 class Connection final : public LayerShell {
 public:
     static Connection* open();
@@ -134,7 +159,19 @@ public:
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     zwlr_layer_shell_v1* layers = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractional = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs;
     std::vector<LayerWindow*> windows;
+
+    Output* output_of(const wl_output* o) {
+        for (const auto& out : outputs)
+            if (out->output == o) return out.get();
+        return nullptr;
+    }
+    // A scale of an output changed, or an output went: the windows draw
+    // again where their scale follows.
+    void scales_changed();
 
 private:
     Connection() = default;
@@ -143,6 +180,7 @@ private:
 
     static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                        std::uint32_t version);
+    static void global_remove(void* data, wl_registry* registry, std::uint32_t name);
     static void pointer_button(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
                                std::uint32_t state);
 
@@ -206,18 +244,37 @@ public:
                 return;
             }
         }
-        Buffer* buffer = draw(size);
-        if (!buffer) return;
         x_ = x;
         y_ = y;
-        wl_surface_attach(surface_, buffer->buffer, 0, 0);
-        wl_surface_damage(surface_, 0, 0, size.width, size.height);
-        wl_surface_commit(surface_);
-        buffer->busy = true;
-        c_.flush();
+        size_ = size;
+        show();
     }
 
+    // The scale the compositor asked for, or the output's, changed: the same
+    // word drawn again at it, later, never inside the compositor's event.
+    void rescale() {
+        if (!surface_ || !configured_ || size_.width <= 0 || drawn_scale_ == scale()) return;
+        QMetaObject::invokeMethod(
+            &context_, [this] { show(); }, Qt::QueuedConnection);
+    }
+
+    // An output that goes away is no longer one the surface is on.
+    void forget(const Output* output) { std::erase(entered_, output); }
+
     bool owns(wl_surface* surface) const { return surface && surface == surface_; }
+
+    // The pictures' scale: the fractional one where the compositor gives it
+    // (drawn through a viewport), else the buffer scale it prefers, else the
+    // largest of the outputs the surface is on, or of the one output there
+    // is before the surface is on any.
+    double scale() const {
+        if (fraction_ > 0) return std::clamp(fraction_ / 120.0, 1.0 / 120, double{MAX_SCALE});
+        int s = preferred_;
+        if (s <= 0)
+            for (const Output* o : entered_) s = std::max(s, o->scale);
+        if (s <= 0 && c_.outputs.size() == 1) s = c_.outputs.front()->scale;
+        return std::clamp(s, 1, MAX_SCALE);
+    }
 
     // Runs after the compositor's event has been dispatched, never inside it:
     // a handler may open a menu with a loop of its own.
@@ -238,6 +295,45 @@ public:
 private:
     void make_surface() {
         surface_ = wl_compositor_create_surface(c_.compositor);
+        static const wl_surface_listener surface_listener{
+            .enter =
+                [](void* data, wl_surface*, wl_output* output) {
+                    auto* w = static_cast<LayerWindow*>(data);
+                    if (Output* o = w->c_.output_of(output);
+                        o && std::find(w->entered_.begin(), w->entered_.end(), o) == w->entered_.end())
+                        w->entered_.push_back(o);
+                    w->rescale();
+                },
+            .leave =
+                [](void* data, wl_surface*, wl_output* output) {
+                    auto* w = static_cast<LayerWindow*>(data);
+                    std::erase(w->entered_, w->c_.output_of(output));
+                    w->rescale();
+                },
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+            .preferred_buffer_scale =
+                [](void* data, wl_surface*, std::int32_t factor) {
+                    auto* w = static_cast<LayerWindow*>(data);
+                    w->preferred_ = factor;
+                    w->rescale();
+                },
+            .preferred_buffer_transform = [](void*, wl_surface*, std::uint32_t){},
+#endif
+        };
+        wl_surface_add_listener(surface_, &surface_listener, this);
+        if (c_.fractional && c_.viewporter) {
+            viewport_ = wp_viewporter_get_viewport(c_.viewporter, surface_);
+            fraction_scale_ = wp_fractional_scale_manager_v1_get_fractional_scale(c_.fractional, surface_);
+            static const wp_fractional_scale_v1_listener fraction_listener{
+                .preferred_scale =
+                    [](void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+                        auto* w = static_cast<LayerWindow*>(data);
+                        w->fraction_ = static_cast<int>(std::min<std::uint32_t>(scale, 120 * MAX_SCALE));
+                        w->rescale();
+                    },
+            };
+            wp_fractional_scale_v1_add_listener(fraction_scale_, &fraction_listener, this);
+        }
         layer_ = zwlr_layer_shell_v1_get_layer_surface(c_.layers, surface_, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_TOP,
                                                        "lumivale");
         // It never takes the keyboard: the user's typing stays where it is.
@@ -258,15 +354,46 @@ private:
     void drop_surface() {
         // Its buffers go with it; a new surface starts from nothing.
         buffers_.clear();
+        if (fraction_scale_) wp_fractional_scale_v1_destroy(fraction_scale_);
+        if (viewport_) wp_viewport_destroy(viewport_);
         if (layer_) zwlr_layer_surface_v1_destroy(layer_);
         if (surface_) wl_surface_destroy(surface_);
+        fraction_scale_ = nullptr;
+        viewport_ = nullptr;
         layer_ = nullptr;
         surface_ = nullptr;
         configured_ = closed_ = false;
+        entered_.clear();
+        preferred_ = fraction_ = 0;
+        drawn_scale_ = 0;
     }
 
-    Buffer* draw(Size size) {
-        if (!label_) return nullptr;
+    // The word at the current scale, attached and committed.
+    void show() {
+        if (!surface_ || !configured_ || c_.lost()) return;
+        const double f = scale();
+        // Through a viewport the picture has the pixels of the output and the
+        // surface its logical size; else a whole multiple of it.
+        const Size pixels{static_cast<int>(std::lround(size_.width * f)),
+                          static_cast<int>(std::lround(size_.height * f))};
+        Buffer* buffer = draw(pixels, f);
+        if (!buffer) return;
+        if (viewport_) {
+            wp_viewport_set_destination(viewport_, size_.width, size_.height);
+            wl_surface_set_buffer_scale(surface_, 1);
+        } else {
+            wl_surface_set_buffer_scale(surface_, static_cast<std::int32_t>(f));
+        }
+        wl_surface_attach(surface_, buffer->buffer, 0, 0);
+        wl_surface_damage(surface_, 0, 0, size_.width, size_.height);
+        wl_surface_commit(surface_);
+        buffer->busy = true;
+        drawn_scale_ = f;
+        c_.flush();
+    }
+
+    Buffer* draw(Size size, double ratio) {
+        if (!label_ || size.width <= 0 || size.height <= 0) return nullptr;
         const int stride = size.width * 4;
         auto buffer = std::make_unique<Buffer>();
         buffer->bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height);
@@ -288,7 +415,9 @@ private:
         close(fd);
         // ARGB8888 is Qt's premultiplied ARGB32 on a little-endian machine.
         QImage image(static_cast<uchar*>(data), size.width, size.height, stride, QImage::Format_ARGB32_Premultiplied);
-        label_->draw(image, background_);
+        // Qt draws the label's logical size into the picture's pixels.
+        image.setDevicePixelRatio(ratio);
+        label_->draw(image, background_, size_);
 
         static const wl_buffer_listener listener{.release = [](void* data, wl_buffer*) {
             auto* b = static_cast<Buffer*>(data);
@@ -312,6 +441,13 @@ private:
     bool configured_ = false;
     bool closed_ = false;
     int x_ = 0, y_ = 0;
+    Size size_;  // logical
+    std::vector<const Output*> entered_;
+    int preferred_ = 0;  // the compositor's buffer scale; 0 while it gave none
+    wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fraction_scale_ = nullptr;
+    int fraction_ = 0;  // in 120ths; 0 while the compositor gave none
+    double drawn_scale_ = 0;
     std::vector<std::unique_ptr<Buffer>> buffers_;
     QObject context_;  // queued presses die with the window
 };
@@ -430,7 +566,7 @@ Connection* Connection::open() {
     c->display_ = display;
     c->registry_ = wl_display_get_registry(display);
     static const wl_registry_listener listener{.global = &Connection::global,
-                                               .global_remove = [](void*, wl_registry*, std::uint32_t) {}};
+                                               .global_remove = &Connection::global_remove};
     wl_registry_add_listener(c->registry_, &listener, c.get());
     bool synced = false;
     wl_callback* sync = wl_display_sync(display);
@@ -451,6 +587,9 @@ Connection::~Connection() {
     notifier_.reset();
     if (pointer_) wl_pointer_destroy(pointer_);
     if (seat_) wl_seat_destroy(seat_);
+    outputs.clear();
+    if (fractional) wp_fractional_scale_manager_v1_destroy(fractional);
+    if (viewporter) wp_viewporter_destroy(viewporter);
     if (wm_base_) xdg_wm_base_destroy(wm_base_);
     if (layers) zwlr_layer_shell_v1_destroy(layers);
     if (shm) wl_shm_destroy(shm);
@@ -466,7 +605,31 @@ void Connection::global(void* data, wl_registry* registry, std::uint32_t name, c
         return wl_registry_bind(registry, name, wanted, std::min(version, highest));
     };
     if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !c->compositor) {
-        c->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+        c->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, COMPOSITOR_VERSION));
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
+        auto out = std::make_unique<Output>();
+        out->name = name;
+        out->output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        static const wl_output_listener listener{
+            .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                           const char*, const char*, std::int32_t) {},
+            .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
+            .done = [](void* data, wl_output*) { static_cast<Connection*>(data)->scales_changed(); },
+            .scale =
+                [](void* data, wl_output* o, std::int32_t factor) {
+                    if (Output* out = static_cast<Connection*>(data)->output_of(o))
+                        out->scale = std::clamp(factor, 1, MAX_SCALE);
+                },
+            .name = [](void*, wl_output*, const char*) {},
+            .description = [](void*, wl_output*, const char*) {},
+        };
+        wl_output_add_listener(out->output, &listener, c);
+        c->outputs.push_back(std::move(out));
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && !c->viewporter) {
+        c->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0 && !c->fractional) {
+        c->fractional =
+            static_cast<wp_fractional_scale_manager_v1*>(bind(&wp_fractional_scale_manager_v1_interface, 1));
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !c->shm) {
         c->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !c->layers) {
@@ -516,6 +679,20 @@ void Connection::global(void* data, wl_registry* registry, std::uint32_t name, c
         });
         wl_seat_add_listener(c->seat_, &seat, c);
     }
+}
+
+void Connection::global_remove(void* data, wl_registry*, std::uint32_t name) {
+    auto* c = static_cast<Connection*>(data);
+    const auto gone = std::find_if(c->outputs.begin(), c->outputs.end(),
+                                   [name](const std::unique_ptr<Output>& o) { return o->name == name; });
+    if (gone == c->outputs.end()) return;
+    for (LayerWindow* w : c->windows) w->forget(gone->get());
+    c->outputs.erase(gone);
+    c->scales_changed();
+}
+
+void Connection::scales_changed() {
+    for (LayerWindow* w : windows) w->rescale();
 }
 
 void Connection::pointer_button(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,

@@ -4,6 +4,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -43,11 +44,19 @@ struct LoadedFont {
 
 class GdiplusFont final : public Font {
 public:
-    explicit GdiplusFont(std::shared_ptr<const LoadedFont> loaded) : loaded(std::move(loaded)) {}
+    explicit GdiplusFont(std::shared_ptr<const LoadedFont> loaded, bool hinted = false)
+        : loaded(std::move(loaded)), hinted(hinted) {}
     std::shared_ptr<const LoadedFont> loaded;
+    // Drawn with grid fitting at whole pixels, and measured from that drawing.
+    bool hinted;
 };
 
+bool is_hinted(const Font& font) { return static_cast<const GdiplusFont&>(font).hinted; }
+
 const LoadedFont& as_gdiplus(const Font& font) { return *static_cast<const GdiplusFont&>(font).loaded; }
+const std::shared_ptr<const LoadedFont>& as_loaded(const Font& font) {
+    return static_cast<const GdiplusFont&>(font).loaded;
+}
 
 std::wstring environment(const wchar_t* name) {
     const DWORD n = ::GetEnvironmentVariableW(name, nullptr, 0);
@@ -89,11 +98,47 @@ FormatPtr string_format() {
     return format;
 }
 
-void prepare(gp::Graphics& g) {
+void prepare(gp::Graphics& g, bool hinted) {
     // Plain anti-aliasing without grid fitting keeps a half-pixel origin a
-    // half-pixel shift.
-    g.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
+    // half-pixel shift; small pictures want the glyphs fitted to the grid.
+    g.SetTextRenderingHint(hinted ? gp::TextRenderingHintAntiAliasGridFit : gp::TextRenderingHintAntiAlias);
     g.SetPageUnit(gp::UnitPixel);
+}
+
+// The ink of `text` drawn with grid fitting at the origin, in whole pixels:
+// drawn into a scratch bitmap with room around it and read back.
+InkBox hinted_ink(const gp::Font& font, const std::wstring& text) {
+    const int em = std::max(1, static_cast<int>(std::ceil(font.GetSize())));
+    const int pad = 2 * em;
+    const int width = (static_cast<int>(text.size()) + 4) * em, height = 4 * em;
+    gp::Bitmap scratch(width, height, PixelFormat32bppARGB);
+    {
+        gp::Graphics g(&scratch);
+        g.Clear(gp::Color(0, 0, 0, 0));
+        prepare(g, true);
+        auto format = string_format();
+        gp::SolidBrush brush(gp::Color(255, 255, 255, 255));
+        g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font,
+                     gp::PointF(static_cast<gp::REAL>(pad), static_cast<gp::REAL>(pad)), format.get(), &brush);
+    }
+    gp::Rect all(0, 0, width, height);
+    gp::BitmapData data;
+    if (scratch.LockBits(&all, gp::ImageLockModeRead, PixelFormat32bppARGB, &data) != gp::Ok) return {};
+    int left = width, top = height, right = 0, bottom = 0;
+    for (int y = 0; y < height; ++y) {
+        const auto* line = static_cast<const std::uint8_t*>(data.Scan0) +
+                           static_cast<std::ptrdiff_t>(y) * data.Stride;
+        for (int x = 0; x < width; ++x)
+            if (line[x * 4 + 3] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+    }
+    scratch.UnlockBits(&data);
+    if (right <= left) return {};
+    return InkBox{left - pad, top - pad, right - pad, bottom - pad};
 }
 
 // Told by the system when anything changes in the font folders. A folder
@@ -249,6 +294,10 @@ struct GdiplusTextRenderer::State {
     std::map<std::pair<std::wstring, int>, Answer> answers;
     LOGFONTW message_face{};
     std::shared_ptr<const LoadedFont> message_font;
+    // The message font's family at other sizes, for the message font they
+    // were made from.
+    std::map<int, std::shared_ptr<const LoadedFont>> sized_message_fonts;
+    std::shared_ptr<const LoadedFont> sized_from;
 };
 
 GdiplusTextRenderer::GdiplusTextRenderer() : state_(std::make_unique<State>()) {}
@@ -322,11 +371,41 @@ std::unique_ptr<Font> GdiplusTextRenderer::default_font() {
     return std::make_unique<GdiplusFont>(st.message_font);
 }
 
+std::unique_ptr<Font> GdiplusTextRenderer::find_hinted(const std::string& name, int pixel_size) {
+    std::unique_ptr<Font> found = find_truetype(name, pixel_size);
+    if (!found) return nullptr;
+    return std::make_unique<GdiplusFont>(static_cast<GdiplusFont&>(*found).loaded, true);
+}
+
+std::unique_ptr<Font> GdiplusTextRenderer::default_font_hinted(int pixel_size) {
+    const std::unique_ptr<Font> message = default_font();
+    const LoadedFont& face = as_gdiplus(*message);
+    if (!face.family || pixel_size <= 0) return std::make_unique<GdiplusFont>(as_loaded(*message), true);
+    State& st = *state_;
+    const std::lock_guard hold(st.lock);
+    // One a size, made again when the message font is another one.
+    if (st.sized_from != as_loaded(*message)) {
+        st.sized_message_fonts.clear();
+        st.sized_from = as_loaded(*message);
+    }
+    if (!st.sized_message_fonts[pixel_size]) {
+        auto out = std::make_unique<LoadedFont>();
+        out->family.reset(face.family->Clone());
+        if (out->family)
+            out->font.reset(new gp::Font(out->family.get(), static_cast<gp::REAL>(pixel_size), gp::FontStyleRegular,
+                                         gp::UnitPixel));
+        if (out->font && out->font->GetLastStatus() != gp::Ok) out->font.reset();
+        st.sized_message_fonts[pixel_size] = std::move(out);
+    }
+    return std::make_unique<GdiplusFont>(st.sized_message_fonts[pixel_size], true);
+}
+
 InkBox GdiplusTextRenderer::measure(const Font& font, const std::string& text) {
     start_gdiplus();
     const std::wstring wide = to_utf16(text);
     const LoadedFont& loaded = as_gdiplus(font);
     if (wide.empty() || !loaded.font) return {};
+    if (is_hinted(font)) return hinted_ink(*loaded.font.get(), wide);
     const gp::Font& f = *loaded.font.get();
     gp::FontFamily family;
     if (f.GetFamily(&family) != gp::Ok) return {};
@@ -372,11 +451,16 @@ void GdiplusTextRenderer::draw(Picture& picture, const Font& font, const std::st
     canvas.UnlockBits(&data);
     {
         gp::Graphics g(&canvas);
-        prepare(g);
+        const bool hinted = is_hinted(font);
+        prepare(g, hinted);
         auto format = string_format();
         gp::SolidBrush brush(gp::Color(colour.a, colour.r, colour.g, colour.b));
-        g.DrawString(wide.c_str(), static_cast<INT>(wide.size()), as_gdiplus(font).font.get(),
-                     gp::PointF(static_cast<gp::REAL>(x), static_cast<gp::REAL>(y)), format.get(), &brush);
+        // Grid-fitted glyphs at whole pixels, where hinted_ink measured them.
+        const gp::PointF at =
+            hinted ? gp::PointF(static_cast<gp::REAL>(std::floor(x)), static_cast<gp::REAL>(std::floor(y)))
+                   : gp::PointF(static_cast<gp::REAL>(x), static_cast<gp::REAL>(y));
+        g.DrawString(wide.c_str(), static_cast<INT>(wide.size()), as_gdiplus(font).font.get(), at, format.get(),
+                     &brush);
     }
     if (canvas.LockBits(&all, gp::ImageLockModeRead, PixelFormat32bppARGB, &data) != gp::Ok) return;
     copy(false);

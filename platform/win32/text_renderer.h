@@ -20,6 +20,10 @@ public:
     std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) override;
     // The system's message font at its own size.
     std::unique_ptr<Font> default_font() override;
+    // The same fonts drawn with grid fitting (hinted) at whole pixels; the
+    // message font's family at the size asked.
+    std::unique_ptr<Font> find_hinted(const std::string& name, int pixel_size) override;
+    std::unique_ptr<Font> default_font_hinted(int pixel_size) override;
     InkBox measure(const Font& font, const std::string& text) override;
     void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
               Rgba colour) override;

@@ -126,6 +126,36 @@ HICON IconMaker::make(const Picture& drawn) {
     return ::CreateIconIndirect(&info);
 }
 
+int small_icon_side() {
+    using MonitorDpi = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    using MetricsForDpi = int(WINAPI*)(int, UINT);
+    // Loaded at first use: neither is in every system, and shcore is no
+    // known DLL, so it comes from System32 only.
+    static const MonitorDpi monitor_dpi = [] {
+        HMODULE lib = ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return lib ? reinterpret_cast<MonitorDpi>(
+                         reinterpret_cast<void (*)()>(::GetProcAddress(lib, "GetDpiForMonitor")))
+                   : nullptr;
+    }();
+    static const MetricsForDpi metrics_for_dpi = [] {
+        HMODULE lib = ::GetModuleHandleW(L"user32.dll");
+        return lib ? reinterpret_cast<MetricsForDpi>(
+                         reinterpret_cast<void (*)()>(::GetProcAddress(lib, "GetSystemMetricsForDpi")))
+                   : nullptr;
+    }();
+    if (monitor_dpi && metrics_for_dpi) {
+        constexpr int MDT_EFFECTIVE_DPI = 0;
+        const HMONITOR primary = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+        UINT dpi_x = 0, dpi_y = 0;
+        if (primary && SUCCEEDED(monitor_dpi(primary, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y)) && dpi_x > 0) {
+            const int side = metrics_for_dpi(SM_CXSMICON, dpi_x);
+            if (side > 0) return side;
+        }
+    }
+    const int side = ::GetSystemMetrics(SM_CXSMICON);
+    return side > 0 ? side : 16;
+}
+
 void remove_tray_icon_at_exit() {
     HWND window = icon_in_shell.exchange(nullptr);
     if (!window) return;
@@ -140,8 +170,8 @@ namespace {
 
 class Win32TrayIcon final : public TrayIcon, private WindowHandler {
 public:
-    Win32TrayIcon(std::string name, const Picture& picture, const std::string& title, const Menu& menu)
-        : name_(to_utf16(name)), tip_(tooltip_text(title)), picture_(picture),
+    Win32TrayIcon(std::string name, const IconPictures& pictures, const std::string& title, const Menu& menu)
+        : name_(to_utf16(name)), tip_(tooltip_text(title)), pictures_(pictures),
           menu_(std::make_shared<const Menu>(menu)) {}
 
     ~Win32TrayIcon() override { stop(); }
@@ -156,12 +186,16 @@ public:
         tip_ = std::move(tip);
         request_update();
     }
-    void set_picture(const Picture& picture) override {
+    void set_picture(const IconPictures& pictures) override {
         std::lock_guard lock(lock_);
-        if (picture == picture_) return;
-        picture_ = picture;
+        if (pictures == pictures_) return;
+        pictures_ = pictures;
         picture_changed_ = true;
         request_update();
+    }
+    void on_picture_sides_change(std::function<void()> handler) override {
+        std::lock_guard lock(lock_);
+        sides_changed_ = std::move(handler);
     }
     void set_menu(const Menu& menu) override {
         std::lock_guard lock(lock_);
@@ -245,10 +279,38 @@ private:
         version4_ = added_ && ::Shell_NotifyIconW(NIM_SETVERSION, &data);
     }
 
+    // The picture drawn for the side the shell shows now; while none is
+    // drawn there yet (the DPI just changed), the next larger one.
+    HICON make_icon_now() {
+        side_ = small_icon_side();
+        Picture picture;
+        {
+            std::lock_guard lock(lock_);
+            if (const Picture* p = pictures_.for_side(side_)) picture = *p;
+        }
+        return maker_.make(picture);
+    }
+
+    // Tray thread: when the side the shell shows has changed, the icon is
+    // made again at once and the controller asked for a picture drawn there.
+    void follow_side() {
+        if (removed_ || small_icon_side() == side_) return;
+        {
+            std::lock_guard lock(lock_);
+            picture_changed_ = true;
+        }
+        modify_icon();
+        std::function<void()> changed;
+        {
+            std::lock_guard lock(lock_);
+            changed = sides_changed_;
+        }
+        if (changed) changed();
+    }
+
     void modify_icon() {
         NOTIFYICONDATAW data = base_data();
         bool picture_changed;
-        Picture picture;
         {
             std::lock_guard lock(lock_);
             update_posted_ = false;
@@ -256,11 +318,10 @@ private:
             wcsncpy_s(data.szTip, tip_.c_str(), _TRUNCATE);
             picture_changed = picture_changed_;
             picture_changed_ = false;
-            if (picture_changed) picture = picture_;
         }
         bool icon_changed = false;
         if (picture_changed) {
-            if (HICON fresh = maker_.make(picture)) {
+            if (HICON fresh = make_icon_now()) {
                 hicon_.reset(fresh);
                 icon_changed = true;
             }
@@ -363,6 +424,13 @@ private:
                     }
                     modify_icon();
                 }
+                // A scale changed in the settings comes as a setting change
+                // to windows that are not shown.
+                follow_side();
+                return ::DefWindowProcW(hwnd, msg, wp, lp);
+            case WM_DPICHANGED:
+            case WM_DISPLAYCHANGE:
+                follow_side();
                 return ::DefWindowProcW(hwnd, msg, wp, lp);
             case WM_APP_STOP:
                 remove_icon();
@@ -399,13 +467,11 @@ private:
             // Run as administrator, the message filter would keep a restarted
             // shell's TaskbarCreated out, and the icon would not come back.
             ::ChangeWindowMessageFilterEx(hwnd, taskbar_created_, MSGFLT_ALLOW, nullptr);
-            Picture picture;
             {
                 std::lock_guard lock(lock_);
-                picture = picture_;
                 picture_changed_ = false;
             }
-            hicon_.reset(maker_.make(picture));
+            hicon_.reset(make_icon_now());
             add_icon();
         }
         {
@@ -438,8 +504,9 @@ private:
     std::condition_variable started_cv_, ended_cv_;
     // Guarded by lock_:
     std::wstring tip_;
-    Picture picture_;
+    IconPictures pictures_;
     bool picture_changed_ = false;
+    std::function<void()> sides_changed_;
     std::shared_ptr<const Menu> menu_, pending_menu_;
     HWND hwnd_ = nullptr;  // for posting from other threads
     bool update_posted_ = false;
@@ -448,6 +515,7 @@ private:
     OwnedWindow window_;
     OwnedIcon hicon_;
     IconMaker maker_;
+    int side_ = 0;           // of the icon the shell was given
     std::wstring sent_tip_;  // the tip the shell holds
     UINT taskbar_created_ = 0;
     bool added_ = false, version4_ = false, removed_ = false, menu_open_ = false;
@@ -457,9 +525,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TrayIcon> Win32TrayFactory::create(const std::string& name, const Picture& picture,
+std::unique_ptr<TrayIcon> Win32TrayFactory::create(const std::string& name, const IconPictures& pictures,
                                                    const std::string& title, const Menu& menu) {
-    return std::make_unique<Win32TrayIcon>(name, picture, title, menu);
+    return std::make_unique<Win32TrayIcon>(name, pictures, title, menu);
 }
 
 }  // namespace lumivale::win32

@@ -17,10 +17,18 @@ namespace lumivale::win32 {
 constexpr UINT TRAY_NOTIFY_MESSAGE = WM_APP + 1;
 constexpr UINT TRAY_ICON_ID = 1;
 
+// The side of the icon the shell shows in the notification area: the small
+// icon size (SM_CXSMICON) at the DPI of the primary monitor, whose taskbar
+// holds it. Where the system cannot tell per monitor (before Windows 10
+// 1607), the system DPI's.
+int small_icon_side();
+
 class Win32TrayFactory final : public TrayFactory {
 public:
-    std::unique_ptr<TrayIcon> create(const std::string& name, const Picture& picture, const std::string& title,
+    std::unique_ptr<TrayIcon> create(const std::string& name, const IconPictures& pictures, const std::string& title,
                                      const Menu& menu) override;
+    // The small-icon size of the notification area's DPI (small_icon_side).
+    std::vector<int> picture_sides() override { return {small_icon_side()}; }
 };
 
 // The tooltip as the shell holds it: at most 127 UTF-16 units, never ending

@@ -273,7 +273,7 @@ class LockProbeIcon final : public TrayIcon {
 public:
     explicit LockProbeIcon(LumivaleTray& t) : tray(t) {}
     void set_title(const std::string&) override { held.push_back(is_held()); }
-    void set_picture(const Picture&) override {
+    void set_picture(const IconPictures&) override {
         held.push_back(is_held());
         if (fail_picture) throw std::runtime_error("picture");
     }
@@ -328,6 +328,35 @@ TEST(TrayRun, IconFromTheFirstWordThenStoppedAtQuit) {
     EXPECT_EQ(icon->picture, make_icon(h.fake.text, "語彙"));
     EXPECT_EQ(icon->calls, (std::vector<std::string>{"run", "stop"}));
     EXPECT_TRUE(h.fake.ui.destroyed());
+}
+
+// A tray that shows its picture at a side of its own (a DPI's small-icon
+// size) gets it drawn there, at creation and again when that side changes.
+TEST(TrayRun, PictureDrawnAtTheTraysOwnSideAndAgainWhenItChanges) {
+    Harness h;
+    h.write_words(R"({"words": [{"word": "語彙", "url": "https://u/1"}]})");
+    h.fake.tray.sides = {28};
+    auto& tray = h.start();
+    h.fake.ui.post([&] {
+        FakeTrayIcon* icon = h.fake.tray.icon;
+        ASSERT_NE(icon->pictures.for_side(28), nullptr);
+        EXPECT_EQ(icon->pictures.for_side(28)->width, 28);
+        EXPECT_EQ(icon->pictures.for_side(40)->width, 48);
+        {
+            std::lock_guard l(h.fake.tray.lock);
+            h.fake.tray.sides = {40};
+        }
+        ASSERT_TRUE(icon->sides_changed);
+        icon->sides_changed();  // posts the new picture
+        tray.quit();
+    });
+    EXPECT_EQ(tray.run(), 0);
+    FakeTrayIcon* icon = h.fake.tray.icon;
+    EXPECT_EQ(icon->pictures_set, 1);
+    EXPECT_EQ(icon->pictures.for_side(40)->width, 40);
+    EXPECT_EQ(icon->pictures, make_icon_pictures(h.fake.text, "語彙", {40}));
+    EXPECT_EQ(icon->titles_set, 0);
+    EXPECT_EQ(icon->menus_set, 0);
 }
 
 TEST(TrayRun, EmptyListShowsTheDash) {

@@ -370,6 +370,7 @@ TEST_F(WindowFixture, AChangedScreenPlacesTheWindowAgainAtOnce) {
     tray.set_display_mode(DisplayMode::taskbar);
     std::vector<std::pair<int, int>> moves;
     std::size_t texts_before = 0;
+    std::vector<std::string> restyled;
     tray.post_to_ui([&] {
         ASSERT_TRUE(h.fake.ui.screen_changed) << "run() registers for display changes";
         texts_before = h.fake.ui.window->moves.size();
@@ -378,7 +379,12 @@ TEST_F(WindowFixture, AChangedScreenPlacesTheWindowAgainAtOnce) {
         h.fake.ui.screen_left = 1920;
         h.fake.taskbar_query.answer = {1920, 1048, 3840, 1080, EDGE_BOTTOM};
         h.fake.ui.screen_changed();
-        tray.post_to_ui([&] {
+        // The label is styled again first, so that a new scale reaches its
+        // font and spacing before the window is measured.
+        const std::size_t logged = h.fake.ui.window_log.snapshot().size();
+        tray.post_to_ui([&, logged] {
+            const auto log = h.fake.ui.window_log.snapshot();
+            restyled.assign(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end());
             moves = h.fake.ui.window->moves;
             tray.quit();
         });
@@ -387,6 +393,9 @@ TEST_F(WindowFixture, AChangedScreenPlacesTheWindowAgainAtOnce) {
     ASSERT_EQ(moves.size(), texts_before + 1);
     // "taskbar" at 38 x 26: 1920 + half(1920 - 38), 1048 + half(32 - 26).
     EXPECT_EQ(moves.back(), std::make_pair(2861, 1051));
+    ASSERT_GE(restyled.size(), 3u);
+    EXPECT_EQ(restyled[0], "font Yu Gothic UI 11");
+    EXPECT_EQ(restyled[1], "padding 8,2");
 }
 
 }  // namespace

@@ -112,11 +112,48 @@ INSTANTIATE_TEST_SUITE_P(
              {1920, 0, 3840, 1048}},
         Case{"net_workarea_elsewhere", {ROOT, RIGHT, std::nullopt, std::nullopt, ScreenRect{0, 0, 1900, 1080}},
              RIGHT},
+        // A _NET_WORKAREA that cannot be right counts as none: larger than
+        // the X screen, or leaving a strip far thicker than any panel.
+        Case{"net_workarea_beyond_screen", {ROOT, RIGHT, std::nullopt, std::nullopt, ScreenRect{0, 0, 7680, 2160}},
+             RIGHT},
+        Case{"net_workarea_shrunk", {ROOT, RIGHT, std::nullopt, std::nullopt, ScreenRect{0, 0, 2560, 720}}, RIGHT},
         // Struts that would leave no room, or reach beyond any screen.
         Case{"strut_covering_all", {ROOT, LEFT, std::nullopt, Struts{bottom_strut(2000, 0, 3839)}, ROOT}, LEFT},
         Case{"strut_extreme_values", {ROOT, LEFT, std::nullopt,
                                       Struts{full_length_strut(INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN)}, ROOT},
              LEFT}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// One monitor of 2880 x 1620, as a window manager publishes its area after
+// a change of scale and as it should.
+TEST(BelievableWorkArea, TakesWhatAPanelCouldLeaveAndNothingElse) {
+    constexpr ScreenRect SCREEN{0, 0, 2880, 1620};
+    struct Case {
+        const char* name;
+        ScreenRect area;
+        Struts struts;
+        bool believable;
+    } cases[] = {
+        {"whole screen", SCREEN, {}, true},
+        {"a bottom panel reserved by its strut", {0, 0, 2880, 1560}, {bottom_strut(60, 0, 2879)}, true},
+        {"a shell's bar that no window reserves", {0, 48, 2880, 1620}, {}, true},
+        {"a thick dock that its strut reserves", {0, 0, 2880, 900}, {bottom_strut(720, 0, 2879)}, true},
+        {"just a fifth, unreserved", {0, 0, 2304, 1620}, {}, true},
+        // Rescaled from an old scale: 1.5 after 1, 2 after 1, 1 after 2.
+        {"two thirds of the screen", {0, 0, 1920, 1040}, {}, false},
+        {"three quarters of it", {0, 0, 2160, 1155}, {}, false},
+        {"twice the screen", {0, 0, 5760, 3160}, {}, false},
+        {"a strut that reserves less than is left", {0, 0, 1920, 1560}, {bottom_strut(60, 0, 2879)}, false},
+        {"a strut on another edge", {0, 0, 2880, 900}, {left_strut(720, 0, 1619)}, false},
+        {"off the screen", {-10, 0, 2870, 1620}, {}, false},
+        {"empty", {0, 0, 0, 0}, {}, false},
+        {"upside down", {0, 1620, 2880, 0}, {}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(believable_work_area(c.area, SCREEN, SCREEN, c.struts), c.believable) << c.name;
+    // Two monitors: the one rectangle spans both, and only the primary's part counts.
+    EXPECT_TRUE(believable_work_area({0, 0, 3840, 1048}, ROOT, RIGHT, {}));
+    EXPECT_FALSE(believable_work_area({0, 0, 1900, 1080}, ROOT, RIGHT, {}));
+}
 
 }  // namespace

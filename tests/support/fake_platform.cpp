@@ -157,9 +157,10 @@ void FakeTrayIcon::set_title(const std::string& t) {
     ++titles_set;
     calls.push_back("title");
 }
-void FakeTrayIcon::set_picture(const Picture& p) {
+void FakeTrayIcon::set_picture(const IconPictures& p) {
     std::lock_guard l(lock);
-    picture = p;
+    pictures = p;
+    picture = p.for_side(64) ? *p.for_side(64) : Picture();
     ++pictures_set;
     calls.push_back("picture");
 }
@@ -186,12 +187,23 @@ void FakeTrayIcon::stop() {
     calls.push_back("stop");
 }
 
-std::unique_ptr<TrayIcon> FakeTrayFactory::create(const std::string& name, const Picture& picture,
+void FakeTrayIcon::on_picture_sides_change(std::function<void()> handler) {
+    std::lock_guard l(lock);
+    sides_changed = std::move(handler);
+}
+
+std::vector<int> FakeTrayFactory::picture_sides() {
+    std::lock_guard l(lock);
+    return sides;
+}
+
+std::unique_ptr<TrayIcon> FakeTrayFactory::create(const std::string& name, const IconPictures& pictures,
                                                   const std::string& title, const Menu& menu) {
     if (fail) return nullptr;
     auto i = std::make_unique<FakeTrayIcon>();
     i->name = name;
-    i->picture = picture;
+    i->pictures = pictures;
+    i->picture = pictures.for_side(64) ? *pictures.for_side(64) : Picture();
     i->title = title;
     i->menu = menu;
     icon = i.get();
@@ -213,15 +225,30 @@ std::unique_ptr<Font> FakeTextRenderer::default_font() {
     return std::make_unique<FakeFont>("", 0);
 }
 
-InkBox FakeTextRenderer::measure(const Font&, const std::string&) {
+std::unique_ptr<Font> FakeTextRenderer::find_hinted(const std::string& name, int pixel_size) {
     std::lock_guard l(lock);
-    return box;
+    asked.push_back(name);
+    if (!available.count(name)) return nullptr;
+    return std::make_unique<FakeFont>(name, pixel_size, true);
 }
 
-void FakeTextRenderer::draw(Picture&, const Font& font, const std::string& text, double x, double y, Rgba colour) {
+std::unique_ptr<Font> FakeTextRenderer::default_font_hinted(int pixel_size) {
+    std::lock_guard l(lock);
+    asked.push_back("<default>");
+    return std::make_unique<FakeFont>("", pixel_size, true);
+}
+
+InkBox FakeTextRenderer::measure(const Font& font, const std::string&) {
+    std::lock_guard l(lock);
+    const auto at = boxes.find(dynamic_cast<const FakeFont&>(font).size);
+    return at == boxes.end() ? box : at->second;
+}
+
+void FakeTextRenderer::draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
+                            Rgba colour) {
     std::lock_guard l(lock);
     const auto& f = dynamic_cast<const FakeFont&>(font);
-    drawn.push_back(Drawn{text, f.name, f.size, x, y, colour});
+    drawn.push_back(Drawn{text, f.name, f.size, f.hinted, picture.width, x, y, colour});
 }
 
 // ---- edges

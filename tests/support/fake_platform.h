@@ -129,17 +129,20 @@ private:
 class FakeTrayIcon final : public TrayIcon {
 public:
     void set_title(const std::string& t) override;
-    void set_picture(const Picture& p) override;
+    void set_picture(const IconPictures& p) override;
     void set_menu(const Menu& m) override;
     void update_menu() override;
     void run_detached() override;
     void stop() override;
     bool in_notification_area() override { return in_area.load(); }
+    void on_picture_sides_change(std::function<void()> handler) override;
 
     std::atomic<bool> in_area{true};  // false: a desktop with no notification area
     std::mutex lock;
     std::string name, title;
-    Picture picture;
+    Picture picture;        // the one at the icon's own side
+    IconPictures pictures;  // all of them
+    std::function<void()> sides_changed;
     Menu menu;
     int titles_set = 0, pictures_set = 0, menus_set = 0, menu_updates = 0;
     bool running = false, stopped = false;
@@ -148,9 +151,12 @@ public:
 
 class FakeTrayFactory final : public TrayFactory {
 public:
-    std::unique_ptr<TrayIcon> create(const std::string& name, const Picture& picture, const std::string& title,
+    std::unique_ptr<TrayIcon> create(const std::string& name, const IconPictures& pictures, const std::string& title,
                                      const Menu& menu) override;
+    std::vector<int> picture_sides() override;
     bool fail = false;
+    std::mutex lock;
+    std::vector<int> sides;        // what picture_sides() answers
     FakeTrayIcon* icon = nullptr;  // owned by the controller
 };
 
@@ -158,15 +164,20 @@ public:
 
 class FakeFont final : public Font {
 public:
-    explicit FakeFont(std::string n, int s) : name(std::move(n)), size(s) {}
+    explicit FakeFont(std::string n, int s, bool h = false) : name(std::move(n)), size(s), hinted(h) {}
     std::string name;  // "" for the default font
     int size;
+    bool hinted;
 };
 
 class FakeTextRenderer final : public TextRenderer {
 public:
     std::unique_ptr<Font> find_truetype(const std::string& name, int pixel_size) override;
     std::unique_ptr<Font> default_font() override;
+    // As find_truetype and default_font, with the font marked hinted; the
+    // default font at the size asked.
+    std::unique_ptr<Font> find_hinted(const std::string& name, int pixel_size) override;
+    std::unique_ptr<Font> default_font_hinted(int pixel_size) override;
     InkBox measure(const Font& font, const std::string& text) override;
     void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
               Rgba colour) override;
@@ -175,9 +186,12 @@ public:
     std::set<std::string> available;  // names find_truetype finds
     std::vector<std::string> asked;   // names asked for, in order
     InkBox box{1, 6, 57, 33};
+    std::map<int, InkBox> boxes;  // by font size, where it differs from box
     struct Drawn {
         std::string text, font;
         int font_size;
+        bool hinted;
+        int side;  // of the picture drawn on
         double x, y;
         Rgba colour;
     };

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "platform/win32/text_renderer.h"
+#include "tests/support/picture_checks.h"
 #include "tests/win32/test_access.h"
 #include "tray/icon.h"
 
@@ -171,4 +174,66 @@ TEST(TextRenderer, DrawsWhereItMeasuresIncludingAtAHalfPixel) {
     EXPECT_NE(half, p);
     EXPECT_NEAR(ink_of(half).left, 10, 1);
     EXPECT_EQ(renderer.measure(*font, "   "), InkBox{});
+}
+
+// ---- the picture at the sides the shell shows it
+
+namespace {
+
+using lumivale::testing::shrunk;
+
+double crisp_share(const Picture& p, double edge_share = 0.8) {
+    return lumivale::testing::crisp_share(p, BACKGROUND, ICON_INK, edge_share);
+}
+
+}  // namespace
+
+TEST(Picture, AtSixteenTwentyTwoAndTwentyFourDrawnThereLargeAndCrisp) {
+    win32::GdiplusTextRenderer renderer;
+    for (const char* word : {"語彙力", "推敲", "籟錦"}) {
+        const IconPictures set = make_icon_pictures(renderer, word);
+        ASSERT_EQ(*set.for_side(64), make_icon(renderer, word));
+        for (int side : {16, 22, 24}) {
+            SCOPED_TRACE(std::string(word) + " at " + std::to_string(side));
+            const Picture* p = set.for_side(side);
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(p->width, side);
+            ASSERT_EQ(p->height, side);
+            for (std::size_t i = 3; i < p->rgba.size(); i += 4) ASSERT_EQ(p->rgba[i], 255);
+            const Picture small = shrunk(*set.for_side(64), side);
+            EXPECT_NE(*p, small);
+            const InkBox ink = ink_of(*p);
+            ASSERT_LT(ink.left, ink.right) << "no ink drawn";
+            EXPECT_GE(ink.right - ink.left, 0.8 * side);
+            EXPECT_GE(ink.bottom - ink.top, 0.35 * side);
+            EXPECT_LE(std::abs((ink.left + ink.right) - side), 2) << ink.left << ".." << ink.right;
+            EXPECT_LE(std::abs((ink.top + ink.bottom) - side), 2) << ink.top << ".." << ink.bottom;
+            // Grid-fitted for the side: most lines of ink have a strong edge,
+            // and many a full one, which the shrunk picture hardly has.
+            const double crisp = crisp_share(*p), blurred = crisp_share(small);
+            std::printf("%s at %d: full edges in %.2f of the lines (shrunk %.2f), strong in %.2f (%.2f)\n", word,
+                        side, crisp, blurred, crisp_share(*p, 0.5), crisp_share(small, 0.5));
+            EXPECT_GE(crisp_share(*p, 0.5), 0.75);
+            EXPECT_GE(crisp, 0.4);
+            EXPECT_GT(crisp, blurred + 0.3);
+        }
+    }
+}
+
+TEST(TextRenderer, HintedFontDrawnWhereMeasuredAtWholePixels) {
+    win32::GdiplusTextRenderer renderer;
+    for (bool family : {true, false}) {
+        const auto font = family ? renderer.find_hinted("Yu Gothic UI", 11) : renderer.default_font_hinted(11);
+        if (!font) continue;  // no such family here
+        const InkBox box = renderer.measure(*font, "語g");
+        ASSERT_LT(box.left, box.right);
+        Picture p(40, 40, BACKGROUND);
+        renderer.draw(p, *font, "語g", 5.0, 7.0, Rgba{245, 230, 200, 255});
+        const InkBox drawn = ink_of(p);
+        EXPECT_EQ(drawn.left, box.left + 5);
+        EXPECT_EQ(drawn.right, box.right + 5);
+        EXPECT_EQ(drawn.top, box.top + 7);
+        EXPECT_EQ(drawn.bottom, box.bottom + 7);
+    }
+    EXPECT_EQ(renderer.find_hinted("No Such Family Anywhere", 11), nullptr);
 }

@@ -137,6 +137,17 @@ TEST(TrayPicture, BecomesA64By64IconWithItsColours) {
     ::DestroyIcon(icon);
 }
 
+// Run with LUMIVALE_EXPECT_DPI set to the prefix's LogPixels: the picture
+// is drawn at the small-icon size of that DPI (16 px at 100 %, 32 at 200 %).
+TEST(TrayIconSide, IsTheSmallIconSizeOfTheDpi) {
+    ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    const char* expected = std::getenv("LUMIVALE_EXPECT_DPI");
+    const int dpi = expected ? std::atoi(expected) : 96;
+    EXPECT_EQ(small_icon_side(), ::MulDiv(16, dpi, 96));
+    Win32TrayFactory factory;
+    EXPECT_EQ(factory.picture_sides(), std::vector<int>{small_icon_side()});
+}
+
 TEST(TrayIcon, RunsOnItsOwnThreadTakesUpdatesFromAnotherAndStops) {
     Win32TrayFactory factory;
     Menu menu;

@@ -192,6 +192,34 @@ def main():
         check(len(big) == 1 and len(big[0][2]) == 64 * 64 * 4 and any(big[0][2][0::4]),
               "a 64 x 64 picture with something drawn (sizes %s)" % [(int(w), int(h)) for w, h, _ in pixmaps])
 
+        def check_sides():
+            # Each size a host shows, drawn for itself (asked while the kanji
+            # word is shown): opaque (ARGB, alpha first), with ink.
+            pixmaps = prop("IconPixmap")
+            by_side = {}
+            for w, h, data in pixmaps:
+                by_side.setdefault((int(w), int(h)), []).append(bytes(data))
+            sides = [16, 20, 22, 24, 32, 48, 64]
+            check(all(len(by_side.get((n, n), [])) == 1 for n in sides),
+                  "one picture at each of %s (sizes %s)" % (sides, sorted(by_side)))
+            for n in sides:
+                data = by_side.get((n, n), [b""])[0]
+                ink = [i // 4 % n for i in range(0, len(data), 4) if data[i + 1] > 128]
+                check(len(data) == n * n * 4 and all(a == 255 for a in data[0::4])
+                      and ink and max(ink) - min(ink) + 1 >= 0.8 * n,
+                      "the %d px picture is opaque, its ink spans most of its width" % n)
+            # 16 px against the 64 px one averaged over 4 x 4 blocks: what a host
+            # that shrinks it would show.
+            big_red = by_side.get((64, 64), [bytes(64 * 64 * 4)])[0][1::4]
+            small_red = by_side.get((16, 16), [bytes(16 * 16 * 4)])[0][1::4]
+            shrunk = [sum(big_red[(4 * y + j) * 64 + 4 * x + i] for j in range(4) for i in range(4)) / 16
+                      for y in range(16) for x in range(16)]
+            apart = sum(abs(a - b) > 64 for a, b in zip(shrunk, small_red))
+            check(apart >= 8, "the 16 px picture is drawn at 16 px, not shrunk from 64 (%d pixels apart)" % apart)
+
+        if first == "Lumivale — 言葉":
+            check_sides()
+
         menu_path = str(prop("Menu"))
         menu = dbus.Interface(bus.get_object(service, menu_path, introspect=False), MENU)
 
@@ -264,6 +292,8 @@ def main():
         check(wait_until(lambda: tooltip() == "Lumivale — " + other, 20),
               "\"次の語\" changes the word and the tooltip follows (%s)" % tooltip())
         check(wait_until(lambda: label(entries(layout())[0]) == other, 20), "the menu's first entry follows")
+        if other == "言葉":
+            check_sides()
 
         # The marks follow a change, as the host reads them again.
         click("60 秒")

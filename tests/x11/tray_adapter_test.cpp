@@ -12,9 +12,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSystemTrayIcon>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "platform/qt/tray.h"
@@ -349,6 +350,47 @@ TEST(QtTray, OnScreenEmbedsOpensRunsOnTheTrayThreadAndStops) {
     next->trigger();  // too late: nothing runs any more
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran());
+}
+
+// The notification area shows the picture drawn for the size of its icon
+// window, not another one scaled; where none is drawn at that size, the icon
+// asks for one, and the factory says that size, so that it is drawn there.
+TEST(QtTray, OnScreenTheAreaShowsThePictureOfItsSize) {
+    // Each side its own colour: what is on screen tells which one is shown.
+    auto colour = [](int side) {
+        return Rgba{static_cast<std::uint8_t>(side * 3), 40, static_cast<std::uint8_t>(255 - side), 255};
+    };
+    QtTrayFactory factory;
+    auto icon = factory.create("Lumivale", Picture(64, 64, colour(64)), "Lumivale — 語彙", Menu{});
+    int asked = 0;
+    icon->on_picture_sides_change([&] { ++asked; });
+    EXPECT_TRUE(factory.picture_sides().empty());  // not shown yet
+    icon->run_detached();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return embedded_in_tray(icon_window()); }, 30000));
+    QRect on_screen;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(on_screen = screen_geometry(icon_window())).isEmpty(); }, 20000));
+    const int side = std::min(on_screen.width(), on_screen.height());
+    ASSERT_NE(side, 64);
+    // Qt learns of the window's size from X as it comes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return factory.picture_sides() == std::vector<int>{side}; }, 20000))
+        << "side " << side;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 20000)) << "asked " << asked << " times";
+
+    IconPictures pictures;
+    for (int s : {16, side, 64}) pictures.pictures.emplace_back(s, s, colour(s));
+    icon->set_picture(pictures);
+    auto centre = [&] {
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, on_screen.center().x(), on_screen.center().y(), 1, 1)
+                                .toImage();
+        const QRgb c = shot.pixel(0, 0);
+        return Rgba{static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+                    static_cast<std::uint8_t>(qBlue(c)), 255};
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre() == colour(side); }, 20000))
+        << "side " << side << ": shows " << int(centre().r) << "," << int(centre().g) << "," << int(centre().b);
+    EXPECT_EQ(asked, 1);  // it has its picture now
+    icon->stop();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // measured. Runs on Qt's offscreen platform; no display needed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 
 #include "platform/qt/text_renderer.h"
+#include "tests/support/picture_checks.h"
 #include "tests/x11/test_access.h"
 #include "tray/icon.h"
 
@@ -340,6 +342,90 @@ TEST_F(FontFolders, DefaultFontDrawsJapaneseNotBoxes) {
     EXPECT_NE(a, b);
     EXPECT_NE(b, c);
     EXPECT_NE(a, c);
+}
+
+// ---- the picture at the sides trays show it
+
+// How crisp a picture's ink is: full edges (0.8 of the contrast), or
+// strong ones (0.5).
+double crisp_share(const Picture& p, double edge_share = 0.8) {
+    return lumivale::testing::crisp_share(p, BACKGROUND, ICON_INK, edge_share);
+}
+
+struct SideFontCase {
+    const char* name;
+    bool font_file;  // "msjh.ttc" placed (IPA Gothic); else the Windows family's Japanese face
+};
+
+class PictureAtSide : public FontFolders, public ::testing::WithParamInterface<SideFontCase> {};
+
+TEST_P(PictureAtSide, DrawnThereLargeCentredAndCrisp) {
+    if (GetParam().font_file)
+        place("home/.fonts/msjh.ttc", GOTHIC);
+    else if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+        GTEST_SKIP() << "no Japanese face installed";
+    for (const std::string word : {"語彙力", "推敲", "籟錦"}) {
+        const IconPictures set = make_icon_pictures(renderer, word);
+        ASSERT_EQ(*set.for_side(64), make_icon(renderer, word));
+        for (int side : {16, 22, 24}) {
+            SCOPED_TRACE(word + " at " + std::to_string(side));
+            const Picture* p = set.for_side(side);
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(p->width, side);
+            ASSERT_EQ(p->height, side);
+            EXPECT_EQ(*p, make_icon(renderer, word, side));
+            bool opaque = true;
+            for (std::size_t i = 3; i < p->rgba.size(); i += 4) opaque = opaque && p->rgba[i] == 255;
+            EXPECT_TRUE(opaque);
+            const Picture small = lumivale::testing::shrunk(*set.for_side(64), side);
+            EXPECT_NE(*p, small);
+            // Both characters as large as the side allows, centred.
+            const InkExtent e = ink_of(*p, BACKGROUND);
+            ASSERT_TRUE(e.any());
+            EXPECT_GE(e.right - e.left, 0.8 * side);
+            EXPECT_GE(e.bottom - e.top, 0.35 * side);
+            EXPECT_NEAR((e.left + e.right) / 2.0, side / 2.0, 1.0);
+            EXPECT_NEAR((e.top + e.bottom) / 2.0, side / 2.0, 1.0);
+            const InkExtent s = ink_of(small, BACKGROUND);
+            EXPECT_GT(e.right - e.left, s.right - s.left);
+            // Hinted for the side: most lines of ink have a strong edge, and
+            // many a full one, which a shrunk picture, or outlines drawn at
+            // that size unhinted, hardly ever have.
+            std::printf(
+                "%s %s at %d: ink %d of %d px wide (shrunk %d); full edges in %.2f of the lines "
+                "(shrunk %.2f), strong in %.2f (%.2f)\n",
+                GetParam().name, word.c_str(), side, e.right - e.left, side, s.right - s.left, crisp_share(*p),
+                crisp_share(small), crisp_share(*p, 0.5), crisp_share(small, 0.5));
+            EXPECT_GE(crisp_share(*p, 0.5), 0.75);
+            EXPECT_GE(crisp_share(*p), 0.4);
+            EXPECT_GT(crisp_share(*p), crisp_share(small) + 0.3);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, PictureAtSide,
+                         ::testing::Values(SideFontCase{"FontFile", true}, SideFontCase{"WindowsFamily", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FontFolders, HintedFontDrawnWhereMeasured) {
+    place("home/.fonts/msjh.ttc", GOTHIC);
+    for (bool file_font : {true, false}) {
+        SCOPED_TRACE(file_font);
+        const auto font = file_font ? renderer.find_hinted("msjh.ttc", 11) : renderer.default_font_hinted(11);
+        ASSERT_TRUE(font);
+        const InkBox box = renderer.measure(*font, "語g");
+        ASSERT_GT(box.right, box.left);
+        ASSERT_LT(box.top, 0);
+        Picture p(32, 32, BACKGROUND);
+        renderer.draw(p, *font, "語g", 5.0, 20.0, Rgba{255, 255, 255, 255});
+        const InkExtent e = ink_of(p, BACKGROUND);
+        EXPECT_EQ(e.left, box.left + 5);
+        EXPECT_EQ(e.right, box.right + 5);
+        EXPECT_EQ(e.top, box.top + 20);
+        EXPECT_EQ(e.bottom, box.bottom + 20);
+    }
+    EXPECT_EQ(renderer.find_hinted("nothing.ttf", 11), nullptr);
+    EXPECT_EQ(renderer.find_hinted("No Such Family", 11), nullptr);
 }
 
 }  // namespace

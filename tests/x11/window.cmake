@@ -45,3 +45,17 @@ add_test(NAME window.never_focused
           ${CMAKE_CURRENT_SOURCE_DIR}/never_focused.sh $<TARGET_FILE:lumivale>)
 set_tests_properties(window.never_focused PROPERTIES
   ENVIRONMENT "SCREEN=1024x768" LABELS x11 TIMEOUT 120)
+
+# The word window while the desktop's scale changes under it: the font DPI
+# (the resource database, then a settings manager) and work areas that
+# cannot be right, written by the test itself on a bare X server. The
+# screen at 192 DPI is saved to build/screenshots/xft-dpi-192.png.
+add_executable(scale_program_tests ${CMAKE_CURRENT_SOURCE_DIR}/scale_program_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_test_main.cpp)
+target_link_libraries(scale_program_tests PRIVATE lumivale_x11 Qt6::Widgets GTest::gtest)
+target_compile_definitions(scale_program_tests PRIVATE LUMIVALE_EXE="$<TARGET_FILE:lumivale>")
+add_dependencies(scale_program_tests lumivale)
+add_test(NAME window.scale_change
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display $<TARGET_FILE:scale_program_tests>)
+set_tests_properties(window.scale_change PROPERTIES
+  ENVIRONMENT "SCREEN=1280x800;TRAY=none;QT_QPA_PLATFORM=xcb;SCREENSHOT=${CMAKE_BINARY_DIR}/screenshots/xft-dpi-192.png"
+  LABELS x11 TIMEOUT 180)
