@@ -1,6 +1,7 @@
 // Construction, run, quit and the hand-over of work to the UI thread.
 #include "app/lumivale_tray.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <unordered_map>
@@ -15,32 +16,69 @@
 
 namespace lumivale {
 
+namespace {
+
+std::string entry_id(const WordList& list, std::size_t i) { return list.member(i, "word") + list.member(i, "url"); }
+
+std::uint64_t id_hash(const std::string& id) { return std::hash<std::string>{}(id); }
+
+}  // namespace
+
 std::shared_ptr<const IndexedWords> IndexedWords::make(WordList list) {
     auto out = std::make_shared<IndexedWords>();
-    if (!list.is_array()) list = WordList::array();
     out->list = std::move(list);
-    out->number_of_entry.reserve(out->list.size());
-    out->id_hash.reserve(out->list.size());
-    std::unordered_map<std::string, std::uint32_t> numbers;  // gone once the list is indexed
-    for (const auto& entry : out->list) {
-        std::string id = LumivaleTray::word_id(entry);
-        out->id_hash.push_back(std::hash<std::string>{}(id));
-        auto [it, inserted] = numbers.try_emplace(std::move(id), static_cast<std::uint32_t>(numbers.size()));
-        out->number_of_entry.push_back(it->second);
+    const WordList& l = out->list;
+    const std::size_t n = l.size();
+    {
+        // Sorted by the hash of the id; within one hash, by the id itself,
+        // which only distinct ids of one hash need.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(n);
+        for (std::size_t i = 0; i < n; ++i) keyed[i] = {id_hash(entry_id(l, i)), static_cast<std::uint32_t>(i)};
+        std::sort(keyed.begin(), keyed.end());
+        out->order.resize(n);
+        for (std::size_t i = 0; i < n; ++i) out->order[i] = keyed[i].second;
+        for (std::size_t b = 0; b < n;) {
+            std::size_t e = b + 1;
+            while (e < n && keyed[e].first == keyed[b].first) ++e;
+            const std::string first = entry_id(l, out->order[b]);
+            bool one_id = true;
+            for (std::size_t i = b + 1; i < e && one_id; ++i) one_id = entry_id(l, out->order[i]) == first;
+            if (!one_id)
+                std::stable_sort(out->order.begin() + static_cast<std::ptrdiff_t>(b),
+                                 out->order.begin() + static_cast<std::ptrdiff_t>(e),
+                                 [&](std::uint32_t x, std::uint32_t y) { return entry_id(l, x) < entry_id(l, y); });
+            std::string previous;
+            for (std::size_t i = b; i < e; ++i) {
+                std::string id = entry_id(l, out->order[i]);
+                if (i == b || id != previous) {
+                    out->group_start.push_back(static_cast<std::uint32_t>(i));
+                    out->group_hash.push_back(keyed[b].first);
+                }
+                previous = std::move(id);
+                if (one_id) break;
+            }
+            b = e;
+        }
     }
-    out->fingerprint_hash = std::hash<std::string>{}(words_fingerprint(out->list));
+    out->group_start.push_back(static_cast<std::uint32_t>(n));
+    out->group_start.shrink_to_fit();
+    out->group_hash.shrink_to_fit();
+    out->fingerprint_hash = FingerprintLines(l).hash();
     return out;
 }
 
-std::optional<std::uint32_t> IndexedWords::number_of(const std::string& id) const {
-    const std::size_t hash = std::hash<std::string>{}(id);
-    for (std::size_t i = 0; i < id_hash.size(); ++i)
-        if (id_hash[i] == hash && LumivaleTray::word_id(list[i]) == id) return number_of_entry[i];
+std::optional<std::uint32_t> IndexedWords::group_of(const std::string& id) const {
+    const std::uint64_t h = id_hash(id);
+    auto it = std::lower_bound(group_hash.begin(), group_hash.end(), h);
+    for (; it != group_hash.end() && *it == h; ++it) {
+        const auto g = static_cast<std::uint32_t>(it - group_hash.begin());
+        if (entry_id(list, order[group_start[g]]) == id) return g;
+    }
     return std::nullopt;
 }
 
 bool IndexedWords::same_words(const IndexedWords& other) const {
-    return fingerprint_hash == other.fingerprint_hash && words_fingerprint(list) == words_fingerprint(other.list);
+    return fingerprint_hash == other.fingerprint_hash && FingerprintLines(list) == FingerprintLines(other.list);
 }
 
 LumivaleTray::LumivaleTray(Platform& p, FilePlaces where) : platform(p), places(std::move(where)) {
@@ -50,6 +88,7 @@ LumivaleTray::LumivaleTray(Platform& p, FilePlaces where) : platform(p), places(
     Config config = load_config(places);
     const Json settings = load_settings(places);
     words = IndexedWords::make(std::move(config.words));
+    return_free_memory();  // what reading the files took
     gas_url = config.gas_url;
     interval_seconds = interval_from_settings(settings);
     // An entry left pointing at the program's old place follows it here.

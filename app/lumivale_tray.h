@@ -21,6 +21,7 @@
 namespace lumivale {
 
 struct TaskbarInfo;
+struct Taskbar;
 
 inline constexpr std::array<int, 4> INTERVALS{15, 30, 60, 120};
 
@@ -28,21 +29,25 @@ inline constexpr std::array<int, 4> INTERVALS{15, 30, 60, 120};
 inline constexpr const char* WEB_EDITION_URL = LUMIVALE_WEB_EDITION_URL;
 inline constexpr const char* NORVIK_URL = LUMIVALE_NORVIK_URL;
 
-// The list in use with the ids of its entries, computed once when the list
-// is set: a list in use is never edited, only replaced whole.
+// The list in use with its entries grouped by id, worked out once when the
+// list is set: a list in use is never edited, only replaced whole.
 struct IndexedWords {
-    WordList list = WordList::array();
-    // Each distinct id has a small number, so that the rotation compares
-    // numbers rather than texts. Only hashes of the ids are kept: the texts
-    // would double the list's memory for the life of the program.
-    std::vector<std::uint32_t> number_of_entry;  // the number of word_id(list[i])
-    std::vector<std::size_t> id_hash;            // the hash of word_id(list[i])
+    WordList list;
+    // The entries' indexes, those of one id together: group g is
+    // order[group_start[g], group_start[g + 1]). Groups are in the order of
+    // the hashes of their ids (group_hash), so an id's group is found by a
+    // search, and the entries not among the recent ids are a few ranges of
+    // `order` left out: a pick costs the same for any length of list.
+    std::vector<std::uint32_t> order;
+    std::vector<std::uint32_t> group_start;  // one more than there are groups
+    std::vector<std::uint64_t> group_hash;
     // A hash of words_fingerprint(list): lists with different hashes differ.
     std::size_t fingerprint_hash = 0;
 
     static std::shared_ptr<const IndexedWords> make(WordList list);
-    // The number of `id`, when an entry of this list has it.
-    std::optional<std::uint32_t> number_of(const std::string& id) const;
+    // The group of the entries whose id is `id`, when there are any.
+    std::optional<std::uint32_t> group_of(const std::string& id) const;
+    std::size_t group_size(std::uint32_t g) const { return group_start[g + 1] - group_start[g]; }
     // Whether the two lists have the same fingerprint.
     bool same_words(const IndexedWords& other) const;
 };
@@ -64,6 +69,10 @@ public:
     UiLoop* root = nullptr;                  // the hidden root and its loop
     std::unique_ptr<WordWindow> text_window; // UI thread only
     TextLabel* text_label = nullptr;         // owned by text_window
+    // UI thread only: the word window keeps off the screen for full-screen
+    // work in front on the monitor it stands on, this one.
+    bool _stepped_aside = false;
+    ScreenRect _word_monitor;
 
     // ---- operations
     // `places`: where the shipped list, the cache and the settings are.
@@ -94,10 +103,19 @@ public:
     void _apply_display_style();
     // The mode the window is placed in: the chosen one, save where that
     // would put the window out of reach.
-    DisplayMode _placement_mode(const TaskbarInfo& taskbar);
-    std::pair<int, int> _position_text_window(int width, int height);
+    DisplayMode _placement_mode(const Taskbar& taskbar);
+    Taskbar _taskbar();
+    // Whether the tray icon stands in a notification area, as the placement
+    // takes it: a change counts once two looks in a row agree.
+    bool _notification_area_held();
+    // `taskbar` and `mode`: the layout's one answer of the taskbar query and
+    // the placement mode worked out from it.
+    std::pair<int, int> _position_text_window(const Taskbar& taskbar, DisplayMode mode, int width, int height);
     void _hide_text_window();
     void _update_text_window();
+    // Places the window anew when what stands in front turns full-screen
+    // work on its monitor, or stops being that.
+    void _follow_front();
     void _sync_menu();
     // The picture alone, drawn again at the sides the tray shows now.
     void _sync_picture();
@@ -116,6 +134,8 @@ public:
     const FilePlaces places;
 
 private:
+    std::optional<bool> _area_seen;  // the last look; UI thread only
+    bool _area_held = false;
     std::mutex _settings_write_lock;
     std::atomic<bool> _refreshing{false};
 };

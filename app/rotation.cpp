@@ -30,33 +30,31 @@ void LumivaleTray::pick_next(bool initial) {
         if (n == 0) {
             current.reset();
         } else {
-            // The recent ids all belong to this list: replacing it empties them.
+            // The recent ids all belong to this list: replacing it empties
+            // them. Their groups are left out of `order`; the k-th entry of
+            // what remains is found by stepping over them.
             std::vector<std::uint32_t> excluded;
             excluded.reserve(recent_ids.size());
             for (const auto& id : recent_ids)
-                if (const auto number = w.number_of(id)) excluded.push_back(*number);
-            auto in_pool = [&](std::size_t i) {
-                return std::find(excluded.begin(), excluded.end(), w.number_of_entry[i]) == excluded.end();
-            };
-            std::size_t pool = 0;
-            for (std::size_t i = 0; i < n; ++i)
-                if (in_pool(i)) ++pool;
+                if (const auto g = w.group_of(id);
+                    g && std::find(excluded.begin(), excluded.end(), *g) == excluded.end())
+                    excluded.push_back(*g);
+            std::sort(excluded.begin(), excluded.end());  // groups in the order of their ranges
+            std::size_t left_out = 0;
+            for (const auto g : excluded) left_out += w.group_size(g);
             std::size_t chosen = 0;
-            if (pool == 0) {
+            if (left_out == n) {
                 chosen = platform.random.uniform(n);
             } else {
-                std::size_t k = platform.random.uniform(pool);
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (!in_pool(i)) continue;
-                    if (k == 0) {
-                        chosen = i;
-                        break;
-                    }
-                    --k;
+                std::size_t at = platform.random.uniform(n - left_out);
+                for (const auto g : excluded) {
+                    if (at < w.group_start[g]) break;
+                    at += w.group_size(g);
                 }
+                chosen = w.order[at];
             }
             current = w.list[chosen];
-            recent_ids.push_back(word_id(w.list[chosen]));
+            recent_ids.push_back(word_id(*current));
             const std::size_t limit = std::min(RECENT_LIMIT, n);
             while (recent_ids.size() > limit) recent_ids.pop_front();
         }
@@ -68,14 +66,21 @@ void LumivaleTray::pick_next(bool initial) {
 }
 
 void LumivaleTray::set_interval(int seconds) {
-    interval_seconds = std::clamp(seconds, 10, 300);
+    const int chosen = std::clamp(seconds, 10, 300);
+    // The choice takes at once: the timer counts the new interval from now
+    // (a sleep under way would otherwise hold the next word back by up to
+    // the old interval), and the menu marks it from now on.
+    if (interval_seconds.exchange(chosen) != chosen) platform.clock.wake();
+    post_to_ui([this] { _sync_menu(); });
     _persist_settings();
 }
 
 void LumivaleTray::_timer_loop() {
     while (true) {
         if (stopped) return;
-        platform.clock.sleep_seconds(interval_seconds.load());
+        // Woken by a new interval: sleep that one, counted from the change,
+        // which is never earlier than the last word.
+        if (platform.clock.sleep_seconds(interval_seconds.load())) continue;
         if (stopped) return;
         pick_next();
     }

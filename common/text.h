@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,12 @@ std::string_view trim_white_space_view(std::string_view text);
 char32_t utf8_decode_at(std::string_view text, std::size_t i, std::size_t& len);
 // True when every byte of `text` belongs to a valid sequence.
 bool is_utf8(std::string_view text);
+
+// A file's text as UTF-8, as editors save it: UTF-8 with or without a
+// byte-order mark (the mark dropped), or UTF-16 of either byte order after
+// its mark. Nothing for UTF-16 with a cut unit or an unpaired surrogate;
+// text without a UTF-16 mark is returned as it is, for the reader to judge.
+std::optional<std::string> saved_text_as_utf8(std::string bytes);
 
 // The text for a menu label or a tooltip: every control character (C0,
 // DEL, C1) shows as a space, so a tab cannot open a shortcut column and a

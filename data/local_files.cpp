@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/program.h"
+#include "common/text.h"
 #include "platform/platform.h"
 
 namespace lumivale {
@@ -25,9 +26,18 @@ bool regular_file(const fs::path& p) { return is_regular_file_at(p); }
 // is: no list or settings file of the program comes near it.
 std::optional<std::string> read_whole(const fs::path& p) { return read_file_contents(p, LOCAL_FILE_LIMIT); }
 
-std::optional<Json> read_json_file(const fs::path& p) {
+// The file's text as UTF-8; nothing when it is missing, too large or in no
+// encoding an editor saves.
+std::optional<std::string> read_text_file(const fs::path& p) {
     if (!regular_file(p)) return std::nullopt;
-    auto text = read_whole(p);
+    auto bytes = read_whole(p);
+    if (!bytes) return std::nullopt;
+    // Editors save with a byte-order mark, or as UTF-16 (Notepad's "Unicode").
+    return saved_text_as_utf8(std::move(*bytes));
+}
+
+std::optional<Json> read_json_file(const fs::path& p) {
+    auto text = read_text_file(p);
     if (!text) return std::nullopt;
     return parse_strict_json(*text);
 }
@@ -71,26 +81,30 @@ std::optional<fs::path> FilePlaces::bundled_words() const {
 
 Config load_config(const FilePlaces& places) {
     Config config;
-    Json shipped = Json::object();
-    if (auto path = places.bundled_words()) {
-        // A shipped file that cannot be read, is not JSON or is no object
-        // counts as missing.
-        if (auto value = read_json_file(*path); value && value->is_object()) shipped = std::move(*value);
-    }
+    // The shipped file is read as text: a list of its size as a tree of
+    // values would cost many times its text. A shipped file that cannot be
+    // read, is not JSON or is no object counts as missing.
     WordList shipped_words = WordList::array();
-    if (auto it = shipped.find("words"); it != shipped.end()) shipped_words = entries_only(*it);
+    if (auto path = places.bundled_words()) {
+        const std::optional<std::string> text = read_text_file(*path);
+        if (text && is_strict_json(*text) && text->find_first_not_of(" \t\r\n") == text->find('{')) {
+            if (auto words = member_value(*text, "words"))
+                if (auto list = WordList::parse(*words)) shipped_words = std::move(*list);
+            if (auto url = member_value(*text, "gasUrl"))
+                if (auto value = parse_strict_json(*url); value && value->is_string())
+                    config.gas_url = value->get<std::string>();
+        }
+    }
     config.words = load_local_words(places, shipped_words);
-    if (auto it = shipped.find("gasUrl"); it != shipped.end() && it->is_string())
-        config.gas_url = it->get<std::string>();
     return config;
 }
 
 WordList load_local_words(const FilePlaces& places, const WordList& fallback) {
-    auto value = read_json_file(places.words_cache());
-    if (!value) return fallback;
-    WordList cached = entries_only(*value);
-    if (cached.empty()) return fallback;
-    return cached;
+    auto text = read_text_file(places.words_cache());
+    if (!text) return fallback;
+    std::optional<WordList> cached = WordList::parse(*text);
+    if (!cached || cached->empty()) return fallback;
+    return std::move(*cached);
 }
 
 Json load_settings(const FilePlaces& places) {
@@ -105,8 +119,10 @@ std::string settings_text(const Json& settings) {
     return with_platform_line_endings(settings.dump(2, ' ', true));
 }
 
-std::string cache_text(const WordList& words) {
-    return with_platform_line_endings(words.dump(2, ' ', false));
+const std::string& cache_text(const WordList& words) {
+    // Compact: the text is never longer than the answer it came from, so it
+    // is read back within the same bound; and it is written as it is held.
+    return words.text();
 }
 
 void save_settings(const FilePlaces& places, const Json& settings) {

@@ -50,7 +50,7 @@ void save_words_cache(const FilePlaces& places, const WordList& words);
 
 // The exact layouts of the two files.
 std::string settings_text(const Json& settings);
-std::string cache_text(const WordList& words);
+const std::string& cache_text(const WordList& words);
 
 // How the constructor reads the saved settings.
 int interval_from_settings(const Json& settings);

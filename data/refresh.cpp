@@ -12,17 +12,9 @@
 
 namespace lumivale {
 
-namespace {
+using Line = FingerprintLines::Line;
 
-// One line of a fingerprint, kept as views into the list: the trimmed word,
-// then an implied tab, then the url. `key` holds the line's first sixteen
-// bytes (missing ones as zero, which keeps a line ahead of its extensions),
-// so that most comparisons in the sort touch no text.
-struct Line {
-    std::array<std::uint64_t, 2> key{};
-    std::string_view word;
-    std::string_view url;
-};
+namespace {
 
 constexpr std::string_view TAB = "\t";
 constexpr std::string_view WORD = "word";
@@ -45,27 +37,12 @@ int compare_text(const Line& a, const Line& b) {
     }
 }
 
-bool operator<(const Line& a, const Line& b) {
+bool line_less(const Line& a, const Line& b) {
     if (a.key != b.key) return a.key < b.key;
     return compare_text(a, b) < 0;
 }
 
-Line make_line(const WordEntry& entry) {
-    // One pass over the members finds both.
-    std::string_view word, url;
-    if (entry.is_object()) {
-        bool have_word = false, have_url = false;
-        for (const auto& [name, value] : entry.get_ref<const Json::object_t&>()) {
-            if (!have_word && std::string_view(name) == WORD) {
-                have_word = true;
-                if (value.is_string()) word = value.get_ref<const std::string&>();
-            } else if (!have_url && std::string_view(name) == URL) {
-                have_url = true;
-                if (value.is_string()) url = value.get_ref<const std::string&>();
-            }
-            if (have_word && have_url) break;
-        }
-    }
+Line make_line(std::string_view word, std::string_view url) {
     Line line{{}, trim_white_space_view(word), url};
     std::size_t taken = 0;
     for (std::string_view part : {line.word, TAB, line.url})
@@ -74,17 +51,48 @@ Line make_line(const WordEntry& entry) {
     return line;
 }
 
-// The lines of a fingerprint in order; they point into `words`.
-std::vector<Line> sorted_lines(const WordList& words) {
-    std::vector<Line> lines;
-    if (!words.is_array()) return lines;
+}  // namespace
+
+// The lines point into the list, or into `unescaped_texts` for the few
+// members written with escapes.
+FingerprintLines::FingerprintLines(const WordList& words) {
     lines.reserve(words.size());
-    for (const auto& entry : words) lines.push_back(make_line(entry));
-    std::sort(lines.begin(), lines.end());
-    return lines;
+    auto text_of = [&](const RawText& t) -> std::string_view {
+        if (!t.escaped) return t.raw;
+        return unescaped_texts.emplace_back(unescaped(t.raw));
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view entry = words.entry_text(i);
+        const std::string_view word = text_of(raw_member(entry, WORD));
+        lines.push_back(make_line(word, text_of(raw_member(entry, URL))));
+    }
+    std::sort(lines.begin(), lines.end(), line_less);
 }
 
-std::string joined(const std::vector<Line>& lines) {
+bool FingerprintLines::operator==(const FingerprintLines& other) const {
+    return lines.size() == other.lines.size() &&
+           std::equal(lines.begin(), lines.end(), other.lines.begin(),
+                      [](const Line& a, const Line& b) { return a.key == b.key && compare_text(a, b) == 0; });
+}
+
+std::size_t FingerprintLines::hash() const {
+    // FNV-1a over the fingerprint's text, without making it.
+    std::uint64_t h = 14695981039346656037ull;
+    auto add = [&h](std::string_view part) {
+        for (char c : part) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) add("\n");
+        add(lines[i].word);
+        add(TAB);
+        add(lines[i].url);
+    }
+    return static_cast<std::size_t>(h);
+}
+
+namespace {
+
+std::string joined(const std::vector<FingerprintLines::Line>& lines) {
     std::size_t size = lines.empty() ? 0 : lines.size() - 1;
     for (const auto& line : lines) size += line.word.size() + 1 + line.url.size();
     std::string out;
@@ -106,13 +114,11 @@ std::optional<WordList> fetch_words(HttpClient& http, const std::string& url, st
     if (!response || response->status != 200) return std::nullopt;
     if (response->body.size() > HTTP_BODY_LIMIT) return std::nullopt;
     // Rejects a byte-order mark, invalid UTF-8 and anything around the one value.
-    std::optional<Json> value = parse_strict_json(response->body);
-    if (!value || !value->is_array()) return std::nullopt;
-    WordList words = entries_only(*value);
-    if (words.empty()) return std::nullopt;
+    std::optional<WordList> words = WordList::parse(response->body);
+    if (!words || words->empty()) return std::nullopt;
     return words;
 }
 
-std::string words_fingerprint(const WordList& words) { return joined(sorted_lines(words)); }
+std::string words_fingerprint(const WordList& words) { return joined(FingerprintLines(words).lines); }
 
 }  // namespace lumivale

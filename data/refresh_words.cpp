@@ -12,9 +12,6 @@ namespace lumivale {
 bool LumivaleTray::apply_words_if_changed(WordList fresh) {
     // Only a list with entries may replace the one in use: the cache never
     // holds an empty list.
-    if (!fresh.is_array()) return false;
-    if (!std::all_of(fresh.begin(), fresh.end(), [](const Json& e) { return e.is_object(); }))
-        fresh = entries_only(fresh);
     if (fresh.empty()) return false;
     // Ids and fingerprints are worked out without the lock: the lists in use
     // are never edited, only replaced.
@@ -27,7 +24,11 @@ bool LumivaleTray::apply_words_if_changed(WordList fresh) {
             in_use = words;  // replaced meanwhile by another refresh: compare with that one
             continue;
         }
-        if (same) return false;
+        if (same) {
+            incoming.reset();
+            return_free_memory();
+            return false;
+        }
         replaced = std::exchange(words, incoming);
         recent_ids.clear();
         break;
@@ -38,6 +39,11 @@ bool LumivaleTray::apply_words_if_changed(WordList fresh) {
         // The list is in use already; the next start falls back to the old
         // cache or the shipped list. The word still comes from the new list.
     }
+    // The old list goes when its last reader lets it go; what it held goes
+    // back to the system rather than staying with the process.
+    replaced.reset();
+    incoming.reset();
+    return_free_memory();
     post_to_ui([this] { pick_next(); });
     return true;
 }

@@ -55,6 +55,20 @@ struct LabelSetup {
     int pad_y = 0;
 };
 
+// What the desktop says of the window the user works in now, for the
+// question whether full-screen work is in front; in the loop's pixels.
+struct FrontState {
+    // The active (foreground) window's outer rectangle; none where there is
+    // none, or it is the desktop itself, a panel or one of the program's own.
+    std::optional<ScreenRect> front;
+    bool front_full_screen = false;  // it says it is full-screen (its window-manager state)
+    // The shell says a full-screen program runs in front: the user is busy,
+    // a Direct3D program holds the screen, or a full-screen notice came.
+    bool shell_full_screen = false;
+    bool presentation = false;  // the user turned the presentation settings on
+    bool operator==(const FrontState&) const = default;
+};
+
 // A top-level window owned by the root. Destroying the object destroys the
 // window and its label at once.
 class WordWindow {
@@ -72,6 +86,16 @@ public:
     // goes back to the top of its layer, and draws the label as it stands
     // no later than the loop's next pass.
     virtual void place(int x, int y, Size size) = 0;
+    // Takes the window off the screen until the next place(); nothing when
+    // it is hidden already.
+    virtual void hide() = 0;
+    // What stands in front now, asked afresh. A window that cannot tell says
+    // nothing is in front.
+    virtual FrontState front_state() { return {}; }
+    // `handler` runs on the UI thread whenever front_state() may answer
+    // otherwise than at its last call. One handler; a window that cannot
+    // tell keeps it and never calls it.
+    virtual void on_front_change(std::function<void()> handler) { (void)handler; }
 };
 
 // The hidden root window and the loop of the UI thread.
@@ -233,6 +257,9 @@ public:
     // desktop has none to hold it (or after stop()). Asked afresh each time;
     // a panel may come or go while the program runs.
     virtual bool in_notification_area() = 0;
+    // Where the icon stands on the screen, where the notification area lets
+    // it be known (an X tray embeds it as a window); nullopt otherwise.
+    virtual std::optional<ScreenRect> icon_rect() { return std::nullopt; }
     // `handler` runs, on any thread, whenever the factory's picture_sides()
     // may answer otherwise (the notification area's DPI changed). One
     // handler; an icon whose sides never change keeps it and never calls it.
@@ -294,12 +321,24 @@ public:
     // text; nothing when it is missing or cannot be read (and where the store
     // cannot tell, so that what it holds is never rewritten).
     virtual std::optional<std::string> read_string(const std::string&, const std::string&) { return std::nullopt; }
+    // The path by which a login starts `program` (UTF-8): the path itself,
+    // or another name of the same file where what starts programs at login
+    // would not find it by that path. Throws RegistryError where there is
+    // no such name: the value is then never written.
+    virtual std::string launch_path(const std::string& program) const { return program; }
 };
 
 // What the shell's taskbar query left in its structure.
 struct AppBarAnswer {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     std::uint32_t edge = 0;
+    // The shell's state of the bar: it hides until the pointer reaches its edge.
+    bool auto_hide = false;
+    // The monitor the bar stands on and the room the appbars leave there
+    // (the taskbar's own, when it hides, not taken off); none when the
+    // monitor cannot be asked.
+    std::optional<ScreenRect> monitor = std::nullopt, work_area = std::nullopt;
+    std::uint32_t dpi = 96;  // that monitor's
 };
 
 class TaskbarQuery {
@@ -310,9 +349,21 @@ public:
 
 // The primary screen and the part of it the window manager leaves free of
 // panels.
+// A top-level window of the desktop that may hold a panel: mapped, neither a
+// menu nor a tooltip; `dock` when it says it is one.
+struct DeskWindow {
+    ScreenRect rect;
+    bool dock = false;
+
+    bool operator==(const DeskWindow&) const = default;
+};
+
 struct ScreenAreas {
     ScreenRect screen;
     ScreenRect work_area;
+    // The desktop's top-level windows, where they can be asked (X11); nullopt
+    // elsewhere, where every panel counts as one a window can stand on.
+    std::optional<std::vector<DeskWindow>> windows = std::nullopt;
 };
 
 // Where the desktop's panels leave room, asked afresh at every call.
@@ -336,6 +387,8 @@ struct HttpResponse {
 
 // Far above any real word list; a body that passes it is refused.
 inline constexpr std::size_t HTTP_BODY_LIMIT = std::size_t{32} << 20;
+// The most redirects a GET follows; the same in both editions.
+inline constexpr long HTTP_MAX_REDIRECTS = 10;
 
 class HttpClient {
 public:
@@ -350,7 +403,12 @@ public:
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual void sleep_seconds(int seconds) = 0;
+    // Sleeps `seconds` seconds, a real wait with a deadline (no polling),
+    // or until wake(): true when woken before the deadline.
+    virtual bool sleep_seconds(int seconds) = 0;
+    // Ends the sleep under way, or else the next one to begin, at once: a
+    // wake that comes just before a sleep begins is not lost.
+    virtual void wake() = 0;
 };
 
 class Random {
@@ -419,6 +477,23 @@ inline std::optional<std::string> read_file_contents(const std::filesystem::path
 // renames it over `target`, so `target` is always either the old or the new
 // whole file. Throws std::runtime_error on failure.
 void replace_file_contents(const std::filesystem::path& target, const std::string& bytes);
+
+// Hands memory that the process freed back to the system where its
+// allocator keeps it otherwise (a list replaced by a larger or smaller one).
+void return_free_memory();
+
+// The id of this process, as the temporary files of its writes carry it.
+std::uint64_t this_process_id();
+
+// False only when the system says that no process of id `pid` runs.
+bool process_may_run(std::uint64_t pid);
+
+// Removes the temporary files that earlier writes of `target` left beside
+// it ("<name>.tmp-<process id>", then "-<thread id>" on Windows) when their
+// writer, as `may_run` says, runs no longer: a write cut short by a crash
+// leaves its file behind. This process's own are kept. Never throws.
+void remove_orphaned_temporaries(const std::filesystem::path& target,
+                                 const std::function<bool(std::uint64_t)>& may_run = process_may_run);
 
 // The system's folder for per-user settings, the one that holds a folder
 // of the program's own; nothing when the environment names none.

@@ -6,7 +6,23 @@
 #include "common/guarded.h"
 namespace lumivale {
 
-void SystemClock::sleep_seconds(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
+bool SystemClock::sleep_seconds(int seconds) {
+    // The steady clock: a change of the wall clock neither shortens nor
+    // stretches the sleep. One futex wait until the deadline or the wake.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::unique_lock lock(lock_);
+    const bool woken = woken_cv_.wait_until(lock, deadline, [this] { return woken_; });
+    woken_ = false;
+    return woken;
+}
+
+void SystemClock::wake() {
+    {
+        std::lock_guard lock(lock_);
+        woken_ = true;
+    }
+    woken_cv_.notify_all();
+}
 
 SystemRandom::SystemRandom() {
     // A different sequence on every run.

@@ -1,6 +1,7 @@
 // Adapters that need nothing beyond the standard library; both editions use them.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 #include <random>
 
@@ -10,7 +11,13 @@ namespace lumivale {
 
 class SystemClock final : public Clock {
 public:
-    void sleep_seconds(int seconds) override;
+    bool sleep_seconds(int seconds) override;
+    void wake() override;
+
+private:
+    std::mutex lock_;
+    std::condition_variable woken_cv_;
+    bool woken_ = false;
 };
 
 class SystemRandom final : public Random {

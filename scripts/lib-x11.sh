@@ -108,3 +108,37 @@ primary_monitor() {
   xrandr --listmonitors | awk '$2 ~ /\*/ {
     split($3, g, /[x+\/]/); print g[5], g[6], g[5] + g[1], g[6] + g[3] }'
 }
+
+# start_session_bus DIR: a session bus of its own, its address written in
+# DIR and exported; it stops when the shell ends. Start it once the home is
+# set: the services it starts on demand live there too.
+start_session_bus() {
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$1/bus" >/dev/null 2>&1 &
+  lib_bus_pid=$!
+  at_exit 'stop_process "$lib_bus_pid"'
+  wait_for 10 test -s "$1/bus" || { echo "FAIL: no session bus" >&2; return 1; }
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$1/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# start_openbox DIR: openbox, once it has finished starting (from then on it
+# manages every new window); it stops when the shell ends.
+start_openbox() {
+  openbox --startup "touch $(printf %q "$1/wm-started")" >/dev/null 2>&1 &
+  lib_wm_pid=$!
+  at_exit 'stop_process "$lib_wm_pid"'
+  wait_for 20 test -e "$1/wm-started" || { echo "FAIL: openbox did not come up" >&2; return 1; }
+}
+
+# sni_watcher_up: a StatusNotifierWatcher holds its name on the session bus.
+sni_watcher_up() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q 'boolean true'
+}
+
+# sni_registered: an item has registered with that watcher.
+sni_registered() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:RegisteredStatusNotifierItems 2>/dev/null | grep -q string
+}

@@ -51,11 +51,13 @@ std::string desktop_string_value(std::string_view text) {
 }
 
 std::string login_item_command(const LoginStore& store) {
-    if (store.command_form() == LoginCommandForm::desktop_exec) {
-        const std::u8string path = executable_path().u8string();
-        return desktop_exec_command(std::string(path.begin(), path.end()));
-    }
-    return login_item_command();
+    const std::u8string path = executable_path().u8string();
+    const std::string launch = store.launch_path(std::string(path.begin(), path.end()));
+    if (store.command_form() == LoginCommandForm::desktop_exec) return desktop_exec_command(launch);
+    std::string command(1, '"');
+    command += launch;
+    command += '"';
+    return command;
 }
 
 StartupApproval startup_approval(const std::optional<std::vector<std::uint8_t>>& record) {

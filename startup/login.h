@@ -40,7 +40,8 @@ std::string desktop_exec_command(const std::string& program);
 // A desktop entry's string value for `text`: backslash, line feed, tab and
 // return escaped.
 std::string desktop_string_value(std::string_view text);
-// The login command in the form `store` keeps.
+// The login command in the form `store` keeps, naming the program by the
+// store's launch path.
 std::string login_item_command(const LoginStore& store);
 // True when the store's value_exists says so (on Windows the value, whatever
 // its type and data) and no start-up approval record says off (only Windows

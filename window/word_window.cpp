@@ -5,6 +5,7 @@
 #include "app/lumivale_tray.h"
 #include "common/program.h"
 #include "window/fit.h"
+#include "window/full_screen.h"
 #include "window/placement.h"
 #include "window/taskbar.h"
 
@@ -40,6 +41,7 @@ void LumivaleTray::_show_text_window() {
     // adapter opens the tray menu there when there is no notification area,
     // as the menu is then reached nowhere else.
     label.on_right_press([] {});
+    window->on_front_change([this] { _follow_front(); });
     text_window = std::move(window);
     text_label = &label;
     // Styled and filled before the window is first measured and placed.
@@ -61,31 +63,67 @@ void LumivaleTray::_update_text_window() {
     // Measured first and then sized and moved together: one change of the
     // window's geometry a tick, not a resize followed by a move.
     Size size = text_window->fitted_size();
-    // A word too long for the screen is cut, so that the window never covers
-    // it. Words take far less than half the screen: only a wider one is
-    // measured against the room the taskbar leaves.
-    const ScreenRect screen = root->screen_rect();
-    if (size.width > (static_cast<long long>(screen.right) - screen.left) / 2) {
-        const int widest = widest_word_window(get_taskbar_info(platform.taskbar, platform.desktop), screen);
-        if (size.width > widest) size = cut_to_fit(*text_window, *text_label, text, widest);
+    const Taskbar taskbar = _taskbar();
+    const DisplayMode mode = _placement_mode(taskbar);
+    const ScreenRect screen = taskbar_screen(*root, taskbar.info);
+    // A word too long for its place is cut, so that the window never
+    // covers it nor hangs off a narrow bar it stands on.
+    const int widest = widest_in_place(mode, taskbar.info, screen);
+    if (size.width > widest) size = cut_to_fit(*text_window, *text_label, text, widest);
+    const auto [x, y] = _position_text_window(taskbar, mode, size.width, size.height);
+    // Full-screen work in front keeps its monitor: the window stays off it
+    // (the tray still shows the word) and comes back when that work leaves.
+    _word_monitor = screen;
+    const FrontState front = text_window->front_state();
+    _stepped_aside = steps_aside(front, screen, front.front ? root->screen_rect_of(*front.front) : ScreenRect{});
+    if (_stepped_aside) {
+        text_window->hide();
+        return;
     }
-    const auto [x, y] = _position_text_window(size.width, size.height);
     text_window->place(x, y, size);
 }
 
-DisplayMode LumivaleTray::_placement_mode(const TaskbarInfo& taskbar) {
+Taskbar LumivaleTray::_taskbar() {
+    // The panel that holds the tray icon is the taskbar, where the tray
+    // tells where the icon is.
+    return find_taskbar(platform.taskbar, platform.desktop, icon ? icon->icon_rect() : std::nullopt);
+}
+
+void LumivaleTray::_follow_front() {
+    if (!text_window) return;
+    const FrontState front = text_window->front_state();
+    const bool aside =
+        steps_aside(front, _word_monitor, front.front ? root->screen_rect_of(*front.front) : ScreenRect{});
+    if (aside != _stepped_aside) _update_text_window();
+}
+
+DisplayMode LumivaleTray::_placement_mode(const Taskbar& taskbar) {
     const DisplayMode mode = display_mode.load();
+    if (mode != DisplayMode::taskbar) return mode;
+    // A panel the shell draws over every window hides a window on it: the
+    // word window stands just outside it, as in overlay. The choice stays.
+    if (!taskbar.standable) return DisplayMode::overlay;
     // Without a tray icon the word window is the only way to the menu. A
     // strip along the top (a shell's bar) is drawn above every window, so
-    // the window goes below it, as in overlay. The choice itself stays.
-    if (mode == DisplayMode::taskbar && taskbar.edge == EDGE_TOP && !(icon && icon->in_notification_area()))
-        return DisplayMode::overlay;
+    // the window goes below it.
+    if (taskbar.info.edge == EDGE_TOP && !_notification_area_held()) return DisplayMode::overlay;
     return mode;
 }
 
-std::pair<int, int> LumivaleTray::_position_text_window(int width, int height) {
-    const TaskbarInfo taskbar = get_taskbar_info(platform.taskbar, platform.desktop);
-    return place_word_window(_placement_mode(taskbar), taskbar, taskbar_screen(*root, taskbar), Size{width, height});
+bool LumivaleTray::_notification_area_held() {
+    // A tray may lose sight of its area for a moment, while it hands the
+    // host a new picture: the answer counts only once two looks in a row,
+    // one placement apart, agree. The first look counts at once.
+    const bool now = icon && icon->in_notification_area();
+    if (!_area_seen || *_area_seen == now) _area_held = now;
+    _area_seen = now;
+    return _area_held;
+}
+
+std::pair<int, int> LumivaleTray::_position_text_window(const Taskbar& taskbar, DisplayMode mode, int width,
+                                                        int height) {
+    return place_word_window(mode, taskbar.info, taskbar_screen(*root, taskbar.info), Size{width, height},
+                             taskbar.tray);
 }
 
 void LumivaleTray::_hide_text_window() {

@@ -124,8 +124,7 @@ std::optional<HttpResponse> CurlHttpClient::get(const std::string& url, std::chr
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    // Older libcurl follows redirects without end; newer ones stop at 30.
-    set(CURLOPT_MAXREDIRS, 30L);
+    set(CURLOPT_MAXREDIRS, HTTP_MAX_REDIRECTS);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (ca_bundle_) set(CURLOPT_CAINFO, ca_bundle_->c_str());

@@ -1,10 +1,12 @@
 #include "platform/posix/login_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "common/program.h"
 #include "platform/posix/env.h"
 #include "startup/login.h"
 
@@ -89,6 +91,20 @@ std::string try_exec_value(const std::string& exec) {
     return desktop_string_value(path);
 }
 
+// Characters that an Exec program's path holds only escaped.
+bool needs_exec_escapes(std::string_view path) { return path.find_first_of("\"`$\\%") != std::string_view::npos; }
+
+constexpr std::string_view LINK_PREFIX = "lumivale-";
+
+std::string path_hash(std::string_view path) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : path) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    static const char digits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = digits[h & 15];
+    return out;
+}
+
 }  // namespace
 
 std::optional<fs::path> autostart_entry_path() {
@@ -111,6 +127,54 @@ std::string autostart_entry_text(const std::string& exec) {
            "X-GNOME-Autostart-enabled=true\n";
 }
 
+fs::path XdgAutostartStore::links_dir() const {
+    // The entry is <config>/autostart/lumivale.desktop.
+    return entry_.parent_path().parent_path() / PROGRAM_NAME / "login";
+}
+
+std::string XdgAutostartStore::launch_path(const std::string& program) const {
+    if (!needs_exec_escapes(program)) return program;
+    const fs::path link = links_dir() / (std::string(LINK_PREFIX) + path_hash(program));
+    const std::u8string text = link.u8string();
+    const std::string link_text(text.begin(), text.end());
+    if (needs_exec_escapes(link_text)) throw RegistryError("no path for the program that launchers would find");
+    return link_text;
+}
+
+void XdgAutostartStore::remove_links(const fs::path& keep) const {
+    std::error_code ec;
+    for (fs::directory_iterator it(links_dir(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (name.rfind(LINK_PREFIX, 0) != 0 || !it->is_symlink(kind) || it->path() == keep) continue;
+        std::error_code gone;
+        fs::remove(it->path(), gone);
+    }
+}
+
+void XdgAutostartStore::link_program() const {
+    const std::u8string text = program_.u8string();
+    const std::string program(text.begin(), text.end());
+    const fs::path link = launch_path(program);
+    remove_links(link);
+    if (link == program_) return;
+    std::error_code ec;
+    fs::create_directories(link.parent_path(), ec);
+    if (ec) throw RegistryError("cannot create " + link.parent_path().string() + ": " + ec.message());
+    // Made beside it and renamed over it: a link of an earlier place is
+    // replaced in one step.
+    fs::path temp = link;
+    temp += ".tmp-" + std::to_string(this_process_id());
+    fs::remove(temp, ec);
+    fs::create_symlink(program_, temp, ec);
+    if (!ec) fs::rename(temp, link, ec);
+    if (ec) {
+        std::error_code gone;
+        fs::remove(temp, gone);
+        throw RegistryError("cannot link the program at " + link.string() + ": " + ec.message());
+    }
+}
+
 bool XdgAutostartStore::value_exists(const std::string&, const std::string&) {
     if (!is_regular_file_at(entry_)) return false;
     const std::optional<std::string> text = read_file_contents(entry_);
@@ -121,6 +185,7 @@ bool XdgAutostartStore::value_exists(const std::string&, const std::string&) {
 void XdgAutostartStore::set_string(const std::string&, const std::string&, const std::string& exec) {
     // One line: anything else would add keys of its own to the entry.
     if (exec.find_first_of("\r\n") != std::string::npos) throw RegistryError("Exec value spans lines");
+    link_program();
     std::error_code ec;
     fs::create_directories(entry_.parent_path(), ec);
     if (ec) throw RegistryError("cannot create " + entry_.parent_path().string() + ": " + ec.message());
@@ -134,6 +199,7 @@ void XdgAutostartStore::set_string(const std::string&, const std::string&, const
 void XdgAutostartStore::delete_value(const std::string&, const std::string&) {
     std::error_code ec;
     fs::remove(entry_, ec);
+    if (!fs::exists(entry_, ec)) remove_links({});
 }
 
 std::optional<std::string> XdgAutostartStore::read_string(const std::string&, const std::string&) {

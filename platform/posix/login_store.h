@@ -22,9 +22,18 @@ std::string autostart_entry_text(const std::string& exec);
 // Holds the one entry at `entry`; the key and value name (Windows' Run key
 // and value) select nothing here. Present and not switched off (Hidden=true,
 // X-GNOME-Autostart-enabled=false) means on.
+//
+// Launchers look for the Exec program before they undo its escapes (gio and
+// systemd's generator with `%`, the generator with `\`, dex with any), so a
+// program whose path needs escapes is started through a link of its own
+// whose path needs none: `<config>/Lumivale/login/lumivale-<hash of the
+// path>`, beside the configuration folder that holds the entry.
 class XdgAutostartStore final : public LoginStore {
 public:
-    explicit XdgAutostartStore(std::filesystem::path entry) : entry_(std::move(entry)) {}
+    // `program`: what the entry starts, the running executable unless a
+    // test names another.
+    explicit XdgAutostartStore(std::filesystem::path entry, std::filesystem::path program = executable_path())
+        : entry_(std::move(entry)), program_(std::move(program)) {}
     LoginCommandForm command_form() const override { return LoginCommandForm::desktop_exec; }
     // Any error reading the entry means false.
     bool value_exists(const std::string& key, const std::string& name) override;
@@ -36,9 +45,18 @@ public:
     // The Exec value of the entry's main group as written there (the first
     // one; empty when there is none); nothing when the entry cannot be read.
     std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
+    // The program's own path when it needs no escapes in Exec, else its link.
+    std::string launch_path(const std::string& program) const override;
+    // Where the links are.
+    std::filesystem::path links_dir() const;
 
 private:
+    // Makes the link for program_ when it needs one, and removes any other.
+    void link_program() const;
+    void remove_links(const std::filesystem::path& keep) const;
+
     std::filesystem::path entry_;
+    std::filesystem::path program_;
 };
 
 // The store for `entry`; null without one, where no autostart entry can be

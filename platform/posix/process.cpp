@@ -2,6 +2,10 @@
 // is a regular file, reading a file whole and replacing it whole. End
 // requests are in termination.cpp.
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "platform/platform.h"
@@ -105,10 +110,42 @@ std::optional<fs::path> replaced_file(const fs::path& target) {
 
 }  // namespace
 
+#ifdef __GLIBC__
+namespace {
+// Fixed thresholds: glibc raises both after each large free (up to 32 MiB,
+// keeping twice that at the top of each thread's heap, where trimming does
+// not reach), so a list's worth of memory would stay with the process after
+// every refresh. Large blocks are mapped and unmapped on their own instead.
+[[maybe_unused]] const bool allocator_thresholds_fixed = [] {
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 512 * 1024);
+    return true;
+}();
+}  // namespace
+#endif
+
+void return_free_memory() {
+#ifdef __GLIBC__
+    // glibc keeps freed memory of its main arena at the top of the heap and in
+    // thread arenas; a list's worth of it would stay resident.
+    ::malloc_trim(0);
+#endif
+}
+
+std::uint64_t this_process_id() { return static_cast<std::uint64_t>(::getpid()); }
+
+bool process_may_run(std::uint64_t pid) {
+    // Ids past pid_t, and 0 (the caller's group), are not asked about.
+    if (pid == 0 || pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return true;
+    // EPERM: it runs, as another user's.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
 void replace_file_contents(const fs::path& link_or_file, const std::string& bytes) {
     const std::optional<fs::path> resolved = replaced_file(link_or_file);
     if (!resolved) throw std::runtime_error("cannot resolve " + link_or_file.string());
     const fs::path& target = *resolved;
+    remove_orphaned_temporaries(target);
     // What writing into the file itself would meet: a file the user may not
     // write stays as it is. The new file takes the old one's mode.
     std::optional<mode_t> mode;  // a new file takes the usual mode, less the umask

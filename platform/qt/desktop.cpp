@@ -51,18 +51,18 @@ std::optional<ScreenAreas> QtDesktopQuery::primary_screen() {
     const double f = screen->devicePixelRatio();
     const std::int32_t ox = geometry.left, oy = geometry.top;
     const ScreenRect device{ox, oy, to_device(geometry.right, ox, f), to_device(geometry.bottom, oy, f)};
-    const auto to_qt = [&](const ScreenRect& w) {
-        return ScreenAreas{geometry,
-                           {from_device(w.left, ox, f), from_device(w.top, oy, f), from_device(w.right, ox, f),
-                            from_device(w.bottom, oy, f)}};
+    const auto from_device_rect = [&](const ScreenRect& r) {
+        return ScreenRect{from_device(r.left, ox, f), from_device(r.top, oy, f), from_device(r.right, ox, f),
+                          from_device(r.bottom, oy, f)};
     };
     xcb_connection_t* c = x11_connection();
+    ScreenAreas out{geometry, to_rect(screen->availableGeometry())};
     // With one monitor Qt reads the work area from the window manager's hints
     // each time they change. With several it reports each monitor whole, as
     // the one _NET_WORKAREA cannot be split among them: ask the desktop.
     if (screen->virtualSiblings().size() > 1) {
         if (const std::optional<X11Desktop> desktop = c ? x11::read_desktop(c, device) : std::nullopt)
-            return to_qt(primary_work_area(*desktop));
+            out.work_area = from_device_rect(primary_work_area(*desktop));
     } else if (std::optional<X11Desktop> desktop = c ? x11::read_desktop(c, device) : std::nullopt) {
         // Qt takes _NET_WORKAREA as it comes, cut to the screen. One that
         // cannot be right counts as none: the panels' own struts decide.
@@ -71,10 +71,16 @@ std::optional<ScreenAreas> QtDesktopQuery::primary_screen() {
                                   desktop->struts ? *desktop->struts : std::vector<DockStrut>{})) {
             desktop->work_area.reset();
             desktop->monitor_work_areas.reset();
-            return to_qt(primary_work_area(*desktop));
+            out.work_area = from_device_rect(primary_work_area(*desktop));
         }
     }
-    return ScreenAreas{geometry, to_rect(screen->availableGeometry())};
+    // What holds the panels' strips tells a panel that is a window from one
+    // the shell draws over every window.
+    if (c) {
+        std::vector<DeskWindow>& windows = out.windows.emplace();
+        for (const DeskWindow& w : x11::read_windows(c)) windows.push_back({from_device_rect(w.rect), w.dock});
+    }
+    return out;
 }
 
 namespace {

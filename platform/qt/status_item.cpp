@@ -1,5 +1,7 @@
 #include "platform/qt/status_item.h"
 
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusAbstractAdaptor>
@@ -9,11 +11,16 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMetaClassInfo>
 #include <QPixmap>
+#include <QRect>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QtEndian>
+
+#include "tray/menu_origin.h"
 
 namespace lumivale::qt {
 
@@ -174,11 +181,10 @@ Q_SIGNALS:
     void NewStatus(const QString& status);
 
 private:
-    // A host that gives no position (0, 0) gets the menu at the pointer.
     // Where the program opens none, the call fails, and a host then shows
     // the exported menu itself, as it would for an item without Activate.
     void open(int x, int y, const QDBusMessage& call) {
-        if (open_ && open_(x == 0 && y == 0 ? QCursor::pos() : QPoint(x, y))) return;
+        if (open_ && open_(menu_point(x, y))) return;
         call.setDelayedReply(true);
         connection_.send(call.createErrorReply(QDBusError::NotSupported, QStringLiteral("The item is a menu.")));
     }
@@ -188,6 +194,30 @@ private:
     const QSystemTrayIcon& icon_;
     std::function<bool(QPoint)> open_;
 };
+
+namespace {
+
+ScreenRect to_rect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+}  // namespace
+
+// At the pointer, as a click on the icon opens it; at the host's point only
+// where that lies on a panel right by the pointer. Hosts pass points of
+// their own (mate-panel a corner of the screen), and some none (0, 0).
+QPoint menu_point(int x, int y) {
+    const QPoint pointer = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return pointer;
+    const QRect geometry = screen->geometry();
+    // The host speaks in the device's pixels, Qt in its own.
+    const double f = screen->devicePixelRatio();
+    const QPoint asked(geometry.left() + static_cast<int>(std::lround((x - geometry.left()) / f)),
+                       geometry.top() + static_cast<int>(std::lround((y - geometry.top()) / f)));
+    const MenuPoint at = menu_origin({asked.x(), asked.y()}, {pointer.x(), pointer.y()}, to_rect(geometry),
+                                     to_rect(screen->availableGeometry()));
+    return {at.x, at.y};
+}
 
 StatusItem status_notifier_item() {
     // Qt keeps the item on a connection of its own, named as the item's bus

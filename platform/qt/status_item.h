@@ -22,6 +22,10 @@ struct StatusItem {
 // no item on an X notification area or with no session bus.
 StatusItem status_notifier_item();
 
+// Where a host's Activate or ContextMenu at (x, y) opens the menu: at the
+// pointer, or at (x, y) where that lies on a panel right by the pointer.
+QPoint menu_point(int x, int y);
+
 // Puts an interface in front of Qt's on the item that answers as Qt's does,
 // from `icon`, but with ItemIsMenu true. A host's Activate or ContextMenu
 // (from a host that does not draw the menu itself) calls `open` with the

@@ -469,6 +469,14 @@ bool QtTrayIcon::in_notification_area() {
     return !stopped_ && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+std::optional<ScreenRect> QtTrayIcon::icon_rect() {
+    // An X tray holds the icon as a window of ours, whose place Qt knows; a
+    // D-Bus host draws the item itself and tells nobody where.
+    const QRect r = area_geometry();
+    if (r.isEmpty()) return std::nullopt;
+    return ScreenRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
 QRect QtTrayIcon::area_geometry() const {
     if (stopped_ || on_bus_ || !icon_->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable()) return {};
     return icon_->geometry();

@@ -47,6 +47,7 @@ public:
     void run_detached() override;
     void stop() override;
     bool in_notification_area() override;
+    std::optional<ScreenRect> icon_rect() override;
     // Called when an X notification area gives the icon a size that none of
     // its pictures was drawn at.
     void on_picture_sides_change(std::function<void()> handler) override;

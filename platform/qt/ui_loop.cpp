@@ -1,5 +1,8 @@
 #include "platform/qt/ui_loop.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <QApplication>
 #include <QMetaObject>
 #include <QScreen>
@@ -70,6 +73,21 @@ ScreenRect QtUiLoop::screen_rect() {
     if (!screen) return {};
     const QRect r = screen->geometry();
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+ScreenRect QtUiLoop::screen_rect_of(const ScreenRect& area) {
+    ScreenRect best = screen_rect();
+    std::int64_t most = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const std::int64_t w = std::min<std::int64_t>(g.x() + g.width(), area.right) - std::max(g.x(), area.left);
+        const std::int64_t h = std::min<std::int64_t>(g.y() + g.height(), area.bottom) - std::max(g.y(), area.top);
+        if (w > 0 && h > 0 && w * h > most) {
+            most = w * h;
+            best = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        }
+    }
+    return best;
 }
 
 void QtUiLoop::on_screen_change(std::function<void()> handler) {

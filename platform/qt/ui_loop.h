@@ -25,6 +25,7 @@ public:
     void destroy_root() override;
     Size screen_size() override;
     ScreenRect screen_rect() override;
+    ScreenRect screen_rect_of(const ScreenRect& area) override;
     void on_screen_change(std::function<void()> handler) override;
     std::unique_ptr<WordWindow> create_window() override;
     // What a right press on a word window made after this call does besides

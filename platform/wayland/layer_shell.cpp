@@ -250,6 +250,13 @@ public:
         show();
     }
 
+    void hide() override {
+        // Unmapped with its surface; the next placement makes a new one.
+        if (!surface_) return;
+        drop_surface();
+        c_.flush();
+    }
+
     // The scale the compositor asked for, or the output's, changed: the same
     // word drawn again at it, later, never inside the compositor's event.
     void rescale() {

@@ -125,6 +125,10 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     // body comes as sent (no compression asked for).
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
     if (!w.SetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy))) return std::nullopt;
+    // WinHTTP's default is this too, but the other edition's rule is set, not assumed.
+    DWORD redirects = static_cast<DWORD>(HTTP_MAX_REDIRECTS);
+    if (!w.SetOption(request.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof(redirects)))
+        return std::nullopt;
     // Cookies a redirect sets are neither kept nor sent on.
     DWORD disabled = WINHTTP_DISABLE_COOKIES;
     if (!w.SetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled)))

@@ -42,6 +42,29 @@ Text valid(std::optional<Text> text) {
 
 }  // namespace
 
+std::string LoginStore::launch_path(const std::string& program) const {
+    const std::wstring path = valid(to_utf16(program, strict));
+    if (path.size() < MAX_PATH) return program;
+    // The long form is passed with the prefix that lifts MAX_PATH for this call.
+    std::wstring prefixed;
+    if (path.rfind(L"\\\\?\\", 0) == 0)
+        prefixed = path;
+    else if (path.rfind(L"\\\\", 0) == 0)
+        prefixed = L"\\\\?\\UNC\\" + path.substr(2);
+    else
+        prefixed = L"\\\\?\\" + path;
+    std::wstring short_form(prefixed.size() + 1, L'\0');
+    const DWORD n = ::GetShortPathNameW(prefixed.c_str(), short_form.data(), static_cast<DWORD>(short_form.size()));
+    if (n == 0 || n >= short_form.size()) throw RegistryError("no short form of the program's path");
+    short_form.resize(n);
+    if (short_form.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        short_form = L"\\\\" + short_form.substr(8);
+    else if (short_form.rfind(L"\\\\?\\", 0) == 0)
+        short_form = short_form.substr(4);
+    if (short_form.size() >= MAX_PATH) throw RegistryError("the program's path is too long to start at logon");
+    return valid(to_utf8(short_form, strict));
+}
+
 bool LoginStore::value_exists(const std::string& key, const std::string& name) {
     try {
         const std::wstring wname = valid(to_utf16(name, strict));

@@ -20,6 +20,11 @@ public:
     std::optional<std::vector<std::uint8_t>> read_binary(const std::string& key, const std::string& name) override;
     // REG_SZ and REG_EXPAND_SZ data as they are (not expanded).
     std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
+    // The path itself below MAX_PATH characters; past it, its short (8.3)
+    // form, since CreateProcessW, which starts a Run value's command at logon,
+    // takes no longer program path. Throws RegistryError where the volume
+    // keeps no short form that short.
+    std::string launch_path(const std::string& program) const override;
 };
 
 }  // namespace lumivale::win32

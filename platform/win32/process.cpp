@@ -102,8 +102,27 @@ fs::path link_target(const fs::path& path) {
 
 }  // namespace
 
+void return_free_memory() {
+    // The process heap gives back whole free regions itself; this joins the
+    // free blocks so that it can.
+    ::HeapCompact(::GetProcessHeap(), 0);
+}
+
+std::uint64_t this_process_id() { return ::GetCurrentProcessId(); }
+
+bool process_may_run(std::uint64_t pid) {
+    if (pid > 0xFFFFFFFFu) return true;
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // no such process; else refused: it runs
+    DWORD code = 0;
+    const bool ended = ::GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    ::CloseHandle(process);
+    return !ended;
+}
+
 void replace_file_contents(const fs::path& link, const std::string& bytes) {
     const fs::path target = link_target(link);
+    remove_orphaned_temporaries(target);
     // What writing into the file itself would meet: a read-only file stays
     // as it is. The new file takes the old one's other marks (hidden, ...).
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;

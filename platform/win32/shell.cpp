@@ -28,6 +28,23 @@ AppBarAnswer ShellTaskbarQuery::query() {
     answer.right = data.rc.right;
     answer.bottom = data.rc.bottom;
     answer.edge = data.uEdge;
+    // A bar that hides leaves a sliver where it is and shows thicker: where
+    // it shows is worked out from its monitor, the room the other appbars
+    // leave there and the monitor's DPI.
+    APPBARDATA state{};
+    state.cbSize = sizeof(state);
+    answer.auto_hide = (::SHAppBarMessage(ABM_GETSTATE, &state) & ABS_AUTOHIDE) != 0;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (HMONITOR monitor = ::MonitorFromRect(&data.rc, MONITOR_DEFAULTTOPRIMARY);
+        monitor && ::GetMonitorInfoW(monitor, &mi)) {
+        answer.monitor = ScreenRect{mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom};
+        answer.work_area = ScreenRect{mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom};
+    }
+    // The taskbar's own DPI is its monitor's; the system's where it has none.
+    HWND bar = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+    const UINT dpi = bar ? ::GetDpiForWindow(bar) : 0;
+    answer.dpi = dpi ? dpi : ::GetDpiForSystem();
     return answer;
 }
 

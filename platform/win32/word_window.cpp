@@ -1,5 +1,9 @@
 #include "platform/win32/word_window.h"
 
+#include <shellapi.h>
+
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +23,8 @@ namespace {
 constexpr wchar_t WORD_CLASS[] = L"LumivaleWord";
 constexpr UINT WM_APP_PLACE = WM_APP + 1;  // place the window anew
 constexpr UINT WM_APP_RAISE = WM_APP + 2;  // another window came forward: back on top if covered
+constexpr UINT WM_APP_APPBAR = WORD_APPBAR_MESSAGE;  // the shell's notices to appbars
+constexpr UINT_PTR RAISE_RETRY_TIMER = 1;  // the raise budget has come back: look again
 
 // Which word window each foreground hook speaks for. The hook's procedure
 // gets only the hook's handle.
@@ -37,22 +43,36 @@ void CALLBACK on_foreground(HWINEVENTHOOK hook, DWORD, HWND, LONG, LONG, DWORD, 
     if (word) ::PostMessageW(word, WM_APP_RAISE, 0, 0);
 }
 
-// A window that fills the whole of `word`'s monitor: a game, a film, a
-// presentation.
-bool full_screen_over(HWND hwnd, HWND word) {
-    RECT r;
-    MONITORINFO mi{};
-    mi.cbSize = sizeof(mi);
-    HMONITOR monitor = ::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONULL);
-    if (!monitor || monitor != ::MonitorFromWindow(word, MONITOR_DEFAULTTONULL)) return false;
-    return ::GetMonitorInfoW(monitor, &mi) && ::GetWindowRect(hwnd, &r) && r.left <= mi.rcMonitor.left &&
-           r.top <= mi.rcMonitor.top && r.right >= mi.rcMonitor.right && r.bottom >= mi.rcMonitor.bottom;
+// Windows that are the shell's own, not the user's work: the desktop (it
+// covers the monitor) and the taskbars.
+bool is_shell_window(HWND hwnd) {
+    if (hwnd == ::GetShellWindow() || hwnd == ::GetDesktopWindow()) return true;
+    wchar_t name[32];
+    if (!::GetClassNameW(hwnd, name, 32)) return false;
+    for (const wchar_t* shell : {L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"})
+        if (::lstrcmpW(name, shell) == 0) return true;
+    return false;
 }
 
 // A pop-up menu.
 bool is_menu(HWND hwnd) {
     wchar_t name[8];
     return ::GetClassNameW(hwnd, name, 8) && ::lstrcmpW(name, L"#32768") == 0;
+}
+
+// The part of `hwnd` its content covers, on the screen: a framed window's
+// client area (a maximized one leaves the taskbar and its own caption free),
+// a pop-up's whole rectangle.
+bool content_rect(HWND hwnd, RECT& out) {
+    const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
+    if ((style & WS_CAPTION) != WS_CAPTION && !(style & WS_THICKFRAME)) return ::GetWindowRect(hwnd, &out) != 0;
+    POINT corners[2] = {};
+    RECT client;
+    if (!::GetClientRect(hwnd, &client)) return false;
+    corners[1] = POINT{client.right, client.bottom};
+    if (::MapWindowPoints(hwnd, nullptr, corners, 2) == 0 && ::GetLastError() != 0) return false;
+    out = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    return true;
 }
 
 // Points and spacing are given for 96 DPI, the system's 100 %.
@@ -184,6 +204,8 @@ public:
     Win32WordWindow()
         : taskbar_created_(::RegisterWindowMessageW(L"TaskbarCreated")), high_contrast_(high_contrast_on()) {}
     ~Win32WordWindow() override {
+        stop_watching_process();
+        unregister_appbar();
         for (HWINEVENTHOOK hook : hooks_) {
             if (!hook) continue;
             ::UnhookWinEvent(hook);
@@ -208,6 +230,7 @@ public:
         const UINT dpi = ::GetDpiForWindow(hwnd_.get());
         dpi_ = dpi ? dpi : 96;
         hook_foreground();
+        register_appbar();
         return true;
     }
 
@@ -241,7 +264,7 @@ public:
         // Size, position and the top of the topmost band in one call: the
         // shell's taskbar is topmost too and rises above the window at each
         // click on it.
-        raises_.reset();
+        stop_watching_process();
         const bool repaint = label_ && label_->take_changed();
         const RECT rect{x, y, x + size.width, y + size.height};
         const bool visible = ::IsWindowVisible(hwnd_.get());
@@ -260,6 +283,17 @@ public:
         // that asks for it by then.
         if (repaint) ::InvalidateRect(hwnd_.get(), nullptr, FALSE);
     }
+    void hide() override {
+        if (!::IsWindowVisible(hwnd_.get())) return;
+        ::SetWindowPos(hwnd_.get(), nullptr, 0, 0, 0, 0,
+                       SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        watch_front_process();
+    }
+    FrontState front_state() override {
+        reported_ = current_front();
+        return reported_;
+    }
+    void on_front_change(std::function<void()> handler) override { front_changed_ = std::move(handler); }
     void on_display_change(std::function<void()> handler) { place_ = std::move(handler); }
 
 private:
@@ -274,7 +308,11 @@ private:
 
     LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == taskbar_created_ && taskbar_created_) {
-            // The shell's taskbar is new, and above this window.
+            // The shell's taskbar is new, and above this window; the new
+            // shell knows no appbar of ours.
+            appbar_ = false;
+            appbar_full_screen_ = false;
+            register_appbar();
             place_soon();
             return 0;
         }
@@ -325,6 +363,24 @@ private:
                 if (place_) place_();
                 return 0;
             case WM_APP_RAISE:
+                // What came forward may be full-screen work: the logic has
+                // its say before the window puts itself back on top.
+                if (front_changed_ && current_front() != reported_) front_changed_();
+                raise_if_covered();
+                return 0;
+            case WM_APP_APPBAR:
+                if (wp == ABN_FULLSCREENAPP) {
+                    appbar_full_screen_ = lp != 0;
+                    ::PostMessageW(hwnd_.get(), WM_APP_RAISE, 0, 0);
+                } else if (wp == ABN_STATECHANGE || wp == ABN_POSCHANGED) {
+                    // The taskbar began or stopped hiding, or an appbar moved.
+                    place_soon();
+                }
+                return 0;
+            case WM_TIMER:
+                if (wp != RAISE_RETRY_TIMER) return ::DefWindowProcW(hwnd, msg, wp, lp);
+                ::KillTimer(hwnd, RAISE_RETRY_TIMER);
+                if (front_changed_ && current_front() != reported_) front_changed_();
                 raise_if_covered();
                 return 0;
             case WM_CLOSE:
@@ -359,16 +415,90 @@ private:
     // Back at the top of the topmost band when a window stands over it,
     // with no move, no resize and no focus taken; within the budget only,
     // so that a window that raises itself in turn does not fight it for
-    // ever. A full-screen window in front is left alone until the next
-    // placement, as before.
+    // ever. A raise the budget refuses is tried once more when it comes
+    // back: after a burst of clicks on the taskbar nothing else may come.
+    // Full-screen work in front has had the window hidden by then.
     void raise_if_covered() {
         if (!::IsWindowVisible(hwnd_.get())) return;
-        HWND front = ::GetForegroundWindow();
-        if (front && front != hwnd_.get() && full_screen_over(front, hwnd_.get())) return;
         if (cover() != Cover::window) return;
-        if (!raises_.try_raise(RaiseBudget::Clock::now())) return;
+        const auto now = RaiseBudget::Clock::now();
+        if (!raises_.try_raise(now)) {
+            if (const auto at = raises_.refilled_at()) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*at - now).count() + 1;
+                ::SetTimer(hwnd_.get(), RAISE_RETRY_TIMER,
+                           static_cast<UINT>(std::max<long long>(USER_TIMER_MINIMUM, wait)), nullptr);
+            }
+            return;
+        }
         ::SetWindowPos(hwnd_.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ++raised_;
+    }
+
+    // The user's window in front and what the shell says of full-screen work.
+    FrontState current_front() const {
+        FrontState state;
+        HWND front = ::GetForegroundWindow();
+        RECT r;
+        if (front && front != hwnd_.get() && !is_menu(front) && !is_shell_window(front) &&
+            ::IsWindowVisible(front) && !::IsIconic(front) && content_rect(front, r))
+            state.front = ScreenRect{r.left, r.top, r.right, r.bottom};
+        QUERY_USER_NOTIFICATION_STATE q{};
+        if (SUCCEEDED(::SHQueryUserNotificationState(&q))) {
+            state.shell_full_screen = q == QUNS_BUSY || q == QUNS_RUNNING_D3D_FULL_SCREEN;
+            state.presentation = q == QUNS_PRESENTATION_MODE;
+        }
+        state.shell_full_screen = state.shell_full_screen || appbar_full_screen_;
+        return state;
+    }
+
+    // Hidden for the program in front: its end is a change in front too,
+    // heard when no notice of the shell comes (Wine sends none across
+    // processes). A wait of the system's thread pool, no polling.
+    void watch_front_process() {
+        stop_watching_process();
+        DWORD pid = 0;
+        if (HWND front = ::GetForegroundWindow()) ::GetWindowThreadProcessId(front, &pid);
+        if (!pid || pid == ::GetCurrentProcessId()) return;
+        front_process_ = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (!front_process_) return;
+        if (!::RegisterWaitForSingleObject(
+                &front_wait_, front_process_,
+                [](void* word, BOOLEAN) { ::PostMessageW(static_cast<HWND>(word), WM_APP_RAISE, 0, 0); },
+                hwnd_.get(), INFINITE, WT_EXECUTEONLYONCE))
+            front_wait_ = nullptr;
+    }
+    void stop_watching_process() {
+        // Waits for a callback under way, so that none outlives the window.
+        if (front_wait_) ::UnregisterWaitEx(front_wait_, INVALID_HANDLE_VALUE);
+        front_wait_ = nullptr;
+        if (front_process_) ::CloseHandle(front_process_);
+        front_process_ = nullptr;
+    }
+
+    // An appbar of no size, for the shell's notice that a full-screen
+    // program opens or closes. Registering reserves no room (only a
+    // position set afterwards would): should a shell take some all the
+    // same, the registration is withdrawn at once.
+    void register_appbar() {
+        if (appbar_) return;
+        RECT before{}, after{};
+        const bool known = ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &before, 0);
+        APPBARDATA data{};
+        data.cbSize = sizeof(data);
+        data.hWnd = hwnd_.get();
+        data.uCallbackMessage = WM_APP_APPBAR;
+        appbar_ = ::SHAppBarMessage(ABM_NEW, &data) != 0;
+        if (appbar_ && known && ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &after, 0) &&
+            !::EqualRect(&before, &after))
+            unregister_appbar();
+    }
+    void unregister_appbar() {
+        if (!appbar_) return;
+        APPBARDATA data{};
+        data.cbSize = sizeof(data);
+        data.hWnd = hwnd_.get();
+        ::SHAppBarMessage(ABM_REMOVE, &data);
+        appbar_ = false;
     }
 
     // What stands above this window and overlaps it: nothing, a window,
@@ -422,6 +552,12 @@ private:
     HWINEVENTHOOK hooks_[2] = {nullptr, nullptr};
     RaiseBudget raises_;
     int raised_ = 0;
+    std::function<void()> front_changed_;
+    FrontState reported_;             // what front_state() last answered
+    HANDLE front_process_ = nullptr;  // the program in front while hidden for it
+    HANDLE front_wait_ = nullptr;
+    bool appbar_ = false;
+    bool appbar_full_screen_ = false;  // the shell's last notice
 };
 
 }  // namespace

@@ -31,6 +31,9 @@ private:
     virtual WordWindowLook look() const = 0;
 };
 
+// The message the shell's appbar notices come to the word window with.
+inline constexpr UINT WORD_APPBAR_MESSAGE = WM_APP + 3;
+
 // Owned by `owner` (the root); nullptr when the window cannot be made.
 std::unique_ptr<WordWindow> make_word_window(HWND owner);
 

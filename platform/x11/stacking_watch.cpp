@@ -42,9 +42,9 @@ StackingWatch::StackingWatch(xcb_connection_t* c, xcb_window_t window) : c_(c), 
     const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen_number);
     static constexpr char kFixes[] = "XFIXES";
     const auto fixes_cookie = xcb_query_extension(c_, sizeof kFixes - 1, kFixes);
-    const std::vector<xcb_atom_t> atoms =
-        intern_all(c_, {"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN",
-                        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", compositor, "WM_STATE"});
+    const std::vector<xcb_atom_t> atoms = intern_all(
+        c_, {"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE",
+             "_NET_WM_WINDOW_TYPE_DOCK", compositor, "WM_STATE", "_NET_SUPPORTED", "_NET_RESTACK_WINDOW"});
     stacking_ = atoms[0];
     state_ = atoms[1];
     fullscreen_ = atoms[2];
@@ -52,10 +52,16 @@ StackingWatch::StackingWatch(xcb_connection_t* c, xcb_window_t window) : c_(c), 
     dock_ = atoms[4];
     compositor_ = atoms[5];
     wm_state_ = atoms[6];
+    const xcb_atom_t supported = atoms[7];
+    restack_ = atoms[8];
+    const auto supported_request = ask_property(c_, root_, supported, XCB_ATOM_ATOM);
     if (const Reply<xcb_query_extension_reply_t> fixes(xcb_query_extension_reply(c_, fixes_cookie, nullptr));
         fixes && fixes->present)
         fixes_event_ = fixes->first_event;
     const auto owner_cookie = xcb_get_selection_owner(c_, compositor_);
+    if (const auto names = read_values(c_, supported_request);
+        !names || std::find(names->begin(), names->end(), restack_) == names->end())
+        restack_ = XCB_ATOM_NONE;
     if (stacking_ != XCB_ATOM_NONE)
         list_present_ = property_values(c_, root_, stacking_, XCB_ATOM_WINDOW, 0).has_value();
     if (const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c_, owner_cookie, nullptr));
@@ -275,16 +281,40 @@ bool StackingWatch::covered() {
     if (visibility_known_ && !obscured_ && !composited_) return false;
     Rect own;
     if (!own_rect(own)) return false;
+    // Under a window the window manager does not list, its restack cannot
+    // help: it orders only what it lists.
+    by_listed_ = false;
     if (!list_present_) return covered_by_root_children(own);
     const auto list = property_values(c_, root_, stacking_, XCB_ATOM_WINDOW, 16384);
     ++round_trips_;
     // A window the window manager leaves alone is not in its list.
     if (!list || std::find(list->begin(), list->end(), window_) == list->end()) return covered_by_root_children(own);
-    return covered_by_clients(own, *list) || covered_by_unlisted(own, *list);
+    by_listed_ = true;
+    if (covered_by_clients(own, *list)) return true;
+    by_listed_ = !covered_by_unlisted(own, *list);
+    return !by_listed_;
 }
 
 void StackingWatch::raise() {
     if (!c_ || xcb_connection_has_error(c_)) return;
+    if (restack_ != XCB_ATOM_NONE && root_ != XCB_WINDOW_NONE && by_listed_) {
+        // Asked as a pager asks: a window manager that takes an
+        // application's own raise for a focus steal refuses it and marks the
+        // window as demanding attention instead. Over a window it does not
+        // list (its own taskbar) only the plain restack below helps.
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = window_;
+        e.type = restack_;
+        e.data.data32[0] = 2;  // source: a pager
+        e.data.data32[1] = XCB_WINDOW_NONE;
+        e.data.data32[2] = XCB_STACK_MODE_ABOVE;
+        xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(c_);
+        return;
+    }
     const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
     xcb_flush(c_);

@@ -36,7 +36,9 @@ public:
     bool covered();
 
     // Asks for the window at the top of its layer, at once: nothing else
-    // may be coming to send the request along.
+    // may be coming to send the request along. Through the window manager's
+    // _NET_RESTACK_WINDOW where it offers one, unless the last look found
+    // ours under a window the manager does not list; else a plain restack.
     void raise();
 
 private:
@@ -66,6 +68,10 @@ private:
     bool visibility_known_ = false;  // a visibility event of ours came
     bool obscured_ = false;
     long round_trips_ = 0;  // requests waited on, for the tests
+    // None where the window manager offers no _NET_RESTACK_WINDOW.
+    xcb_atom_t restack_ = XCB_ATOM_NONE;
+    // The last look found a listed window over ours, or none was made.
+    bool by_listed_ = true;
 };
 
 }  // namespace lumivale::x11

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/x11/properties.h"
@@ -65,6 +66,89 @@ std::optional<X11Desktop> read_desktop(xcb_connection_t* c, const ScreenRect& pr
     if (const auto workarea = read_values(c, workarea_request); workarea && workarea->size() / 4 > desktop)
         d.work_area = xywh(workarea->data() + std::size_t{4} * desktop);
     return d;
+}
+
+namespace {
+
+bool says_dock(const std::optional<std::vector<std::uint32_t>>& types, xcb_atom_t dock) {
+    if (!types || dock == XCB_ATOM_NONE) return false;
+    for (const std::uint32_t t : *types)
+        if (t == dock) return true;
+    return false;
+}
+
+// The outer rectangle, border included, of a window whose inside starts at x, y.
+ScreenRect rect_of(std::int32_t x, std::int32_t y, const xcb_get_geometry_reply_t& g) {
+    const std::int32_t b = g.border_width;
+    return {x - b, y - b, x + g.width + b, y + g.height + b};
+}
+
+}  // namespace
+
+std::vector<DeskWindow> read_windows(xcb_connection_t* c) {
+    std::vector<DeskWindow> out;
+    const xcb_screen_t* screen = first_screen(c);
+    if (!screen) return out;
+    const xcb_window_t root = screen->root;
+    const std::vector<xcb_atom_t> atoms =
+        intern_all(c, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_CLIENT_LIST", "_NET_WM_PID"});
+    const xcb_atom_t type = atoms[0], dock = atoms[1], client_list = atoms[2], wm_pid = atoms[3];
+    const auto own_pid = static_cast<std::uint32_t>(getpid());
+    // Far more than a desktop holds; a server that lists more is not asked
+    // about the rest.
+    constexpr std::size_t kMostWindows = 4096;
+
+    const auto clients_request = ask_property(c, root, client_list, XCB_ATOM_WINDOW, kMostWindows);
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    const auto clients = read_values(c, clients_request);
+
+    struct Asked {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        PropertyRequest type, pid;
+        xcb_translate_coordinates_cookie_t origin;
+        bool child;
+    };
+    std::vector<Asked> asked;
+    // All the questions first, then the answers: one round trip in all.
+    const auto ask = [&](xcb_window_t w, bool child) {
+        asked.push_back(
+            {xcb_get_window_attributes(c, w), xcb_get_geometry(c, w), ask_property(c, w, type, XCB_ATOM_ATOM, 64),
+             ask_property(c, w, wm_pid, XCB_ATOM_CARDINAL, 1), xcb_translate_coordinates(c, w, root, 0, 0), child});
+    };
+    if (tree) {
+        const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+        const int n = xcb_query_tree_children_length(tree.get());
+        for (int i = 0; i < n && asked.size() < kMostWindows; ++i) ask(kids[i], true);
+    }
+    if (clients)
+        for (std::size_t i = 0; i < clients->size() && asked.size() < 2 * kMostWindows; ++i)
+            ask((*clients)[i], false);
+
+    for (const Asked& k : asked) {
+        // Every reply is taken, so none is left pending.
+        const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, k.attributes, nullptr));
+        const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, k.geometry, nullptr));
+        const auto types = read_values(c, k.type);
+        const auto pid = read_values(c, k.pid);
+        const Reply<xcb_translate_coordinates_reply_t> o(xcb_translate_coordinates_reply(c, k.origin, nullptr));
+        if (!a || !g || !o || a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        // The word window says it is a dock, and is no panel.
+        if (pid && !pid->empty() && pid->front() == own_pid) continue;
+        const bool is_dock = says_dock(types, dock);
+        if (k.child) {
+            // An input-only window shows nothing, unless it is the one a
+            // dock is drawn for. Override-redirect windows count: a window
+            // manager may frame its own taskbar so (menus and tooltips never
+            // lie mostly inside a panel's strip along it).
+            if (!is_dock && a->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;
+            out.push_back({rect_of(o->dst_x, o->dst_y, *g), is_dock});
+        } else if (is_dock) {
+            // A managed dock's place on the root, inside whatever frame it has.
+            out.push_back({rect_of(o->dst_x, o->dst_y, *g), true});
+        }
+    }
+    return out;
 }
 
 WorkAreaWatch::WorkAreaWatch(xcb_connection_t* c, xcb_window_t root) : root_(root) {

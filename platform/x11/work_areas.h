@@ -15,6 +15,12 @@ namespace lumivale::x11 {
 // pixels), read from the first screen; nullopt when there is none.
 std::optional<X11Desktop> read_desktop(xcb_connection_t* c, const ScreenRect& primary);
 
+// The screen's top-level windows that may hold a panel, in device pixels:
+// the root's mapped children that show something (input-only ones only when
+// they say they are docks), and the managed windows that say they are docks,
+// wherever their frames put them. Empty when the server does not answer.
+std::vector<DeskWindow> read_windows(xcb_connection_t* c);
+
 // Tells the root's property changes that move the panels' room: the work
 // areas, the client list (a dock that comes or goes) and the current desktop.
 class WorkAreaWatch {

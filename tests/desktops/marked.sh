@@ -11,7 +11,7 @@ end_marked() {
     for p in /proc/[0-9]*; do
       p=${p#/proc/}
       [ "$p" != "$self" ] && [ "$p" != "$BASHPID" ] || continue
-      tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "LUMIVALE_TEST_SESSION=$LUMIVALE_TEST_SESSION" || continue
+      tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qx "LUMIVALE_TEST_SESSION=$LUMIVALE_TEST_SESSION" || continue
       kill "$p" 2>/dev/null || true
     done
     sleep 0.2

@@ -11,10 +11,7 @@ using namespace lumivale;
 
 namespace {
 
-WordList decode(std::string_view text) {
-    std::optional<Json> value = parse_strict_json(text);
-    return value && value->is_array() ? std::move(*value) : WordList::array();
-}
+WordList decode(std::string_view text) { return WordList::parse(text).value_or(WordList::array()); }
 
 }  // namespace
 
@@ -27,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string fa = words_fingerprint(a), fb = words_fingerprint(b);
 
     WordList reversed = WordList::array();
-    for (auto it = a.rbegin(); it != a.rend(); ++it) reversed.push_back(*it);
+    for (std::size_t i = a.size(); i-- > 0;) reversed.push_back(a[i]);
     FUZZ_CHECK(words_fingerprint(reversed) == fa);
     // The two lists together, in either order.
     WordList ab = a, ba = b;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "common/text.h"
 #include "data/local_files.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -49,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* name : {"words-cache.json", "settings.json"}) write(folders.user / name, bytes);
     write(folders.program / "words.json", bytes);
 
-    const std::optional<Json> value = parse_strict_json(bytes);
+    // As an editor may have saved it: with a byte-order mark, or in UTF-16.
+    const std::optional<std::string> text = saved_text_as_utf8(std::string(bytes));
+    const std::optional<Json> value = text ? parse_strict_json(*text) : std::nullopt;
     const Config config = load_config(file_places(folders.program));
     FUZZ_CHECK(only_objects(config.words));
     const WordList cached = value ? entries_only(*value) : WordList::array();
@@ -68,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The writers' texts read back as what was written.
     const std::optional<Json> cache_back = parse_strict_json(cache_text(config.words));
-    FUZZ_CHECK(cache_back && *cache_back == config.words);
+    FUZZ_CHECK(cache_back && WordList(*cache_back) == config.words);
     const std::string settings_bytes = settings_text(settings);
     for (char c : settings_bytes) FUZZ_CHECK(static_cast<unsigned char>(c) < 0x7F);
     const std::optional<Json> settings_back = parse_strict_json(settings_bytes);

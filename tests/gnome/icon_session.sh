@@ -21,72 +21,16 @@ fail() {
 extension=ubuntu-appindicators@ubuntu.com
 [ -d "/usr/share/gnome-shell/extensions/$extension" ] || { echo "skipped: gnome-shell-extension-appindicator is not installed"; exit 77; }
 
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-shell_pid=
-pid=
-at_exit 'stop_process "$shell_pid"'
-at_exit 'stop_process "$pid"'
-unset DISPLAY WAYLAND_DISPLAY
-gsettings set org.gnome.desktop.notifications show-banners false
+die() { fail "$@"; }
 gsettings set org.gnome.shell disable-user-extensions false
 gsettings set org.gnome.shell enabled-extensions "['$extension']"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/host-display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-at_exit 'stop_process "$xvfb_pid"'
-host_up() { [ -s "$work/host-display" ]; }
-wait_for 20 host_up || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-host=:$(cat "$work/host-display")
-DISPLAY=$host MUTTER_DEBUG_DUMMY_MODE_SPECS=1920x1080 \
-  gnome-shell --nested --wayland --wayland-display="lumivale-$$" >"$work/shell.log" 2>&1 &
-shell_pid=$!
-
-# The X display whose lock the shell holds; its authority file is in the
-# runtime folder.
-x_display() {
-  local lock
-  for lock in /tmp/.X*-lock; do
-    [ "$lock" != "/tmp/.X${host#:}-lock" ] || continue
-    [ -e "$lock" ] || continue
-    [ "$(tr -d ' \n' <"$lock")" = "$shell_pid" ] || continue
-    lock=${lock#/tmp/.X}
-    echo ":${lock%-lock}"
-    return 0
-  done
-  return 1
-}
-shell_up() {
-  kill -0 "$shell_pid" 2>/dev/null || fail "gnome-shell ended: $(tail -n 20 "$work/shell.log")"
-  x_display >/dev/null && compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" >/dev/null
-}
-wait_for 60 shell_up || fail "gnome-shell opened no X display: $(tail -n 20 "$work/shell.log")"
-DISPLAY=$(x_display)
-XAUTHORITY=$(compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" | head -1)
-export DISPLAY XAUTHORITY
-x_ready() { xwininfo -root >/dev/null 2>&1; }
-wait_for 30 x_ready || fail "Xwayland on $DISPLAY does not answer"
-leave_overview() {
-  gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-    --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' >/dev/null 2>&1
-}
-wait_for 30 leave_overview || fail "could not leave the overview"
+. "$here/shell.sh"
 watcher_up() {
   gdbus introspect --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher >/dev/null 2>&1
 }
 wait_for 30 watcher_up || fail "the AppIndicator extension put no watcher on the bus"
 echo "gnome-shell $(gnome-shell --version | awk '{print $3}') on $DISPLAY, with $extension"
 
-screenshot() {
-  /usr/bin/python3 - "$1" <<'EOF'
-import sys
-import dbus
-bus = dbus.SessionBus()
-bus.request_name("org.gnome.Screenshot")
-shell = bus.get_object("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot")
-ok, _ = shell.Screenshot(False, False, sys.argv[1], dbus_interface="org.gnome.Shell.Screenshot")
-sys.exit(0 if ok else 1)
-EOF
-}
 # The icon in the top bar: the square of the picture's background colour
 # there, (32, 32, 36) at the extension's opacity of 240 over the black bar:
 # (30, 30, 34), reached once the icon has faded in.

@@ -114,6 +114,14 @@ protected:
                 res.set_content(R"([{"word":"redirect body"}])", "application/json");
                 res.set_redirect(next, code);
             });
+        // /hops/N: N more redirects, then the list.
+        s->Get(R"(/hops/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const int left = std::stoi(req.matches[1]);
+            if (left == 0)
+                reply(res, 200, BODY);
+            else
+                res.set_redirect("/hops/" + std::to_string(left - 1), 302);
+        });
         s->Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("ftp://127.0.0.1/list", 302);
         });
@@ -222,6 +230,11 @@ TEST_F(Http, AnswersThatGiveNoList) {
     for (const char* path : {"/empty", "/object", "/text", "/status/204", "/status/404", "/status/500", "/bom",
                              "/invalid-utf8", "/to-ftp", "/to-file", "/nowhere"})
         EXPECT_FALSE(fetch_words(client, plain->url(path))) << path;
+}
+
+TEST_F(Http, FollowsAtMostTenRedirects) {
+    EXPECT_TRUE(fetch_words(client, plain->url("/hops/10")));
+    EXPECT_FALSE(fetch_words(client, plain->url("/hops/11")));
 }
 
 TEST_F(Http, RedirectsNeverLeaveHttpsForPlainHttp) {

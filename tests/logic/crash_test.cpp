@@ -61,5 +61,10 @@ TEST(CrashSafety, KilledWriterLeavesWholeFiles) {
         // Settings are written first in each round.
         EXPECT_TRUE(settings_round == cache_round || settings_round == cache_round + 1) << "kill " << kill;
     }
+    // What the killed writers left goes with the next write of each file.
+    save_words_cache(dirs.places(), crash_writer::cache(0));
+    save_settings(dirs.places(), crash_writer::settings(0));
+    for (const auto& entry : std::filesystem::directory_iterator(dirs.user()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 #endif

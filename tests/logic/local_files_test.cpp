@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <limits>
 
+#include "common/text.h"
 #include "data/local_files.h"
+#include "data/refresh.h"
 #include "tests/support/fake_platform.h"
 
 using namespace lumivale;
@@ -85,7 +89,9 @@ TEST(Readers, WhichListTheProgramStartsWith) {
         {"empty cache array", shipped, "[]", "光", "https://end/"},
         {"cache is an object", shipped, R"({"words":[{"word":"影"}]})", "光", "https://end/"},
         {"cache cut short", shipped, R"([{"word":"影","ur)", "光", "https://end/"},
-        {"cache with BOM", shipped, "\xEF\xBB\xBF[{\"word\":\"影\"}]", "光", "https://end/"},
+        {"cache with BOM", shipped, "\xEF\xBB\xBF[{\"word\":\"影\"}]", "影", "https://end/"},
+        {"cache with BOM, not UTF-8", shipped, "\xEF\xBB\xBF[{\"word\":\"\xff\"}]", "光", "https://end/"},
+        {"cache with two BOMs", shipped, "\xEF\xBB\xBF\xEF\xBB\xBF[{\"word\":\"影\"}]", "光", "https://end/"},
         {"cache not UTF-8", shipped, "[{\"word\":\"\xff\xfe\"}]", "光", "https://end/"},
         {"cache of non-objects only", shipped, "[1, \"x\", null]", "光", "https://end/"},
         {"shipped not JSON", "{words:", std::nullopt, "", std::nullopt},
@@ -121,6 +127,78 @@ TEST(Readers, CacheEntriesKeepEveryMemberAndNonObjectsAreDropped) {
     EXPECT_EQ(member_text(list[1], "url"), "");
 }
 
+namespace {
+
+// The text in UTF-16 of the given byte order, after its mark when `mark`.
+std::string utf16(std::string_view utf8, bool big_endian, bool mark = true) {
+    std::u16string units;
+    if (mark) units += u'\xFEFF';
+    for (std::size_t i = 0, len = 0; i < utf8.size(); i += len) {
+        char32_t c = utf8_decode_at(utf8, i, len);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            units += static_cast<char16_t>(0xD800 + (c >> 10));
+            units += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c);
+        }
+    }
+    std::string out;
+    for (char16_t u : units) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += big_endian ? hi : lo;
+        out += big_endian ? lo : hi;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Readers, FilesAsEditorsSaveThem) {
+    // The same texts as each file's own: read back whole in every form an
+    // editor saves; broken forms stay unusable.
+    const std::string words = R"({"words":[{"word":"木漏れ日 𩸽","url":"https://a/"}],"gasUrl":"https://end/"})";
+    const std::string cache = R"([{"word":"潮騒 𩸽","note":"n"}])";
+    const std::string settings = R"({"intervalSeconds":60,"displayMode":"taskbar"})";
+    const std::string lone_high = utf16("[\"", false) + "\x3D\xD8" + utf16("\"]", false, false);
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> form;
+        bool usable;
+    } cases[] = {
+        {"UTF-8", [](const std::string& t) { return t; }, true},
+        {"UTF-8 with BOM", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, true},
+        {"UTF-16 LE with BOM", [](const std::string& t) { return utf16(t, false); }, true},
+        {"UTF-16 BE with BOM", [](const std::string& t) { return utf16(t, true); }, true},
+        {"UTF-16 LE without BOM", [](const std::string& t) { return utf16(t, false, false); }, false},
+        {"UTF-16 cut in a unit", [](const std::string& t) { return utf16(t, false) + "x"; }, false},
+        {"UTF-16 with a lone low surrogate",
+         [](const std::string& t) { return utf16(t, true) + std::string("\xDC\0", 2); }, false},
+        {"UTF-16 with a lone high surrogate", [&](const std::string&) { return lone_high; }, false},
+    };
+    for (const auto& c : cases) {
+        ScratchDirs dirs;
+        dirs.write(dirs.program / "words.json", c.form(words));
+        dirs.write(dirs.user() / "settings.json", c.form(settings));
+        Config config = load_config(dirs.places());
+        ASSERT_EQ(config.words.empty(), !c.usable) << c.name;
+        if (c.usable) {
+            EXPECT_EQ(member_text(config.words[0], "word"), "木漏れ日 𩸽") << c.name;
+            EXPECT_EQ(config.gas_url, "https://end/") << c.name;
+        }
+        EXPECT_EQ(interval_from_settings(load_settings(dirs.places())), c.usable ? 60 : 30) << c.name;
+        dirs.write(dirs.user() / "words-cache.json", c.form(cache));
+        config = load_config(dirs.places());
+        if (c.usable) {
+            ASSERT_FALSE(config.words.empty()) << c.name;
+            EXPECT_EQ(member_text(config.words[0], "word"), "潮騒 𩸽") << c.name;
+            EXPECT_EQ(config.words[0].dump(), R"({"word":"潮騒 𩸽","note":"n"})") << c.name;
+        } else {
+            EXPECT_TRUE(config.words.empty()) << c.name;
+        }
+    }
+}
+
 TEST(Readers, SettingsFileFallbacks) {
     struct Case {
         std::optional<std::string> text;
@@ -129,7 +207,7 @@ TEST(Readers, SettingsFileFallbacks) {
         {std::nullopt, true},
         {"", true},
         {"{\"intervalSeconds\": 60,}", true},
-        {"\xEF\xBB\xBF{\"intervalSeconds\": 60}", true},
+        {"\xEF\xBB\xBF{\"intervalSeconds\": 60}", false},
         {"{\"intervalSeconds\": 60} x", true},
         {"[60]", true},
         {"{\"intervalSeconds\": 60}", false},
@@ -246,26 +324,67 @@ TEST(Layout, SettingsTextIsPureAscii) {
     EXPECT_EQ(settings_text(s), lines({"{", R"(  "k": "\u8a9e\u007f\ud83d\ude00\t\"\\\u0001")", "}"}));
 }
 
-TEST(Layout, CacheKeepsUtf8AndNesting) {
-    WordList list = Json::parse(R"([{"word":"語彙","url":"https://a/","tags":[],"meta":{},"n":[1,{"x":null}]}])");
-    EXPECT_EQ(cache_text(list), lines({
-                                    "[",
-                                    "  {",
-                                    R"(    "word": "語彙",)",
-                                    R"(    "url": "https://a/",)",
-                                    R"(    "tags": [],)",
-                                    R"(    "meta": {},)",
-                                    R"(    "n": [)",
-                                    "      1,",
-                                    "      {",
-                                    R"(        "x": null)",
-                                    "      }",
-                                    "    ]",
-                                    "  }",
-                                    "]",
-                                }));
-    EXPECT_EQ(cache_text(Json::array({Json{{"word", "a\u007f\b\f\n\r\t\x1f"}}})),
-              lines({"[", "  {", "    \"word\": \"a\x7f\\b\\f\\n\\r\\t\\u001f\"", "  }", "]"}));
+TEST(Layout, CacheIsCompactAndKeepsUtf8AndNesting) {
+    struct Case {
+        const char* name;
+        WordList list;
+        std::string text;
+    } cases[] = {
+        {"nesting", Json::parse(R"([{"word":"語彙","url":"https://a/","tags":[],"meta":{},"n":[1,{"x":null}]}])"),
+         R"([{"word":"語彙","url":"https://a/","tags":[],"meta":{},"n":[1,{"x":null}]}])"},
+        {"control characters", Json::array({Json{{"word", "a\u007f\b\f\n\r\t\x1f"}}}),
+         "[{\"word\":\"a\x7f\\b\\f\\n\\r\\t\\u001f\"}]"},
+        // As the endpoint wrote it, less the white space: numbers as written,
+        // escapes undone where the text needs none.
+        {"from text",
+         *WordList::parse("[ {\"word\" : \"\\u8a9e\\/ \\\"\" ,\n\t\"n\": 1.50E3, \"k\\u0065y\": [ true ] }, 7 ]"),
+         R"([{"word":"語/ \"","n":1.50E3,"key":[true]}])"},
+        {"empty", WordList::array(), "[]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cache_text(c.list), c.text) << c.name;
+}
+
+TEST(Layout, CacheOfAnAnswerAtTheBoundIsReadBack) {
+    // Answers of short entries, as large as the endpoint may send, laid out
+    // in three ways; an answer one byte larger is refused before any cache.
+    const auto answer = [](const std::string& open, const std::string& entry, const std::string& sep,
+                           const std::string& close, std::size_t size) {
+        std::string text = open;
+        for (std::size_t i = 0; text.size() + entry.size() + sep.size() + close.size() < size; ++i)
+            text += (i ? sep : "") + entry;
+        text += close;
+        text.insert(text.size() - close.size(), size - text.size(), ' ');
+        return text;
+    };
+    const std::string entry = R"({"word": "語彙", "url": "https://yourei.jp/x"})";
+    struct Case {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"pretty", answer("[\n  ", "{\n    \"word\": \"語彙\",\n    \"url\": \"https://yourei.jp/x\"\n  }", ",\n  ",
+                          "\n]", LOCAL_FILE_LIMIT)},
+        {"one line", answer("[", entry, ", ", "]", LOCAL_FILE_LIMIT)},
+        {"escaped",
+         answer("[", R"({"word":"\u8a9e\u5f59","url":"https:\/\/yourei.jp\/x"})", ",", "]", LOCAL_FILE_LIMIT)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.body.size(), LOCAL_FILE_LIMIT) << c.name;
+        FakeHttp http;
+        http.answers["https://end/"] = HttpResponse{200, c.body};
+        const std::optional<WordList> taken = fetch_words(http, "https://end/");
+        ASSERT_TRUE(taken) << c.name;
+        ScratchDirs dirs;
+        save_words_cache(dirs.places(), *taken);
+        EXPECT_LE(std::filesystem::file_size(dirs.places().words_cache()), LOCAL_FILE_LIMIT) << c.name;
+        const WordList back = load_local_words(dirs.places(), WordList::array());
+        ASSERT_EQ(back.size(), taken->size()) << c.name;
+        EXPECT_EQ(back.text(), taken->text()) << c.name;
+        EXPECT_EQ(back.member(back.size() - 1, "word"), "語彙") << c.name;
+
+        FakeHttp over;
+        over.answers["https://end/"] = HttpResponse{200, c.body + " "};
+        EXPECT_FALSE(fetch_words(over, "https://end/")) << c.name;
+    }
 }
 
 TEST(Layout, CacheRoundTripsThroughTheReader) {
@@ -287,4 +406,49 @@ TEST(Writers, FailureLeavesTheOldFileWhole) {
     set_env("APPDATA", (dirs.root / "blocked").string());
     EXPECT_THROW(save_settings(dirs.places(), Json{{"intervalSeconds", 60}}), std::runtime_error);
     EXPECT_EQ(ScratchDirs::read(dirs.user() / "settings.json"), before);
+}
+
+TEST(Writers, TemporariesOfWritersThatEndedGo) {
+    ScratchDirs dirs;
+    const auto cache = dirs.user() / "words-cache.json";
+    const std::string self = std::to_string(this_process_id());
+    // Writers 41 and 43 ended; 42 (and every other) may still run.
+    const auto may_run = [](std::uint64_t pid) { return pid != 41 && pid != 43; };
+    struct Case {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"words-cache.json.tmp-41", true},
+        {"words-cache.json.tmp-43-7", true},  // with the writer's thread
+        {"words-cache.json.tmp-42", false},   // its writer may still be at work
+        {"words-cache.json.tmp-" + self, false},
+        {"words-cache.json.tmp-41-", false},
+        {"words-cache.json.tmp-41x", false},
+        {"words-cache.json.tmp-", false},
+        {"words-cache.json.tmp-0000000000000000000041", false},
+        {"words-cache.json.bak-41", false},
+        {"settings.json.tmp-41", false},  // another file's: it goes at that file's write
+        {"xwords-cache.json.tmp-41", false},
+    };
+    for (const auto& c : cases) dirs.write(dirs.user() / c.name, "[]");
+    std::filesystem::create_directories(dirs.user() / "words-cache.json.tmp-43");  // not a file of ours
+    remove_orphaned_temporaries(cache, may_run);
+    for (const auto& c : cases) EXPECT_EQ(!std::filesystem::exists(dirs.user() / c.name), c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(dirs.user() / "words-cache.json.tmp-43"));
+}
+
+TEST(Writers, EveryWriteClearsWhatEndedWritersLeft) {
+    ScratchDirs dirs;
+    // This process runs; a process with the largest id hardly does.
+    ASSERT_TRUE(process_may_run(this_process_id()));
+    const std::uint64_t unlikely = std::numeric_limits<std::int32_t>::max();
+    if (process_may_run(unlikely)) GTEST_SKIP() << "a process " << unlikely << " runs";
+    const std::string dead = std::to_string(unlikely);
+    dirs.write(dirs.user() / ("words-cache.json.tmp-" + dead), "[{\"word\":");
+    dirs.write(dirs.user() / ("settings.json.tmp-" + dead), "{");
+    save_words_cache(dirs.places(), numbered_words(2));
+    EXPECT_FALSE(std::filesystem::exists(dirs.user() / ("words-cache.json.tmp-" + dead)));
+    EXPECT_TRUE(std::filesystem::exists(dirs.user() / ("settings.json.tmp-" + dead)));
+    save_settings(dirs.places(), Json{{"intervalSeconds", 15}});
+    EXPECT_FALSE(std::filesystem::exists(dirs.user() / ("settings.json.tmp-" + dead)));
 }

@@ -520,6 +520,28 @@ TEST(DesktopExec, RefusesPathsNoEntryCanHold) {
         EXPECT_THROW(desktop_exec_command(path), RegistryError) << path;
 }
 
+TEST(LoginCommand, NamesTheProgramByTheStoresLaunchPath) {
+    FakeLoginStore store;
+    store.launch_as = "C:\\PROGRA~1\\LUMIVA~1\\LUMIVA~1.EXE";
+    EXPECT_EQ(login_item_command(store), "\"C:\\PROGRA~1\\LUMIVA~1\\LUMIVA~1.EXE\"");
+    store.form = LoginCommandForm::desktop_exec;
+    store.launch_as = "/home/u/.config/Lumivale/login/lumivale-0123456789abcdef";
+    EXPECT_EQ(login_item_command(store), desktop_exec_command(*store.launch_as));
+}
+
+TEST_F(LoginToggle, WithoutALaunchPathTurningOnIsRefusedAndStaysOff) {
+    auto& tray = start();
+    show_icon(tray);
+    h.fake.login.no_launch_path = true;
+    tray.toggle_open_at_login();
+    h.fake.ui.run_pending();
+    EXPECT_FALSE(tray.open_at_login.load());
+    EXPECT_TRUE(h.fake.login.values.empty());
+    EXPECT_FALSE(std::filesystem::exists(settings_file()));
+    EXPECT_EQ(menus_set(), 0);
+    EXPECT_LOGIN_MARK(false);
+}
+
 TEST(DesktopExec, TheStoresFormDecidesTheCommand) {
     FakeLoginStore store;
     EXPECT_EQ(login_item_command(store), login_item_command());

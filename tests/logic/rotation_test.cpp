@@ -210,6 +210,54 @@ TEST(Rotation, ChoiceIsUniformOverThePool) {
     EXPECT_LT(chi2, 52.6);
 }
 
+TEST(Rotation, EachDrawGivesADifferentEntryOfThePool) {
+    // Exact uniformity: with the recent ids fixed, the draws 0 .. pool - 1
+    // give each entry whose id is not recent exactly once (duplicates each
+    // on their own), so a uniform draw gives each the same chance. Entries
+    // carry "n" to tell copies of one id apart.
+    const auto list_of = [](std::size_t n, std::size_t ids) {
+        Json list = Json::array();
+        for (std::size_t i = 0; i < n; ++i)
+            list.push_back(Json{{"word", "w" + std::to_string(i % ids)}, {"url", "u"}, {"n", i}});
+        return list;
+    };
+    struct Case {
+        const char* name;
+        Json list;
+        std::vector<std::string> recent;
+        std::size_t pool;  // 0: every entry is recent, all are candidates
+    } cases[] = {
+        {"ten distinct, three recent", list_of(10, 10), {"w3u", "w0u", "w9u"}, 7},
+        {"copies, twelve recent",
+         list_of(1000, 100),
+         {"w1u", "w2u", "w3u", "w4u", "w5u", "w6u", "w7u", "w8u", "w9u", "w10u", "w99u", "w1u"},
+         1000 - 110},
+        {"recent ids not in the list", list_of(5, 5), {"gone", "w4u"}, 4},
+        {"every id recent", list_of(6, 2), {"w0u", "w1u"}, 0},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        auto& tray = start_with(h, c.list);
+        const std::size_t pool = c.pool ? c.pool : c.list.size();
+        std::multiset<std::size_t> chosen;
+        for (std::size_t k = 0; k < pool; ++k) {
+            {
+                std::lock_guard lock(tray._rotation_lock);
+                tray.recent_ids.assign(c.recent.begin(), c.recent.end());
+            }
+            h.fake.random.give_next(k);
+            tray.pick_next();
+            ASSERT_EQ(h.fake.random.last_bound(), pool) << c.name;
+            chosen.insert(tray.current_entry()->at("n").get<std::size_t>());
+        }
+        std::multiset<std::size_t> expected;
+        for (const auto& e : c.list)
+            if (!c.pool || std::find(c.recent.begin(), c.recent.end(), LumivaleTray::word_id(e)) == c.recent.end())
+                expected.insert(e["n"].get<std::size_t>());
+        EXPECT_EQ(chosen, expected) << c.name;
+    }
+}
+
 TEST(Rotation, ConcurrentPicksKeepStateWhole) {
     Harness h;
     auto& tray = start_with(h, numbered_words(20));
@@ -250,22 +298,61 @@ TEST(Interval, SetIntervalHoldsTheBoundsAndSaves) {
         auto saved = parse_strict_json(ScratchDirs::read(h.dirs.user() / "settings.json"));
         ASSERT_TRUE(saved);
         EXPECT_EQ((*saved)["intervalSeconds"], c.kept);
-        // No view is refreshed.
-        EXPECT_EQ(h.fake.ui.pending(), 0u);
+        // Only the menu is rebuilt, so that its mark follows.
+        EXPECT_EQ(h.fake.ui.pending(), 1u);
     }
 }
 
-TEST(Timer, PicksOnceEverySleepAndReadsTheIntervalEachTime) {
+TEST(Timer, PicksOnceEverySleep) {
     Harness h;
     auto& tray = start_with(h, numbered_words(30));
     h.fake.clock.wait_for_sleeps(1);
     EXPECT_EQ(h.fake.clock.slept().at(0), 30);
-    tray.set_interval(15);  // the sleep under way is not cut short
     h.fake.clock.tick();
     h.fake.clock.wait_for_sleeps(2);
-    EXPECT_EQ(h.fake.clock.slept().at(1), 15);
+    EXPECT_EQ(h.fake.clock.slept().at(1), 30);
     EXPECT_EQ(tray.recent_ids.size(), 2u);  // the constructor's pick and one tick
     EXPECT_EQ(h.fake.ui.pending(), 1u);     // its refresh
+}
+
+// A new interval takes at the change: the next word comes no later than the
+// new interval after it, and no sooner than the new interval after the last
+// word. The times are the fake clock's seconds.
+TEST(Timer, ANewIntervalCountsFromTheChange) {
+    Harness h;
+    h.write_settings(R"({"intervalSeconds": 120})");
+    auto& tray = start_with(h, numbered_words(30));
+    auto& clock = h.fake.clock;
+    clock.wait_for_sleeps(1);
+    ASSERT_EQ(clock.sleeping_until(), 120);
+
+    clock.advance(12);
+    tray.set_interval(15);  // shorter, 12 s into the sleep of 120
+    ASSERT_EQ(clock.wakes(), 1);
+    clock.wait_for_sleeps(2);
+    EXPECT_EQ(clock.slept().at(1), 15);
+    EXPECT_EQ(clock.sleeping_until(), 12 + 15);
+    EXPECT_EQ(tray.recent_ids.size(), 1u);  // the cut sleep brought no word
+
+    clock.advance(15);
+    clock.wait_for_sleeps(3);
+    EXPECT_EQ(clock.began().at(2), 27);  // the word came at 27, and the next sleep began
+    EXPECT_EQ(tray.recent_ids.size(), 2u);
+
+    clock.advance(5);
+    tray.set_interval(60);  // longer, 5 s after the last word
+    ASSERT_EQ(clock.wakes(), 2);
+    clock.wait_for_sleeps(4);
+    const long long last_word = 27, change = 32;
+    const std::optional<long long> next = clock.sleeping_until();
+    ASSERT_TRUE(next);
+    EXPECT_GE(*next, last_word + 60);
+    EXPECT_LE(*next, change + 60);
+
+    // The value in force chosen again leaves the sleep alone.
+    tray.set_interval(60);
+    EXPECT_EQ(clock.wakes(), 2);
+    EXPECT_EQ(clock.sleeping_until(), next);
 }
 
 TEST(Timer, NoPickAfterQuit) {

@@ -7,6 +7,7 @@
 
 #include "tests/support/fake_platform.h"
 #include "tray/icon.h"
+#include "tray/menu_origin.h"
 #include "tray/word_label.h"
 
 using namespace lumivale;
@@ -256,16 +257,16 @@ TEST_F(TraySyncWithIcon, SyncMenuSetsTheMenuAlone) {
     EXPECT_TRUE(find(icon->menu, "ログイン時に開く").is_default);
 }
 
-TEST_F(TraySyncWithIcon, ChangingTheIntervalRebuildsNothing) {
+TEST_F(TraySyncWithIcon, ChangingTheIntervalMarksItAtOnce) {
     start(R"([{"word": "語彙", "url": "https://u/1"}])");
     tray->_sync_ui();
     find(*find(icon->menu, "表示間隔").submenu, "60 秒").action();
     h.fake.ui.run_pending();
-    EXPECT_EQ(icon->menus_set, 1);
-    EXPECT_TRUE(find(*find(icon->menu, "表示間隔").submenu, "30 秒").is_default);
-    tray->pick_next();  // the next word change rebuilds it
-    h.fake.ui.run_pending();
-    EXPECT_TRUE(find(*find(icon->menu, "表示間隔").submenu, "60 秒").is_default);
+    // The menu alone is rebuilt, without waiting for the next word.
+    EXPECT_EQ(icon->menus_set, 2);
+    EXPECT_EQ(icon->titles_set, 1);
+    const Menu& intervals = *find(icon->menu, "表示間隔").submenu;
+    for (const MenuItem& item : intervals.items) EXPECT_EQ(item.is_default, item.label == "60 秒") << item.label;
 }
 
 // Records whether _ui_lock is held while the icon is changed; may fail on a picture.
@@ -394,4 +395,29 @@ TEST(TrayWord, PastFiftyCharactersTheWordIsCutWithAnEllipsis) {
         {times("\t", 60), times(" ", 49) + "…"},
     };
     for (const auto& c : cases) EXPECT_EQ(tray_word(c.in), c.out) << c.in.size() << " bytes";
+}
+
+// ---- where a host's call opens the menu
+
+TEST(MenuOrigin, AtTheHostsPointOnlyOnAPanelNearThePointer) {
+    const ScreenRect monitor{0, 0, 1920, 1080};
+    const ScreenRect below_top_bar{0, 26, 1920, 1080};  // a 26-pixel bar at the top
+    const MenuPoint pointer{1850, 12};                  // on an icon in that bar
+    struct Case {
+        MenuPoint asked;
+        MenuPoint opened;
+    } cases[] = {
+        {{1840, 20}, {1840, 20}},  // on the bar, beside the pointer: the host's point
+        {{0, 25}, pointer},        // on the bar but at its far end
+        {{0, 0}, pointer},         // no point at all
+        {{1850, 40}, pointer},     // near, but below the bar
+        {{1850, 1079}, pointer},   // the other end of the screen
+        {{-5000, 12}, pointer},    // off every monitor
+    };
+    for (const Case& c : cases) {
+        const MenuPoint got = menu_origin(c.asked, pointer, monitor, below_top_bar);
+        EXPECT_EQ(got, c.opened) << c.asked.x << "," << c.asked.y << " gave " << got.x << "," << got.y;
+    }
+    // A monitor without panels: always the pointer.
+    EXPECT_EQ(menu_origin({1840, 20}, pointer, monitor, monitor), pointer);
 }

@@ -1,6 +1,8 @@
 // Where the word window goes for each mode, taskbar edge and screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <ostream>
 
 #include "tests/support/fake_platform.h"
@@ -172,5 +174,166 @@ INSTANTIATE_TEST_SUITE_P(
         MonitorCase{"all_zero_taskbar", T, bar(0, 0, 0, 0, 0), PRIMARY, 0, 0},
         MonitorCase{"inverted_on_east_taskbar", T, bar(3200, 1024, 1920, 984, EDGE_BOTTOM), PRIMARY, 1800, 1024}),
     [](const ::testing::TestParamInfo<MonitorCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// On a panel that holds the tray icon the word window leaves the icon clear.
+TEST(Placement, OnTheTaskbarTheWindowLeavesTheTrayIconClear) {
+    struct Row {
+        const char* name;
+        TaskbarInfo taskbar;
+        std::optional<ScreenRect> icon;
+        DisplayMode mode;
+        std::pair<int, int> at;  // a 100 x 30 window
+    };
+    const TaskbarInfo shelf = bar(660, 1040, 1260, 1080, EDGE_BOTTOM);
+    const TaskbarInfo dock = bar(0, 300, 48, 780, EDGE_LEFT);
+    const Row rows[] = {
+        {"icon off the centre: centred",
+         shelf,
+         ScreenRect{1200, 1048, 1224, 1072},
+         DisplayMode::taskbar,
+         {910, 1045}},
+        {"icon at the centre: beside it, on the nearer side",
+         shelf,
+         ScreenRect{900, 1048, 924, 1072},
+         DisplayMode::taskbar,
+         {924, 1045}},
+        {"icon just right of the centre: left of it",
+         shelf,
+         ScreenRect{990, 1048, 1014, 1072},
+         DisplayMode::taskbar,
+         {890, 1045}},
+        {"no room beside it: just outside the panel",
+         bar(660, 1040, 780, 1080, EDGE_BOTTOM),
+         ScreenRect{700, 1048, 724, 1072},
+         DisplayMode::taskbar,
+         {910, 1010}},
+        {"down a side dock", dock, ScreenRect{0, 530, 24, 554}, DisplayMode::taskbar, {0, 500}},
+        {"outside the panel nothing moves",
+         shelf,
+         ScreenRect{900, 1048, 924, 1072},
+         DisplayMode::overlay,
+         {910, 1010}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(place_word_window(row.mode, row.taskbar, FULL_HD, Size{100, 30}, row.icon), row.at) << row.name;
+}
+
+namespace {
+
+// A bar that hides, as Wine answers it: a one-pixel sliver along its edge.
+AppBarAnswer hiding(std::uint32_t edge, std::uint32_t dpi, std::optional<ScreenRect> work = std::nullopt) {
+    AppBarAnswer a;
+    switch (edge) {
+        case EDGE_TOP:
+            a = {0, 0, 1024, 1, edge};
+            break;
+        case EDGE_LEFT:
+            a = {0, 0, 1, 768, edge};
+            break;
+        case EDGE_RIGHT:
+            a = {1023, 0, 1024, 768, edge};
+            break;
+        default:
+            a = {0, 767, 1024, 768, edge};
+            break;
+    }
+    a.auto_hide = true;
+    a.monitor = SMALL;
+    a.work_area = work.value_or(SMALL);
+    a.dpi = dpi;
+    return a;
+}
+
+struct HidingCase {
+    const char* name;
+    AppBarAnswer answer;
+    int x, y;  // in both modes: a bar that hides is nothing to stand on
+};
+
+std::ostream& operator<<(std::ostream& out, const HidingCase& c) { return out << c.name; }
+
+class BesideAHidingBar : public ::testing::TestWithParam<HidingCase> {};
+
+TEST_P(BesideAHidingBar, StandsJustOutsideWhereItShows) {
+    const HidingCase& c = GetParam();
+    lumivale::testing::FakeTaskbar shell;
+    shell.answer = c.answer;
+    const TaskbarInfo taskbar = get_taskbar_info(&shell);
+    EXPECT_TRUE(taskbar.hides);
+    for (const DisplayMode mode : {O, T})
+        EXPECT_EQ(place_word_window(mode, taskbar, SMALL, WORD), std::make_pair(c.x, c.y))
+            << display_mode_name(mode);
+}
+
+// 48 px at 96 DPI, 72 at 144, 96 at 192.
+INSTANTIATE_TEST_SUITE_P(
+    Examples, BesideAHidingBar,
+    ::testing::Values(
+        HidingCase{"bottom_96", hiding(EDGE_BOTTOM, 96), 452, 682},
+        HidingCase{"bottom_144", hiding(EDGE_BOTTOM, 144), 452, 658},
+        HidingCase{"bottom_192", hiding(EDGE_BOTTOM, 192), 452, 634},
+        HidingCase{"top_96", hiding(EDGE_TOP, 96), 452, 48}, HidingCase{"top_144", hiding(EDGE_TOP, 144), 452, 72},
+        HidingCase{"top_192", hiding(EDGE_TOP, 192), 452, 96}, HidingCase{"left_96", hiding(EDGE_LEFT, 96), 48, 365},
+        HidingCase{"left_144", hiding(EDGE_LEFT, 144), 72, 365},
+        HidingCase{"left_192", hiding(EDGE_LEFT, 192), 96, 365},
+        HidingCase{"right_96", hiding(EDGE_RIGHT, 96), 856, 365},
+        HidingCase{"right_144", hiding(EDGE_RIGHT, 144), 832, 365},
+        HidingCase{"right_192", hiding(EDGE_RIGHT, 192), 808, 365},
+        // Another appbar along the same edge takes more room: beyond it.
+        HidingCase{"bottom_beyond_another_appbar", hiding(EDGE_BOTTOM, 96, ScreenRect{0, 0, 1024, 708}), 452, 670},
+        HidingCase{"left_beyond_another_appbar", hiding(EDGE_LEFT, 144, ScreenRect{90, 0, 1024, 768}), 90, 365},
+        // A shell that gives the bar as it shows, thicker than 48 px.
+        HidingCase{"bottom_as_shown",
+                   [] {
+                       AppBarAnswer a = hiding(EDGE_BOTTOM, 96);
+                       a.top = 708;
+                       return a;
+                   }(),
+                   452, 670},
+        // A work area that lies outside the monitor is no room at all.
+        HidingCase{"bottom_bad_work_area", hiding(EDGE_BOTTOM, 96, ScreenRect{0, 0, 5000, 5000}), 452, 682}),
+    [](const ::testing::TestParamInfo<HidingCase>& info) { return std::string(info.param.name); });
+
+TEST(BesideAHidingBar, WithoutItsMonitorTheShellsAnswerStands) {
+    lumivale::testing::FakeTaskbar shell;
+    shell.answer = hiding(EDGE_BOTTOM, 96);
+    shell.answer.monitor.reset();
+    EXPECT_EQ(get_taskbar_info(&shell), bar(0, 767, 1024, 768, EDGE_BOTTOM));
+}
+
+// On a bar along the left or right side the window is never wider than the
+// bar; beside it, or on a bar that hides, the screen's room holds.
+TEST(WidestInPlace, OnAVerticalBarTheBarsWidth) {
+    const TaskbarInfo left = bar(0, 0, 62, 768, EDGE_LEFT), right = bar(962, 0, 1024, 768, EDGE_RIGHT);
+    TaskbarInfo hidden_left = left;
+    hidden_left.hides = true;
+    struct Case {
+        const char* what;
+        DisplayMode mode;
+        TaskbarInfo taskbar;
+        int widest;
+    } cases[] = {
+        {"on a left bar", T, left, 62},
+        {"on a right bar", T, right, 62},
+        {"beside a left bar", O, left, 1024 - 62 - 2 * WORD_WINDOW_MARGIN},
+        {"beside a right bar", O, right, 1024 - 62 - 2 * WORD_WINDOW_MARGIN},
+        {"on a bottom bar", T, BOTTOM, 1024 - 2 * WORD_WINDOW_MARGIN},
+        {"on a left bar that hides", T, hidden_left, 1024 - 62 - 2 * WORD_WINDOW_MARGIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int widest = widest_in_place(c.mode, c.taskbar, SMALL);
+        EXPECT_EQ(widest, c.widest);
+        // A window cut to that width stands on the bar, not over the desktop.
+        const auto [x, y] = place_word_window(c.mode, c.taskbar, SMALL, Size{std::min(widest, 120), 38});
+        if (c.mode == T && !c.taskbar.hides && c.taskbar.edge != EDGE_BOTTOM) {
+            EXPECT_GE(x, c.taskbar.left);
+            EXPECT_LE(x + std::min(widest, 120), c.taskbar.right);
+        }
+        (void)y;
+    }
+}
 
 }  // namespace

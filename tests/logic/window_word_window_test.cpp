@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "data/local_files.h"
 #include "window/taskbar.h"
@@ -305,6 +306,53 @@ TEST(WindowOutOfReach, WithoutANotificationAreaATopStripPutsTaskbarModeBelowIt) 
     }
 }
 
+// "タスクバー上" stands on the panel only where a window of the desktop holds
+// its strip: a panel the shell draws itself would hide the word window.
+TEST(WindowOnThePanel, StandsOnAPanelOnlyWhereAWindowHoldsItsStrip) {
+    const ScreenRect screen{0, 0, 1024, 768};
+    struct Case {
+        const char* what;
+        ScreenAreas desktop;
+        std::optional<ScreenRect> icon;
+        std::pair<int, int> at;  // the 38 x 26 taskbar-styled window
+    };
+    for (const Case& c : {
+             Case{"shell-drawn top bar and left dock: below the bar",
+                  {screen, {60, 32, 1024, 768}, {{}}},
+                  std::nullopt,
+                  {493, 32}},
+             Case{"shell-drawn bottom panel: above it",
+                  {screen, {0, 0, 1024, 728}, {{{screen, false}}}},
+                  std::nullopt,
+                  {493, 702}},
+             Case{"a dock holds the bottom strip: on it",
+                  {screen, {0, 0, 1024, 728}, {{{{0, 728, 1024, 768}, true}}}},
+                  std::nullopt,
+                  {493, 735}},
+             Case{"the icon at the panel's centre: beside it",
+                  {screen, {0, 0, 1024, 728}, {{{{0, 728, 1024, 768}, true}}}},
+                  ScreenRect{500, 736, 524, 760},
+                  {462, 735}},
+             Case{"a shelf without a strut: on it",
+                  {screen, screen, {{{{312, 728, 712, 768}, true}}}},
+                  ScreenRect{680, 736, 704, 760},
+                  {493, 735}},
+         }) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.fake.desktop = true;
+        h.fake.desktop_query.answer = c.desktop;
+        h.write_words(R"({"words":[{"word":"w0","url":"https://u/0"}]})");
+        h.write_settings(R"({"displayMode":"taskbar"})");
+        LumivaleTray& tray = h.start();
+        tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
+        h.fake.tray.icon->rect = c.icon;
+        tray._show_text_window();
+        EXPECT_EQ(h.fake.ui.window->moves.back(), c.at);
+        EXPECT_EQ(tray.display_mode.load(), DisplayMode::taskbar);
+    }
+}
+
 TEST_F(WindowFixture, BelowTheTopStripTheChoiceStaysInTheMenuAndTheFile) {
     h.fake.windows_taskbar = true;
     h.fake.taskbar_query.answer = {0, 0, 1024, 32, EDGE_TOP};
@@ -329,15 +377,40 @@ TEST_F(WindowFixture, BelowTheTopStripTheChoiceStaysInTheMenuAndTheFile) {
         EXPECT_EQ(marked, "タスクバー上");
     }
 
-    // A notification area that comes puts the window on the strip at the
-    // next layout; placing never writes the file.
+    // A notification area that comes puts the window on the strip once two
+    // layouts in a row find it, and one that goes puts it back below;
+    // placing never writes the file.
     icon.in_area = true;
+    tray._update_text_window();
     tray._update_text_window();
     EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 3));
     icon.in_area = false;
     tray._update_text_window();
+    tray._update_text_window();
     EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 32));
     EXPECT_EQ(ScratchDirs::read(h.dirs.places().settings()), saved);
+}
+
+// The tray may lose sight of its notification area for a moment (while the
+// icon's picture is replaced): the word stays where the chosen mode puts it,
+// word after word, and the area seen at one refresh alone moves nothing.
+TEST_F(WindowFixture, AMomentWithoutTheNotificationAreaMovesNothing) {
+    h.fake.windows_taskbar = true;
+    h.fake.taskbar_query.answer = {0, 0, 1024, 32, EDGE_TOP};
+    h.write_settings(R"({"displayMode":"taskbar"})");
+    h.write_words(R"({"words":[{"word":"w0","url":"https://u/0"},{"word":"w1","url":"https://u/1"}]})");
+    LumivaleTray& tray = h.start();
+    tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
+    FakeTrayIcon& icon = *h.fake.tray.icon;
+    tray._show_text_window();
+    ASSERT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 3));  // on the strip
+    // The area goes and comes between placements, one refresh each time.
+    for (bool in_area : {false, true, false, true, true, false, true}) {
+        icon.in_area = in_area;
+        tray.pick_next();
+        h.fake.ui.run_pending();
+        EXPECT_EQ(h.fake.ui.window->moves.back(), std::make_pair(493, 3)) << "area " << in_area;
+    }
 }
 
 }  // namespace
@@ -396,6 +469,67 @@ TEST_F(WindowFixture, AChangedScreenPlacesTheWindowAgainAtOnce) {
     ASSERT_GE(restyled.size(), 3u);
     EXPECT_EQ(restyled[0], "font Yu Gothic UI 11");
     EXPECT_EQ(restyled[1], "padding 8,2");
+}
+
+// Full-screen work in front keeps its monitor: the window is hidden, stays
+// hidden at the next word while the tray shows that word, and is placed
+// again as soon as the work leaves. A change in front that alters nothing
+// costs no placement.
+TEST_F(WindowFixture, StepsAsideForFullScreenWorkAndIsBackWhenItLeaves) {
+    h.fake.ui.monitors = {{1024, 0, 2048, 768}};
+    auto& tray = start_with(R"({"words":[{"word":"w0","url":"https://u/0"},{"word":"w1","url":"https://u/1"}]})");
+    tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
+    tray._show_text_window();
+    FakeWordWindow& w = *h.fake.ui.window;
+    ASSERT_TRUE(w.front_changed) << "the controller listens for what comes in front";
+    ASSERT_TRUE(w.shown);
+    const std::size_t placed = w.moves.size();
+
+    struct Step {
+        const char* what;
+        std::optional<ScreenRect> front;
+        bool says_full;
+    };
+    for (const Step& step : {Step{"a plain window in front", ScreenRect{100, 100, 500, 400}, false},
+                             Step{"a film on the other monitor", ScreenRect{1024, 0, 2048, 768}, true}}) {
+        SCOPED_TRACE(step.what);
+        w.front = FrontState{step.front, step.says_full};
+        w.front_changed();
+        EXPECT_TRUE(w.shown);
+        EXPECT_EQ(w.moves.size(), placed);
+    }
+
+    w.front = FrontState{ScreenRect{0, 0, 1024, 768}};
+    w.front_changed();
+    EXPECT_FALSE(w.shown);
+    const std::string before = w.label->text;
+    tray.pick_next();
+    h.fake.ui.run_pending();
+    EXPECT_NE(w.label->text, before);
+    EXPECT_EQ(static_cast<FakeTrayIcon&>(*tray.icon).title, "Lumivale — " + w.label->text);
+    EXPECT_FALSE(w.shown);
+    EXPECT_EQ(w.moves.size(), placed);
+
+    w.front = FrontState{ScreenRect{100, 100, 500, 400}};
+    w.front_changed();
+    EXPECT_TRUE(w.shown);
+    ASSERT_EQ(w.moves.size(), placed + 1);
+    EXPECT_EQ(w.moves.back(), OVERLAY_AT);
+}
+
+// "タスクバー上" on a bar along the left side: a word wider than the bar is
+// cut to it, so that the window never hangs over the desktop.
+TEST_F(WindowFixture, OnAVerticalBarAWordIsCutToTheBarsWidth) {
+    h.fake.windows_taskbar = true;
+    h.fake.taskbar_query.answer = {0, 0, 100, 768, EDGE_LEFT};
+    h.write_settings(R"({"displayMode":"taskbar"})");
+    // 11 px a character and 2 x 8 spacing: 104 px as it is.
+    auto& tray = start_with(R"({"words":[{"word":"語語語語語語語語","url":"https://u/0"}]})");
+    tray._show_text_window();
+    const FakeWordWindow& w = *h.fake.ui.window;
+    EXPECT_EQ(w.label->text, "語語語語語語…");
+    EXPECT_LE(w.placed.width, 100);
+    EXPECT_EQ(w.moves.back().first, 3);  // half(100 - 93)
 }
 
 }  // namespace

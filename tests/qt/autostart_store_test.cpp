@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "platform/posix/login_store.h"
 #include "startup/login.h"
@@ -229,6 +230,130 @@ TEST_F(AutostartStore, FromTheTemporaryFolderNothingIsRegistered) {
     EXPECT_TRUE(on_at_start);
     EXPECT_EQ(read(entry), installed);
     EXPECT_FALSE(in_temporary_folder(executable_path()));
+}
+
+// Folders whose names need escapes in an Exec value, and two that need none.
+const std::vector<std::string> ODD_FOLDERS = {"plain", "a b", "it's", "q\"uote", "100%", "d$x", "b\\s", "t`x"};
+
+// A stand-in program in each odd folder that leaves a mark when started, and
+// its autostart entry, written as turning open at login on writes it.
+struct OddPrograms {
+    explicit OddPrograms(const fs::path& dir) : dir(dir) {
+        for (std::size_t i = 0; i < ODD_FOLDERS.size(); ++i) {
+            const fs::path program = dir / "programs" / ODD_FOLDERS[i] / "lumivale";
+            fs::create_directories(program.parent_path());
+            std::ofstream(program) << "#!/bin/sh\ntouch '" << mark(i).string() << "'\n";
+            fs::permissions(program, fs::perms::owner_all);
+            XdgAutostartStore store(config(i) / "autostart" / "lumivale.desktop", program);
+            const std::u8string text = program.u8string();
+            store.set_string("k", "n",
+                             desktop_exec_command(store.launch_path(std::string(text.begin(), text.end()))));
+            programs.push_back(program);
+        }
+    }
+    fs::path config(std::size_t i) const { return dir / ("config-" + std::to_string(i)); }
+    fs::path mark(std::size_t i) const { return dir / ("started-" + std::to_string(i)); }
+    // Whether the program of folder i has left its mark, within a minute.
+    bool started(std::size_t i) const {
+        for (int k = 0; k < 6000 && !fs::exists(mark(i)); ++k) ::usleep(10000);
+        return fs::exists(mark(i));
+    }
+    // The environment in which a launcher finds only the entry of folder i.
+    std::string env(std::size_t i) const {
+        return "XDG_CONFIG_HOME='" + config(i).string() + "' XDG_CONFIG_DIRS=/nonexistent ";
+    }
+    fs::path dir;
+    std::vector<fs::path> programs;
+};
+
+TEST_F(AutostartStore, ALinkStandsForAPathThatNeedsEscapes) {
+    const struct {
+        std::string program;
+        bool linked;
+    } rows[] = {
+        {"/opt/a b/it's/語彙/lumivale", false},
+        {"/opt/100%/lumivale", true},
+        {"/opt/q\"/lumivale", true},
+        {"/opt/d$x/lumivale", true},
+        {"/opt/b\\s/lumivale", true},
+        {"/opt/t`x/lumivale", true},
+    };
+    for (const auto& row : rows) {
+        const std::string launch = store.launch_path(row.program);
+        if (!row.linked) {
+            EXPECT_EQ(launch, row.program);
+            continue;
+        }
+        EXPECT_EQ(fs::path(launch).parent_path(), dir / "config" / "Lumivale" / "login") << row.program;
+        EXPECT_EQ(launch.find_first_of("\"`$\\%"), std::string::npos) << launch;
+        EXPECT_NE(launch, store.launch_path(row.program + "2")) << "one link per place";
+    }
+    // Turning on makes the link; from another place, that place's link
+    // takes the old one's; turning off removes it.
+    fs::create_directories(dir / "p%1");
+    fs::create_directories(dir / "p%2");
+    XdgAutostartStore first(entry, dir / "p%1" / "lumivale"), second(entry, dir / "p%2" / "lumivale");
+    first.set_string("k", "n", "x");
+    const fs::path link1 = first.launch_path((dir / "p%1" / "lumivale").string());
+    EXPECT_EQ(fs::read_symlink(link1), dir / "p%1" / "lumivale");
+    second.set_string("k", "n", "x");
+    const fs::path link2 = second.launch_path((dir / "p%2" / "lumivale").string());
+    EXPECT_EQ(fs::read_symlink(link2), dir / "p%2" / "lumivale");
+    EXPECT_FALSE(fs::is_symlink(link1));
+    second.delete_value("k", "n");
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_FALSE(fs::is_symlink(link2));
+    // A configuration folder whose own path needs escapes has no link to
+    // offer: the entry is refused and open at login stays off.
+    XdgAutostartStore odd(dir / "c%" / "autostart" / "lumivale.desktop", dir / "p%1" / "lumivale");
+    EXPECT_THROW(odd.launch_path("/opt/100%/lumivale"), RegistryError);
+    EXPECT_EQ(odd.launch_path("/opt/a b/lumivale"), "/opt/a b/lumivale");
+}
+
+TEST_F(AutostartStore, GioLaunchStartsTheProgramFromEveryFolder) {
+    if (std::system("command -v gio >/dev/null") != 0) GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+    const OddPrograms odd(dir);
+    for (std::size_t i = 0; i < ODD_FOLDERS.size(); ++i) {
+        const fs::path entry_i = odd.config(i) / "autostart" / "lumivale.desktop";
+        EXPECT_EQ(std::system(("gio launch '" + entry_i.string() + "' >/dev/null 2>&1").c_str()), 0)
+            << ODD_FOLDERS[i];
+        EXPECT_TRUE(odd.started(i)) << ODD_FOLDERS[i];
+    }
+}
+
+TEST_F(AutostartStore, DexStartsTheProgramFromEveryFolder) {
+    if (std::system("command -v dex >/dev/null") != 0) GTEST_SKIP() << "dex is not installed";
+    const OddPrograms odd(dir);
+    for (std::size_t i = 0; i < ODD_FOLDERS.size(); ++i) {
+        EXPECT_EQ(std::system((odd.env(i) + "dex -a -e X >/dev/null 2>&1").c_str()), 0) << ODD_FOLDERS[i];
+        EXPECT_TRUE(odd.started(i)) << ODD_FOLDERS[i];
+    }
+}
+
+TEST_F(AutostartStore, SystemdsGeneratorMakesAUnitThatStartsTheProgramFromEveryFolder) {
+    const fs::path generator = "/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator";
+    if (!fs::exists(generator)) GTEST_SKIP() << generator << " is not installed (systemd)";
+    const OddPrograms odd(dir);
+    for (std::size_t i = 0; i < ODD_FOLDERS.size(); ++i) {
+        const fs::path out = dir / ("units-" + std::to_string(i));
+        fs::create_directories(out);
+        const std::string command = odd.env(i) + generator.string() + " '" + out.string() + "' '" + out.string() +
+                                    "' '" + out.string() + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ODD_FOLDERS[i];
+        // The unit's command: the path (in quotes when it holds a space),
+        // with nothing for systemd to undo in it, naming this folder's program.
+        std::optional<std::string> exec_start;
+        std::ifstream unit(out / "app-lumivale@autostart.service");
+        for (std::string line; std::getline(unit, line);)
+            if (line.rfind("ExecStart=:", 0) == 0) {
+                exec_start = line.substr(11);
+                if (exec_start->size() >= 2 && exec_start->front() == '"' && exec_start->back() == '"')
+                    exec_start = exec_start->substr(1, exec_start->size() - 2);
+            }
+        ASSERT_TRUE(exec_start) << ODD_FOLDERS[i] << ": no unit";
+        EXPECT_EQ(exec_start->find_first_of("\"\\%$`"), std::string::npos) << *exec_start;
+        EXPECT_TRUE(fs::equivalent(*exec_start, odd.programs[i])) << *exec_start;
+    }
 }
 
 TEST(AutostartEntryPath, FollowsXdgConfigHomeElseHome) {

@@ -53,7 +53,13 @@ Size FakeWordWindow::fitted_size() {
     return fitted;
 }
 
+void FakeWordWindow::hide() {
+    shown = false;
+    log_.add("hide");
+}
+
 void FakeWordWindow::place(int x, int y, Size size) {
+    shown = true;
     moves.emplace_back(x, y);
     placed = size;
     log_.add("place " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(size.width) + "x" +
@@ -314,12 +320,33 @@ std::optional<HttpResponse> FakeHttp::get(const std::string& url, std::chrono::s
     return it->second;
 }
 
-void FakeClock::sleep_seconds(int seconds) {
+bool FakeClock::sleep_seconds(int seconds) {
     std::unique_lock l(lock_);
     slept_.push_back(seconds);
+    began_.push_back(now_);
+    const long long until = now_ + seconds;
+    until_ = until;
     cv_.notify_all();
-    cv_.wait(l, [&] { return released_ || permits_ > 0; });
-    if (!released_) --permits_;
+    cv_.wait(l, [&] { return released_ || woken_ || permits_ > 0 || now_ >= until; });
+    until_.reset();
+    if (woken_) {
+        woken_ = false;
+        return true;
+    }
+    if (!released_ && now_ < until) {
+        --permits_;
+        now_ = until;
+    }
+    return false;
+}
+
+void FakeClock::wake() {
+    {
+        std::lock_guard l(lock_);
+        woken_ = true;
+        ++wakes_;
+    }
+    cv_.notify_all();
 }
 
 void FakeClock::wait_for_sleeps(std::size_t n) {
@@ -331,6 +358,14 @@ void FakeClock::tick() {
     {
         std::lock_guard l(lock_);
         ++permits_;
+    }
+    cv_.notify_all();
+}
+
+void FakeClock::advance(int seconds) {
+    {
+        std::lock_guard l(lock_);
+        now_ += seconds;
     }
     cv_.notify_all();
 }
@@ -348,8 +383,25 @@ std::vector<int> FakeClock::slept() {
     return slept_;
 }
 
+std::vector<long long> FakeClock::began() {
+    std::lock_guard l(lock_);
+    return began_;
+}
+
+int FakeClock::wakes() {
+    std::lock_guard l(lock_);
+    return wakes_;
+}
+
+std::optional<long long> FakeClock::sleeping_until() {
+    std::lock_guard l(lock_);
+    return until_;
+}
+
 std::size_t FakeRandom::uniform(std::size_t n) {
     std::lock_guard l(lock_);
+    last_bound_ = n;
+    if (const auto k = std::exchange(next_, std::nullopt); k && *k < n) return *k;
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_);
 }
 

@@ -70,8 +70,14 @@ public:
     // A stand-in for the toolkit's measuring: the size follows text, font and spacing.
     Size fitted_size() override;
     void place(int x, int y, Size size) override;
+    void hide() override;
+    FrontState front_state() override { return front; }
+    void on_front_change(std::function<void()> handler) override { front_changed = std::move(handler); }
 
     std::unique_ptr<FakeLabel> label;
+    FrontState front;                     // what front_state() answers
+    std::function<void()> front_changed;  // what the controller registered
+    bool shown = false;                   // placed since the last hide
     std::string background;
     Size fitted;                              // the last size measured
     Size placed;                              // the size the last placement gave
@@ -135,9 +141,11 @@ public:
     void run_detached() override;
     void stop() override;
     bool in_notification_area() override { return in_area.load(); }
+    std::optional<ScreenRect> icon_rect() override { return rect; }
     void on_picture_sides_change(std::function<void()> handler) override;
 
     std::atomic<bool> in_area{true};  // false: a desktop with no notification area
+    std::optional<ScreenRect> rect;   // where an X tray shows it; UI thread only
     std::mutex lock;
     std::string name, title;
     Picture picture;        // the one at the icon's own side
@@ -209,11 +217,18 @@ public:
     std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
 
     LoginCommandForm command_form() const override { return form; }
+    // launch_as when set; throws RegistryError when no_launch_path.
+    std::string launch_path(const std::string& program) const override {
+        if (no_launch_path) throw RegistryError("no launch path");
+        return launch_as.value_or(program);
+    }
 
     std::mutex lock;
     LoginCommandForm form = LoginCommandForm::quoted_path;
     bool key_exists = true;
     bool refuse_write = false;
+    std::optional<std::string> launch_as;
+    bool no_launch_path = false;
     std::map<std::string, std::string> values;  // name -> data, under the Run key
     // name -> data, under the start-up approval key (which is always there)
     std::map<std::string, std::vector<std::uint8_t>> approvals;
@@ -227,6 +242,16 @@ public:
         return answer;
     }
     AppBarAnswer answer;
+    int queries = 0;
+};
+
+class FakeDesktop final : public DesktopQuery {
+public:
+    std::optional<ScreenAreas> primary_screen() override {
+        ++queries;
+        return answer;
+    }
+    std::optional<ScreenAreas> answer;
     int queries = 0;
 };
 
@@ -248,23 +273,39 @@ public:
     std::vector<std::string> requested;
 };
 
-// Every sleep blocks until the test lets it end with tick().
+// Every sleep blocks until the test lets it end: tick() ends it, advance()
+// moves a pretend clock on and ends the sleeps whose time has come, wake()
+// cuts it short as the product's clock does.
 class FakeClock final : public Clock {
 public:
-    void sleep_seconds(int seconds) override;
+    bool sleep_seconds(int seconds) override;
+    void wake() override;
     // Waits until `n` sleeps have begun in all.
     void wait_for_sleeps(std::size_t n);
-    // Ends one sleep, now or the next one to begin.
+    // Ends one sleep, now or the next one to begin, as if its time had come.
     void tick();
+    // Moves the pretend clock on by `seconds`; call it while a sleep is
+    // under way (after wait_for_sleeps), so that the sleep began before.
+    void advance(int seconds);
     // Ends every sleep from now on.
     void release_all();
     std::vector<int> slept();
+    // The pretend time, in seconds from the start, at which each sleep began.
+    std::vector<long long> began();
+    // The pretend time at which the sleep under way ends, if one is under way.
+    std::optional<long long> sleeping_until();
+    int wakes();  // wake() calls so far
 
 private:
     std::mutex lock_;
     std::condition_variable cv_;
     std::vector<int> slept_;
+    std::vector<long long> began_;
+    long long now_ = 0;
+    std::optional<long long> until_;
     int permits_ = 0;
+    int wakes_ = 0;
+    bool woken_ = false;
     bool released_ = false;
 };
 
@@ -276,10 +317,22 @@ public:
         std::lock_guard l(lock_);
         engine_.seed(seed);
     }
+    // The next draw gives `k` (when below its bound), whatever the engine would.
+    void give_next(std::size_t k) {
+        std::lock_guard l(lock_);
+        next_ = k;
+    }
+    // The bound of the last draw.
+    std::size_t last_bound() {
+        std::lock_guard l(lock_);
+        return last_bound_;
+    }
 
 private:
     std::mutex lock_;
     std::mt19937_64 engine_;
+    std::optional<std::size_t> next_;
+    std::size_t last_bound_ = 0;
 };
 
 class FakeThreads final : public Threads {
@@ -302,6 +355,8 @@ struct FakePlatform {
     bool login_store = true;  // false: a system with no place for login entries
     FakeTaskbar taskbar_query;
     bool windows_taskbar = false;  // false: the fixed geometry of other systems
+    FakeDesktop desktop_query;
+    bool desktop = false;  // true: the desktop's panels are asked (no shell query)
     FakeBrowser browser;
     FakeHttp http;
     FakeClock clock;
@@ -319,7 +374,7 @@ struct FakePlatform {
                         .clock = clock,
                         .random = random,
                         .threads = threads,
-                        .desktop = nullptr};
+                        .desktop = desktop ? &desktop_query : nullptr};
     }
 };
 

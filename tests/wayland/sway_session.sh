@@ -203,6 +203,20 @@ for mode in overlay taskbar; do
   echo "$mode: after the change the screen is that of $second alone"
   stop
 done
+# A work area on the Xwayland root, as labwc publishes one through the same
+# wlroots window manager: still a layer surface, never an X window that the
+# window manager would focus and float.
+wm_check=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# //p')
+echo "Xwayland's window manager: $(xprop -id "$wm_check" _NET_WM_NAME | sed 's/.*= //')"
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, $bar_height, 1920, $((1080 - bar_height))"
+start taskbar 波
+[ -z "$(xdotool search --name '^Lumivale$' 2>/dev/null)" ] || fail "with a work area: the word window is an X window"
+[ "$(lumivale_views)" -eq 0 ] || fail "with a work area: sway manages a Lumivale window"
+[ -z "$(focused_names)" ] || fail "with a work area: focused: $(focused_names)"
+echo "taskbar, with a work area on the Xwayland root: a layer surface, $(window_box "$work/now.png")"
+stop
+xprop -root -remove _NET_WORKAREA
+
 # Qt on Wayland itself, as many sway users set it: the same layer surface.
 QT_PLATFORM=wayland start overlay 波
 read -r x y w h < <(window_box "$work/now.png")

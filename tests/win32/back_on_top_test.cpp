@@ -2,6 +2,7 @@
 // taskbar, another always-on-top window that raises itself in turn, and the
 // monitor the taskbar stands on.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,9 @@
 
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
-#include "tests/win32/test_access.h"
 #include "tests/win32/pump.h"
+#include "tests/win32/test_access.h"
+#include "window/full_screen.h"
 #include "window/raise_budget.h"
 
 using lumivale::LabelSetup;
@@ -194,17 +196,71 @@ TEST_F(CoveredWordWindow, AWindowThatComesForwardElsewhereLeavesItAlone) {
     EXPECT_EQ(::GetForegroundWindow(), elsewhere);
 }
 
-// A full-screen window in front (a game, a film) keeps the screen: the word
-// window waits for its next placement, as it always did.
-TEST_F(CoveredWordWindow, LeavesAFullScreenWindowInFront) {
+// A full-screen window in front (a game, a film) keeps the screen. The
+// window says what came in front and waits for the logic, played here by the
+// test with the logic's own rule: hidden, never raised over the film, and
+// back on the screen once the film has closed. No word timer runs here: only
+// the window's own notice can bring it back.
+TEST_F(CoveredWordWindow, SaysWhenFullScreenWorkComesAndGoesAndIsNeverRaisedOverIt) {
+    int notices = 0;
+    const auto follow = [&] {
+        ++notices;
+        const lumivale::FrontState front = window->front_state();
+        const ScreenRect mine = loop.screen_rect_of({placed.left, placed.top, placed.right, placed.bottom});
+        if (lumivale::steps_aside(front, mine, front.front ? loop.screen_rect_of(*front.front) : ScreenRect{}))
+            window->hide();
+        else
+            window->place(placed.left, placed.top, window->fitted_size());
+    };
+    window->on_front_change(follow);
+    const lumivale::FrontState before = window->front_state();
+    ASSERT_TRUE(before.front) << "the work window is in front";
+    EXPECT_EQ(before.front->left, 600);
+
     const RECT screen{20, 20, ::GetSystemMetrics(SM_CXSCREEN) - 20, ::GetSystemMetrics(SM_CYSCREEN) - 20};
     HWND film = cover(L"LumivaleFullScreen", screen);  // 20 pixels around: the whole screen
     ASSERT_TRUE(film);
-    others.push_back(film);
     bring_forward(film);
+    EXPECT_TRUE(pump_until([&] { return !::IsWindowVisible(hwnd); }, std::chrono::seconds(5)));
+    const lumivale::FrontState during = window->front_state();
+    ASSERT_TRUE(during.front);
+    EXPECT_EQ(during.front->right, ::GetSystemMetrics(SM_CXSCREEN));
+    std::printf("the shell's word meanwhile: full-screen %d, presentation %d\n", during.shell_full_screen,
+                during.presentation);
+    // Whatever comes forward meanwhile, it is not put back over the film.
     pump_until([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(word_window_raises(*window), 0);
     EXPECT_EQ(::WindowFromPoint(centre_of(hwnd)), film);
+
+    ::DestroyWindow(film);
+    EXPECT_TRUE(pump_until([&] { return ::IsWindowVisible(hwnd); }, std::chrono::seconds(5)));
+    EXPECT_EQ(::WindowFromPoint(centre_of(hwnd)), hwnd);
+    EXPECT_GE(notices, 2);
+}
+
+// The shell's notice that a full-screen program opens and closes counts,
+// whatever the window in front looks like; the appbar it comes through
+// takes no room from the desktop.
+TEST_F(CoveredWordWindow, TakesUpTheShellsFullScreenNotice) {
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    int notices = 0;
+    window->on_front_change([&] { ++notices; });
+    EXPECT_FALSE(window->front_state().shell_full_screen);
+    ::PostMessageW(hwnd, lumivale::win32::WORD_APPBAR_MESSAGE, ABN_FULLSCREENAPP, TRUE);
+    EXPECT_TRUE(pump_until([&] { return notices == 1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(window->front_state().shell_full_screen);
+    ::PostMessageW(hwnd, lumivale::win32::WORD_APPBAR_MESSAGE, ABN_FULLSCREENAPP, FALSE);
+    EXPECT_TRUE(pump_until([&] { return notices == 2; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(window->front_state().shell_full_screen);
+    APPBARDATA again{};
+    again.cbSize = sizeof(again);
+    again.hWnd = hwnd;
+    again.uCallbackMessage = lumivale::win32::WORD_APPBAR_MESSAGE;
+    EXPECT_FALSE(::SHAppBarMessage(ABM_NEW, &again)) << "the window is not an appbar: no notice would reach it";
+    RECT after{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &after, 0));
+    EXPECT_TRUE(::EqualRect(&work, &after));
 }
 
 namespace {
@@ -233,8 +289,9 @@ struct SelfRaiser {
 
 }  // namespace
 
-// The two windows do not trade places for ever: the word window gives up
-// after a few raises and the other keeps the top until the next placement.
+// The two windows do not trade places for ever: after a few raises the word
+// window raises itself only once a pause, the first pause two seconds after
+// the first raise, so that over five seconds the other keeps the top.
 TEST_F(CoveredWordWindow, DoesNotFightAWindowThatRaisesItselfInTurn) {
     SelfRaiser::raises = 0;
     SelfRaiser::word = hwnd;
@@ -259,11 +316,11 @@ TEST_F(CoveredWordWindow, DoesNotFightAWindowThatRaisesItselfInTurn) {
                 raises, SelfRaiser::raises, cpu);
     RecordProperty("word_window_raises", raises);
     RecordProperty("cpu_ms_over_5s", static_cast<int>(cpu * 1000));
-    EXPECT_GE(raises, 1) << "the word window never answered the cover";
-    EXPECT_LE(raises, RaiseBudget::kMaxRaises);
+    EXPECT_GT(raises, RaiseBudget::kMaxRaises) << "the raise budget never came back";
+    EXPECT_LE(raises, RaiseBudget::kMaxRaises + 2);
     EXPECT_EQ(::WindowFromPoint(centre_of(hwnd)), SelfRaiser::top);
 
-    // The next placement puts it back on top and gives it a new budget.
+    // The next placement puts it back on top.
     window->place(placed.left, placed.top, window->fitted_size());
     EXPECT_EQ(::WindowFromPoint(centre_of(hwnd)), hwnd);
 }

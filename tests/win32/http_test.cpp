@@ -118,6 +118,13 @@ private:
             send_all(s, head(500, "Internal Server Error", 0));
         } else if (path == "/redirect") {
             send_all(s, head(302, "Found", 0, "Location: " + url("/words") + "\r\n"));
+        } else if (path.rfind("/hops/", 0) == 0) {
+            // /hops/N: N more redirects, then the list.
+            const int left = std::atoi(path.c_str() + 6);
+            if (left == 0)
+                send_all(s, head(302, "Found", 0, "Location: " + url("/words") + "\r\n"));
+            else
+                send_all(s, head(302, "Found", 0, "Location: " + url("/hops/" + std::to_string(left - 1)) + "\r\n"));
         } else if (path == "/away") {
             std::string target;
             {
@@ -236,6 +243,16 @@ TEST(WinHttp, FollowsARedirect) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->body, R"([{"word":"語彙","url":"https://example.org/1"}])");
+}
+
+TEST(WinHttp, FollowsAtMostTenRedirects) {
+    LoopbackServer server;
+    lumivale::win32::WinHttpClient http;
+    // /hops/9 is nine redirects to /hops/0, whose own redirect is the tenth.
+    auto ten = http.get(server.url("/hops/9"), 15s);
+    ASSERT_TRUE(ten);
+    EXPECT_EQ(ten->status, 200);
+    EXPECT_FALSE(http.get(server.url("/hops/10"), 15s));
 }
 
 TEST(WinHttp, WaitsForASlowBodyButNotForAStalledOne) {

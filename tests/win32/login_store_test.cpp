@@ -9,9 +9,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <cwctype>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -369,4 +370,84 @@ TEST_F(Win32LoginAtStart, FromTheTemporaryFolderNothingIsRegistered) {
 
     restore_temp();
     EXPECT_FALSE(in_temporary_folder(executable_path()));
+}
+
+// The command of a Run value, started as the logon starts it: CreateProcessW
+// with the command line alone. The exit status of what ran; nothing when
+// nothing started.
+std::optional<DWORD> start_as_at_logon(const std::string& command) {
+    std::wstring line = to_utf16(command);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return std::nullopt;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(pi.hProcess, &status);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return status;
+}
+
+// The volume and index of the file a path names; nothing when it opens none.
+std::optional<std::pair<DWORD, std::uint64_t>> file_id(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!ok) return std::nullopt;
+    return std::pair{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+TEST(Win32LaunchPath, ARunValueStartsTheProgramFromAFolderPastMaxPath) {
+    // Wine's CreateProcessW works on the long form of a path and refuses one
+    // past MAX_PATH whatever form it is given (error 2 for the short form,
+    // 3 for the long one); Windows starts the short form.
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    const std::wstring scratch = executable_path().parent_path().wstring() + L"\\launch-" +
+                                 std::to_wstring(GetCurrentProcessId());
+    const std::wstring helper = executable_path().parent_path().wstring() + L"\\exits_at_once.exe";
+    struct Row {
+        const char* name;
+        std::wstring folder;
+        bool past_max_path;
+    } rows[] = {
+        {"short folder with spaces", scratch + L"\\a b", false},
+        {"250-character folder", scratch + L"\\" + std::wstring(250, L'x'), true},
+        {"two long folders", scratch + L"\\" + std::wstring(200, L'y') + L"\\" + std::wstring(200, L'z'), true},
+    };
+    win32::LoginStore store;
+    for (const auto& row : rows) {
+        // Made and filled by the prefixed form, which knows no MAX_PATH.
+        const std::wstring long_folder = L"\\\\?\\" + row.folder;
+        for (std::size_t at = long_folder.find(L'\\', 4); at != std::wstring::npos;
+             at = long_folder.find(L'\\', at + 1))
+            CreateDirectoryW(long_folder.substr(0, at).c_str(), nullptr);
+        CreateDirectoryW(long_folder.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileW(helper.c_str(), (long_folder + L"\\lumivale.exe").c_str(), FALSE)) << row.name;
+        const std::string program = *to_utf8(row.folder + L"\\lumivale.exe", strict);
+        const std::string launch = store.launch_path(program);
+        EXPECT_EQ(launch != program, row.past_max_path) << row.name;
+        EXPECT_LT(to_utf16(launch).size(), static_cast<std::size_t>(MAX_PATH)) << row.name;
+        // The short form names the program itself.
+        const auto id = file_id(long_folder + L"\\lumivale.exe");
+        ASSERT_TRUE(id) << row.name;
+        EXPECT_EQ(file_id(to_utf16(launch)), id) << row.name << ": " << launch;
+        if (row.past_max_path && wine) {
+            std::printf("%s: Wine starts no program past MAX_PATH; not started\n", row.name);
+            continue;
+        }
+        EXPECT_EQ(start_as_at_logon("\"" + launch + "\""), std::optional<DWORD>(7)) << row.name << ": " << launch;
+    }
+    // Removed by the prefixed form too.
+    for (auto it = std::rbegin(rows); it != std::rend(rows); ++it) {
+        const std::wstring long_folder = L"\\\\?\\" + it->folder;
+        DeleteFileW((long_folder + L"\\lumivale.exe").c_str());
+        for (std::wstring f = long_folder; f.size() > scratch.size() + 4; f = f.substr(0, f.rfind(L'\\')))
+            RemoveDirectoryW(f.c_str());
+    }
+    EXPECT_TRUE(RemoveDirectoryW(scratch.c_str()));
 }

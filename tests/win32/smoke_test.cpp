@@ -81,6 +81,40 @@ POINT overlay_position(const APPBARDATA& bar, int screen_w, int screen_h, int w,
     return POINT{x, y};
 }
 
+// Where a taskbar that hides shows when it slides in: 48 pixels at 96 DPI
+// along its edge of its monitor (or as thick as the shell's rectangle),
+// beyond the room other appbars take there. Unchanged for one that stays.
+APPBARDATA as_shown(APPBARDATA bar) {
+    APPBARDATA state{};
+    state.cbSize = sizeof(state);
+    if (!(::SHAppBarMessage(ABM_GETSTATE, &state) & ABS_AUTOHIDE)) return bar;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (!::GetMonitorInfoW(::MonitorFromRect(&bar.rc, MONITOR_DEFAULTTOPRIMARY), &mi)) return bar;
+    HWND shell_bar = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+    UINT dpi = shell_bar ? ::GetDpiForWindow(shell_bar) : 0;
+    if (!dpi) dpi = ::GetDpiForSystem();
+    const RECT m = mi.rcMonitor, work = mi.rcWork;
+    const bool vertical = bar.uEdge == ABE_LEFT || bar.uEdge == ABE_RIGHT;
+    const LONG given = vertical ? bar.rc.right - bar.rc.left : bar.rc.bottom - bar.rc.top;
+    const LONG thick = std::max<LONG>(given, ::MulDiv(48, static_cast<int>(dpi), 96));
+    switch (bar.uEdge) {
+        case ABE_TOP:
+            bar.rc = RECT{m.left, m.top, m.right, std::max(m.top + thick, work.top)};
+            break;
+        case ABE_LEFT:
+            bar.rc = RECT{m.left, m.top, std::max(m.left + thick, work.left), m.bottom};
+            break;
+        case ABE_RIGHT:
+            bar.rc = RECT{std::min(m.right - thick, work.right), m.top, m.right, m.bottom};
+            break;
+        default:
+            bar.rc = RECT{m.left, std::min(m.bottom - thick, work.bottom), m.right, m.bottom};
+            break;
+    }
+    return bar;
+}
+
 // The overlay window's size for `word` at `dpi`, measured apart from the
 // program: the text in its 14-point font and its 14 × 6 spacing, both
 // scaled from 96 DPI.
@@ -221,7 +255,7 @@ void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata,
     ::GetWindowRect(word, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
     const POINT expected =
-        overlay_position(bar, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), w, h);
+        overlay_position(as_shown(bar), ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), w, h);
     std::printf("taskbar %ld,%ld,%ld,%ld edge %u; window %dx%d at %ld,%ld\n", bar.rc.left, bar.rc.top,
                 bar.rc.right, bar.rc.bottom, bar.uEdge, w, h, r.left, r.top);
     EXPECT_EQ(r.left, expected.x);
@@ -455,6 +489,87 @@ TEST(Smoke, ALongWordIsCutToTheScreen) {
         EXPECT_LE(r.right - r.left, screen - 32);
         EXPECT_GE(r.left, 0);
         EXPECT_LE(r.right, screen);
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+namespace {
+
+std::wstring title_of(HWND hwnd) {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+
+// Polls until `done` holds, for up to `seconds`.
+template <class F>
+bool within(int seconds, F done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace
+
+// A film of another program's over the whole screen, in front: the word
+// window is off the screen by the next word, and back as soon as the film's
+// program ends, before any new word.
+TEST(Smoke, StepsAsideForAFullScreenWindowAndIsBackWhenItCloses) {
+    const std::wstring exe = env(L"LUMIVALE_EXE");
+    ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring film_exe = (fs::path(self).parent_path() / L"full_screen_window.exe").wstring();
+    ASSERT_TRUE(fs::exists(film_exe)) << "full_screen_window.exe is built beside the test";
+    const fs::path root = scratch(L"lumivale-film-");
+    const fs::path program = copy_program(root, exe,
+                                          R"({"words":[{"word":"映画","url":"https://example.org/1"},)"
+                                          R"({"word":"画面","url":"https://example.org/2"},)"
+                                          R"({"word":"全体","url":"https://example.org/3"}]})");
+    fs::create_directories(root / L"appdata" / L"Lumivale");
+    std::ofstream(root / L"appdata" / L"Lumivale" / L"settings.json", std::ios::binary)
+        << R"({"intervalSeconds": 15})";
+    {
+        Started s;
+        start(s, program);
+        const HWND word = wait_for_window_of(s.pi.dwProcessId, L"LumivaleWord", true);
+        ASSERT_NE(word, nullptr);
+
+        Started film;
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        ASSERT_TRUE(
+            ::CreateProcessW(nullptr, film_exe.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &film.pi));
+        const HWND film_window = wait_for_window_of(film.pi.dwProcessId, L"LumivaleTestFullScreen", true);
+        ASSERT_NE(film_window, nullptr);
+        // Windows tells the program at once that another program's window
+        // came forward; Wine tells no other process, so the next word is
+        // where it must have stepped aside at the latest.
+        const std::wstring first = title_of(word);
+        EXPECT_TRUE(within(40, [&] { return title_of(word) != first; }))
+            << "no next word; the program " << (s.running() ? "runs" : "has ended");
+        // The new word is the window's title before the placement decides.
+        EXPECT_TRUE(within(5, [&] { return !::IsWindowVisible(word); }))
+            << "the next word brought the window back over the film";
+        RECT r{};
+        ::GetWindowRect(word, &r);
+        EXPECT_EQ(::WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), film_window);
+
+        const std::wstring during = title_of(word);
+        ::PostMessageW(film_window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(film.ended_with(10000), 0u);
+        const auto closed = std::chrono::steady_clock::now();
+        EXPECT_TRUE(within(5, [&] { return ::IsWindowVisible(word); })) << "not back after the film closed";
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count();
+        std::printf("the word window was back %lld ms after the film ended\n", static_cast<long long>(ms));
+        RecordProperty("back_after_ms", static_cast<int>(ms));
+        EXPECT_EQ(title_of(word), during) << "back only with a new word, not when the film closed";
+        EXPECT_EQ(::WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), word);
     }
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -5,7 +5,7 @@
 # right click on the tray icon, Escape, a left click and Escape, after which
 # IceWM raises its taskbar: after every round the word window is in view within a second
 # (its pixels on the screen) and stands above the taskbar among the root's
-# children.
+# children; after six quick rounds more, it is in view within 3 s and stays.
 # Usage (on a display without a notification area):
 #   icewm_panel.sh PROGRAM PROBE [SCREENSHOT.png]
 #   PROBE is the x_probe helper; with SCREENSHOT, the screen after the last
@@ -103,6 +103,19 @@ for round in 1 2 3 4 5 6 7 8 9 10; do
   left_ms=$((2000 - ($(date +%s%N) - begun) / 1000000))
   [ "$left_ms" -le 0 ] || sleep "$(printf '%d.%03d' $((left_ms / 1000)) $((left_ms % 1000)))"
 done
+
+# Six quick rounds, one right after the other, spend the raise budget: it
+# comes back, and the word window with it, within 3 s, and it stays in view.
+for round in q1 q2 q3 q4 q5 q6; do
+  click_and_escape 3
+  click_and_escape 1
+done
+if ms=$("$probe" shown "$word" 3000); then
+  echo "ok: after six quick rounds the word window is in view after $ms ms"
+  "$probe" stays "$word" 2000 || fail "the word window is covered again after six quick rounds"
+else
+  fail "the word window is not in view within 3 s of six quick rounds"
+fi
 
 if [ -n "$shot" ]; then
   mkdir -p "$(dirname "$shot")"

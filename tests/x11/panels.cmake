@@ -18,6 +18,20 @@ endforeach()
 # The self-raising window on one of them.
 set_tests_properties(panels.tint2 PROPERTIES ENVIRONMENT "SCREEN=1280x800;TRAY=none;FIGHT=1")
 
+# LXQt's panel (its notification area takes the program's D-Bus item): forty
+# word changes in "taskbar" mode, each one standing on the panel.
+add_test(NAME panels.lxqt_panel
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display ${CMAKE_CURRENT_SOURCE_DIR}/lxqt_panel.sh $<TARGET_FILE:lumivale>)
+set_tests_properties(panels.lxqt_panel PROPERTIES
+  ENVIRONMENT "SCREEN=1920x1080;TRAY=none" LABELS x11 TIMEOUT 180 SKIP_RETURN_CODE 77)
+
+# MATE's panel, whose notification area calls the item's Activate with a
+# point of its own for a left click: the menu opens at the pointer.
+add_test(NAME panels.mate_panel
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display ${CMAKE_CURRENT_SOURCE_DIR}/mate_panel.sh $<TARGET_FILE:lumivale>)
+set_tests_properties(panels.mate_panel PROPERTIES
+  ENVIRONMENT "SCREEN=1280x800;TRAY=none" LABELS x11 TIMEOUT 120 SKIP_RETURN_CODE 77)
+
 # IceWM, whose own taskbar is no window of its stacking list; the screen
 # after its rounds is saved to build/screenshots/icewm.png.
 add_test(NAME panels.icewm
@@ -37,6 +51,14 @@ add_test(NAME stacking.openbox
 set_tests_properties(stacking.no_window_manager stacking.openbox PROPERTIES
   ENVIRONMENT "SCREEN=800x600;TRAY=none" LABELS x11 TIMEOUT 60)
 set_tests_properties(stacking.openbox PROPERTIES ENVIRONMENT "SCREEN=800x600;TRAY=none;STACKING_WM=1")
+
+# What tells the word window that full-screen work came in front or left, on
+# a bare X server: the test names the active window as a window manager does.
+add_executable(front_watch_tests ${CMAKE_CURRENT_SOURCE_DIR}/front_watch_test.cpp)
+target_link_libraries(front_watch_tests PRIVATE lumivale_x11 GTest::gtest_main)
+add_test(NAME x11.front_watch
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display $<TARGET_FILE:front_watch_tests>)
+set_tests_properties(x11.front_watch PROPERTIES ENVIRONMENT "SCREEN=800x600;TRAY=none" LABELS x11 TIMEOUT 60)
 
 # The property reader and the window hints the adapters share, on a bare X server.
 add_executable(x11_properties_tests ${CMAKE_CURRENT_SOURCE_DIR}/properties_test.cpp)

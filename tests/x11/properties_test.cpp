@@ -1,7 +1,7 @@
 // The X11 property reader and the window hints and desktop reading built on
 // it, on a bare X server: what a property read gives for each type and
-// format, that the hints add to the atoms a window holds, and which work area
-// the current desktop's number picks.
+// format, that the hints add to the atoms a window holds, which work area
+// the current desktop's number picks, and which windows may hold a panel.
 #include "platform/x11/properties.h"
 #include "platform/x11/window_hints.h"
 #include "platform/x11/work_areas.h"
@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,7 +76,7 @@ TEST_F(X11Properties, ReadsThirtyTwoBitValuesOfTheAskedType) {
     } const cases[] = {
         {"LUMIVALE_CARDINALS", XCB_GET_PROPERTY_TYPE_ANY, all},
         {"LUMIVALE_CARDINALS", XCB_ATOM_CARDINAL, all},
-        {"LUMIVALE_CARDINALS", XCB_ATOM_WINDOW, std::nullopt},  // another type
+        {"LUMIVALE_CARDINALS", XCB_ATOM_WINDOW, std::nullopt},       // another type
         {"LUMIVALE_TEXT", XCB_GET_PROPERTY_TYPE_ANY, std::nullopt},  // 8-bit
         {"LUMIVALE_EMPTY", XCB_ATOM_ATOM, std::vector<std::uint32_t>{}},
         {"LUMIVALE_MISSING", XCB_GET_PROPERTY_TYPE_ANY, std::nullopt},
@@ -82,7 +85,8 @@ TEST_F(X11Properties, ReadsThirtyTwoBitValuesOfTheAskedType) {
     std::vector<PropertyRequest> requests;
     for (const Case& c : cases) requests.push_back(ask_property(c_, window_, intern(c_, c.property), c.type));
     for (std::size_t i = 0; i < requests.size(); ++i)
-        EXPECT_EQ(read_values(c_, requests[i]), cases[i].expected) << cases[i].property << " as type " << cases[i].type;
+        EXPECT_EQ(read_values(c_, requests[i]), cases[i].expected)
+            << cases[i].property << " as type " << cases[i].type;
 
     EXPECT_EQ(property_values(c_, window_, intern(c_, "LUMIVALE_CARDINALS"), XCB_ATOM_CARDINAL, 2),
               (std::vector<std::uint32_t>{7, 0xffffffffu}));
@@ -139,6 +143,57 @@ TEST_F(X11Properties, TheCurrentDesktopPicksItsWorkAreaOrNone) {
     }
     xcb_delete_property(c_, root, intern(c_, "_NET_CURRENT_DESKTOP"));
     xcb_delete_property(c_, root, intern(c_, "_NET_WORKAREA"));
+    xcb_flush(c_);
+}
+
+}  // namespace
+
+namespace {
+
+// The windows that may hold a panel: what shows, docks (also input-only
+// ones), menus and tooltips too (they never lie along a strip), but not an
+// unmapped window nor one of this process's own. On the suite's connection:
+// the server resets when its last client leaves.
+TEST_F(X11Properties, ListsTheWindowsThatShowAndTheDocksButNotTheProgramsOwn) {
+    std::vector<xcb_window_t> windows;
+    const auto make = [&](std::int16_t x, std::int16_t y, std::uint16_t w, std::uint16_t h, std::uint16_t cls,
+                          bool override_redirect, bool dock, bool ours, bool map = true) {
+        const xcb_window_t id = xcb_generate_id(c_);
+        const std::uint32_t values[] = {override_redirect ? 1u : 0u};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, id, first_screen(c_)->root, x, y, w, h, 0, cls,
+                          XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
+        if (dock) {
+            const xcb_atom_t type = intern(c_, "_NET_WM_WINDOW_TYPE_DOCK");
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id, intern(c_, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+                                1, &type);
+        }
+        if (ours) {
+            const auto pid = static_cast<std::uint32_t>(getpid());
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id, intern(c_, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                                &pid);
+        }
+        if (map) xcb_map_window(c_, id);
+        windows.push_back(id);
+    };
+    constexpr std::uint16_t OUTPUT = XCB_WINDOW_CLASS_INPUT_OUTPUT, INPUT = XCB_WINDOW_CLASS_INPUT_ONLY;
+    make(0, 560, 800, 40, OUTPUT, false, true, false);         // a panel
+    make(100, 100, 200, 150, OUTPUT, true, false, false);      // a menu
+    make(300, 0, 200, 30, INPUT, true, true, false);           // a dock's input window
+    make(0, 0, 800, 600, INPUT, false, false, false);          // input only: shows nothing
+    make(350, 520, 100, 30, OUTPUT, false, true, true);        // this process's word window
+    make(10, 10, 50, 50, OUTPUT, false, false, false, false);  // never mapped
+    xcb_flush(c_);
+
+    const std::vector<lumivale::DeskWindow> expected{
+        {{0, 560, 800, 600}, true}, {{100, 100, 300, 250}, false}, {{300, 0, 500, 30}, true}};
+    // Only the windows made here: the server's own may be there too.
+    const std::vector<lumivale::ScreenRect> made{{0, 560, 800, 600}, {100, 100, 300, 250}, {300, 0, 500, 30},
+                                                 {0, 0, 800, 600},   {350, 520, 450, 550}, {10, 10, 60, 60}};
+    std::vector<lumivale::DeskWindow> seen;
+    for (const lumivale::DeskWindow& w : read_windows(c_))
+        if (std::find(made.begin(), made.end(), w.rect) != made.end()) seen.push_back(w);
+    EXPECT_EQ(seen, expected);
+    for (const xcb_window_t w : windows) xcb_destroy_window(c_, w);
     xcb_flush(c_);
 }
 

@@ -5,10 +5,11 @@
 # (or beside) the panel; a right click on the tray icon opens the menu; after
 # Escape, and after a click on an empty spot of the panel, both of which
 # raise the panel, the word window is in view again within a second, where
-# it was. With FIGHT=1, a stand-in for another always-on-top window that
-# raises itself whenever it is covered is put over the word window: the word
-# window gives up after a few raises, and the program's CPU time over the
-# five seconds is printed.
+# it was, and within 3 s of six clicks there 200 ms apart, staying in view.
+# With FIGHT=1, a stand-in for another always-on-top window that raises
+# itself whenever it is covered is put over the word window: the word window
+# raises itself a few times, then once a pause that grows, and the program's
+# CPU time over the thirty seconds is printed.
 # Usage (on a display without a notification area):
 #   real_panel.sh PANEL PROGRAM PROBE [SCREENSHOT.png]
 #   PANEL is tint2 (bottom, X notification area) or xfce4-panel (top, its
@@ -34,26 +35,14 @@ if [ "$panel" = xfce4-panel ]; then
   cp /etc/xdg/xfce4/panel/default.xml "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
 fi
 
-# A session bus of its own, started after the home is set: the services it
-# starts on demand (the panel's settings store) live there too.
-bus_pid=
-wm_pid=
+# A session bus of its own (the panel's settings store lives there), and
+# openbox.
+start_session_bus "$work" || exit 1
+start_openbox "$work" || exit 1
 panel_pid=
 pid=
-at_exit 'stop_process "$bus_pid"'
-at_exit 'stop_process "$wm_pid"'
 at_exit 'stop_process "$panel_pid"'
 at_exit 'stop_process "$pid"'
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
-bus_pid=$!
-wait_for 10 test -s "$work/bus" || die "no session bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-
-# Once openbox has finished starting, it manages every new window.
-openbox --startup "touch $(printf %q "$work/wm-started")" >/dev/null 2>&1 &
-wm_pid=$!
-wait_for 20 test -e "$work/wm-started" || die "openbox did not come up"
 
 "$panel" >"$work/panel.log" 2>&1 &
 panel_pid=$!
@@ -78,11 +67,7 @@ if [ "$panel" = xfce4-panel ]; then
   # Its notification area takes D-Bus items: the program uses it once the
   # watcher is there.
   tray=dbus
-  watcher_up() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-      string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q 'boolean true'
-  }
-  wait_for 30 watcher_up || die "$panel's notification area did not take the D-Bus watcher's name"
+  wait_for 30 sni_watcher_up || die "$panel's notification area did not take the D-Bus watcher's name"
 fi
 
 mkdir -p "$work/program"
@@ -118,18 +103,13 @@ tray_icon() {
     for w in $(xdotool search --onlyvisible --classname wrapper-2.0 2>/dev/null); do
       p=$(xprop -id "$w" _NET_WM_PID 2>/dev/null | sed -n 's/.* = //p')
       [ -n "$p" ] && tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q libsystray || continue
-      registered || return 1
+      sni_registered || return 1
       eval "$(xdotool getwindowgeometry --shell "$w")"
       echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
       return 0
     done
     return 1
   fi
-}
-registered() {
-  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
-    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
-    string:RegisteredStatusNotifierItems 2>/dev/null | grep -q string
 }
 icon_there() { [ -n "$(tray_icon)" ]; }
 
@@ -219,17 +199,33 @@ check_mode() {
   xdotool mousemove --sync $((px + pw / 4)) $((py + ph / 2)) click 1
   back_in_view "$mode, empty spot of the panel clicked" "$where"
 
+  # Six quick clicks there, 200 ms apart, spend the raise budget: it comes
+  # back, and the word window with it, within 3 s of the last click, and it
+  # stays in view.
+  local ms
+  xdotool click --repeat 6 --delay 200 1
+  if ms=$("$probe" shown "$word" 3000); then
+    echo "ok: $mode: after six clicks 200 ms apart on the panel the word window is in view after $ms ms"
+    "$probe" stays "$word" 2000 || fail "$mode: the word window is covered again after the six clicks"
+  else
+    fail "$mode: the word window is not back in view within 3 s of six clicks 200 ms apart on the panel"
+  fi
+
   if [ "$mode" = taskbar ] && [ "${FIGHT:-0}" = 1 ]; then
-    # Five raises in two seconds at most, then none until the next placement.
+    # A burst of raises, then one a pause that grows: over 30 s, the five of
+    # the burst and the few that the budget gives back (at 2, 6 and 14 s).
     local before_cpu after_cpu raised tick
     tick=$(getconf CLK_TCK)
     before_cpu=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    raised=$("$probe" fight "$word" 5)
+    raised=$("$probe" fight "$word" 30 2>"$work/fight.log")
     after_cpu=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    echo "fight: the word window was raised over the self-raising window $raised times in 5 s;" \
-      "the program's CPU time over those 5 s: $(((after_cpu - before_cpu) * 1000 / tick)) ms"
-    [ "$raised" -ge 1 ] || fail "fight: the word window never came back over the self-raising window"
-    [ "$raised" -le 15 ] || fail "fight: the word window was raised $raised times in 5 s (at most 15)"
+    echo "fight: the word window was raised over the self-raising window $raised times in 30 s" \
+      "($(sed 's/raised at //; s/ s$//' "$work/fight.log" | tr '\n' ' ')s);" \
+      "the program's CPU time over those 30 s: $(((after_cpu - before_cpu) * 1000 / tick)) ms"
+    local late
+    late=$(awk '$3 + 0 >= 1 { n++ } END { print n + 0 }' "$work/fight.log")
+    [ "$late" -ge 1 ] || fail "fight: the raise budget never came back (no raise after the first second)"
+    [ "$raised" -le 10 ] || fail "fight: the word window was raised $raised times in 30 s (at most 10)"
   fi
 }
 

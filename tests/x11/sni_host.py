@@ -278,9 +278,22 @@ def main():
                                    capture_output=True, text=True).stdout.split()
             return set(found)
 
+        # The host names a point far from the pointer, as mate-panel does
+        # (0, 25 with the icon elsewhere): the menu opens at the pointer.
+        pointer = (600, 400)
+        subprocess.run(["xdotool", "mousemove", str(pointer[0]), str(pointer[1])], check=False)
         before = program_windows()
-        call(dbus.Interface(item, ITEM).Activate, dbus.Int32(10), dbus.Int32(10))
+        call(dbus.Interface(item, ITEM).Activate, dbus.Int32(0), dbus.Int32(25))
         if check(wait_until(lambda: program_windows() - before, 10), "Activate opens the menu"):
+            opened = sorted(program_windows() - before)[0]
+            shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", opened],
+                                   capture_output=True, text=True).stdout
+            g = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+            x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            dx = max(x - pointer[0], 0, pointer[0] - (x + w))
+            dy = max(y - pointer[1], 0, pointer[1] - (y + h))
+            check(dx <= 50 and dy <= 50, "Activate(0, 25) opens it at the pointer %s, not at 0,25 (%dx%d at %d,%d)"
+                  % (pointer, w, h, x, y))
             subprocess.run(["xdotool", "key", "Escape"], check=False)
             check(wait_until(lambda: not (program_windows() - before), 10), "Esc closes it")
 
@@ -295,8 +308,11 @@ def main():
         if other == "言葉":
             check_sides()
 
-        # The marks follow a change, as the host reads them again.
+        # The marks follow a change, as the host reads them again; a new
+        # interval is marked at once, before the next word.
         click("60 秒")
+        check(wait_until(lambda: marked(60, "タスクバー直上", False), 10),
+              "the new interval is marked at once (%s)" % marks())
         click("タスクバー上")
         click("ログイン時に開く")
         check(wait_until(lambda: marked(60, "タスクバー上", True), 20), "the marks follow the change (%s)" % marks())

@@ -355,6 +355,8 @@ double crisp_share(const Picture& p, double edge_share = 0.8) {
 struct SideFontCase {
     const char* name;
     bool font_file;  // "msjh.ttc" placed (IPA Gothic); else the Windows family's Japanese face
+    // By name: gtest would otherwise print the raw bytes, padding included.
+    friend void PrintTo(const SideFontCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PictureAtSide : public FontFolders, public ::testing::WithParamInterface<SideFontCase> {};
@@ -432,6 +434,12 @@ TEST_F(FontFolders, HintedFontDrawnWhereMeasured) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    // List the installed fonts now, from the real home. Listed later, under
+    // a fixture's scratch home, its fonts would enter the font database for
+    // the whole run and stay there after the fixture deletes them: a family
+    // could then resolve to a file that is gone, and the test draw in a
+    // fallback face, depending on the scratch folder's random name.
+    QFontDatabase::families();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -199,9 +199,14 @@ xprop -root -remove _GTK_WORKAREAS_D0
 check "published work areas gone" 3
 
 # A dock raised over the word window goes below it again at once, with no
-# new placement.
+# new placement. The program in "taskbar" mode alone, started afresh: the
+# two word windows overlap, and each raises itself over the other in turn,
+# a contest that each one slows down to a raise a pause.
+stop_process "${pids[overlay]}"
+unset 'pids[overlay]'
 start_panel bottom
-check "on the panel" 3 taskbar
+start_program taskbar
+check "on the panel" 20 taskbar
 stacked_above() {  # stacked_above A B: client A above client B
   local list ia= ib= i=0 w
   list=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')

@@ -46,6 +46,18 @@ add_test(NAME window.never_focused
 set_tests_properties(window.never_focused PROPERTIES
   ENVIRONMENT "SCREEN=1024x768" LABELS x11 TIMEOUT 120)
 
+# A full-screen terminal in front: the word window steps aside and comes back
+# when the terminal ends. openbox and IceWM keep a full-screen window above
+# an always-on-top one; xfwm4 does not, so there only stepping aside keeps
+# the terminal uncovered.
+foreach(wm openbox icewm xfwm4)
+  add_test(NAME window.full_screen_${wm}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display ${CMAKE_CURRENT_SOURCE_DIR}/full_screen.sh ${wm}
+            $<TARGET_FILE:lumivale>)
+  set_tests_properties(window.full_screen_${wm} PROPERTIES
+    ENVIRONMENT "SCREEN=1024x768" LABELS x11 TIMEOUT 180 SKIP_RETURN_CODE 77)
+endforeach()
+
 # The word window while the desktop's scale changes under it: the font DPI
 # (the resource database, then a settings manager) and work areas that
 # cannot be right, written by the test itself on a bare X server. The

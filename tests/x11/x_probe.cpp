@@ -3,10 +3,14 @@
 //     Waits up to MS milliseconds for the screen to show WINDOW's pixels
 //     (at least half of its area in the word window's background colour);
 //     prints the milliseconds it took, or fails.
+//   x_probe stays WINDOW MS
+//     Succeeds when WINDOW's pixels are in view at every look over MS
+//     milliseconds; fails at the first look that finds them covered.
 //   x_probe fight WINDOW SECONDS
 //     A stand-in for another always-on-top window that raises itself
 //     whenever it is covered, put over WINDOW. Prints how many times WINDOW
-//     was raised over it in SECONDS.
+//     was raised over it in SECONDS; the second of each raise goes to the
+//     standard error.
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -95,6 +99,21 @@ int shown(xcb_connection_t* c, const xcb_screen_t* s, xcb_window_t w, int ms) {
     return 1;
 }
 
+int stays(xcb_connection_t* c, const xcb_screen_t* s, xcb_window_t w, int ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    Rect r;
+    do {
+        double share = 0;
+        if (!rect_of(c, s->root, w, r) || (share = background_share(c, s, r)) < 0.5) {
+            std::fprintf(stderr, "window 0x%x at %d,%d %dx%d covered again (%.0f%% of its pixels shown)\n", w, r.x,
+                         r.y, r.w, r.h, share * 100);
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (Clock::now() < deadline);
+    return 0;
+}
+
 std::vector<xcb_window_t> stacking(xcb_connection_t* c, xcb_window_t root, xcb_atom_t list) {
     std::vector<xcb_window_t> out;
     auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 16384), nullptr);
@@ -136,7 +155,8 @@ int fight(xcb_connection_t* c, const xcb_screen_t* s, xcb_window_t word, int sec
 
     int raised = 0;
     bool on_top = false;
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::seconds(seconds);
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
     for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
         bool changed = false;
@@ -150,7 +170,12 @@ int fight(xcb_connection_t* c, const xcb_screen_t* s, xcb_window_t word, int sec
             const std::vector<xcb_window_t> order = stacking(c, s->root, list);
             const bool below = above(order, word, me);
             // Counted only once this window has stood above the other.
-            if (below && on_top) ++raised;
+            if (below && on_top) {
+                ++raised;
+                const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+                std::fprintf(stderr, "raised at %lld.%03lld s\n", static_cast<long long>(at / 1000),
+                             static_cast<long long>(at % 1000));
+            }
             on_top = above(order, me, word);
             if (below) {
                 const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
@@ -169,7 +194,7 @@ int fight(xcb_connection_t* c, const xcb_screen_t* s, xcb_window_t word, int sec
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: x_probe shown WINDOW MS | fight WINDOW SECONDS\n");
+        std::fprintf(stderr, "usage: x_probe shown|stays WINDOW MS | fight WINDOW SECONDS\n");
         return 2;
     }
     int screen_number = 0;
@@ -180,7 +205,10 @@ int main(int argc, char** argv) {
     const auto window = static_cast<xcb_window_t>(std::stoul(argv[2], nullptr, 0));
     const int n = std::atoi(argv[3]);
     const std::string mode = argv[1];
-    const int status = mode == "shown" ? shown(c, it.data, window, n) : mode == "fight" ? fight(c, it.data, window, n) : 2;
+    const int status = mode == "shown"   ? shown(c, it.data, window, n)
+                       : mode == "stays" ? stays(c, it.data, window, n)
+                       : mode == "fight" ? fight(c, it.data, window, n)
+                                         : 2;
     xcb_disconnect(c);
     return status;
 }
