@@ -2,6 +2,12 @@
 # Xorg server and its primary monitor. Sourced by lib.sh, which gives at_exit,
 # stop_process and wait_for.
 
+# need_trayer: ends a test that needs trayer, the X notification area, as
+# skipped (status 77) where the release has none (Debian's testing suite).
+need_trayer() {
+  [ -x "$(command -v trayer)" ] || { echo "skipped: no trayer (an X notification area) on this system"; exit 77; }
+}
+
 # tray_icons [PANEL]: the program's windows (instance "lumivale", class
 # "Lumivale") docked in trayer's panel, or in the panel whose instance and
 # class xwininfo shows as PANEL, e.g. '("tint2" "Tint2")'; one "WxH X Y"

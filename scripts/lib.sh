@@ -47,6 +47,20 @@ private_home() {
   chmod 700 "$XDG_RUNTIME_DIR"
 }
 
+# source_copy DEST PATH...: copies the source tree's PATHs (relative to its
+# root, with the shell helpers they source) into DEST, readable by everyone:
+# a script run as another user cannot enter a clone in a home of mode 0700
+# or in /root.
+source_copy() {
+  local dest=$1 p
+  shift
+  for p in scripts/lib.sh scripts/lib-x11.sh scripts/lib-wine.sh "$@"; do
+    mkdir -p "$dest/$(dirname "$p")"
+    cp "$lib_root/$p" "$dest/$p"
+  done
+  chmod -R a+rX "$dest"
+}
+
 # stop_process PID: asks PID to end and reaps it; nothing when PID is empty
 # or already gone.
 stop_process() {

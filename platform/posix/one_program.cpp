@@ -123,11 +123,17 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
         }
         // A program that is ending says so under a second name; a start then
         // waits for its end (the connection breaks when it goes) and claims.
-        const int ending = connect_to(claim_name(folder, ONE_PROGRAM_ENDING_SUFFIX));
-        const std::int64_t left = give_up - now_ms();
-        if (ending < 0 && left > 0 && lets_go_soon(holder)) {
-            ::close(holder);
-            continue;
+        const std::string ending_name = claim_name(folder, ONE_PROGRAM_ENDING_SUFFIX);
+        int ending = connect_to(ending_name);
+        std::int64_t left = give_up - now_ms();
+        if (ending < 0 && left > 0) {
+            if (lets_go_soon(holder)) {
+                ::close(holder);
+                continue;
+            }
+            // It may have said so while we watched.
+            ending = connect_to(ending_name);
+            left = give_up - now_ms();
         }
         if (ending < 0 || left <= 0) {
             if (ending >= 0) ::close(ending);

@@ -34,6 +34,18 @@ namespace lumivale::wayland {
 namespace {
 
 // linux/input-event-codes.h
+// A listener with the handlers `fill` sets and every other one null. Newer
+// protocol headers add events to a listener, which a compositor sends only
+// to a binding of their version or later, never asked for here: the code
+// then compiles the same with any header version, without a member left
+// out of an initialiser.
+template <class Listener, class Fill>
+Listener listener_of(Fill fill) {
+    Listener listener{};
+    fill(listener);
+    return listener;
+}
+
 constexpr std::uint32_t BUTTON_LEFT = 0x110;
 constexpr std::uint32_t BUTTON_RIGHT = 0x111;
 
@@ -525,16 +537,15 @@ struct OriginProbe {
         };
         xdg_surface_add_listener(xdg, &surface_listener, this);
         popup = xdg_surface_get_popup(xdg, nullptr, positioner);
-        static const xdg_popup_listener popup_listener{
-            .configure =
-                [](void* data, xdg_popup*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) {
-                    auto* p = static_cast<OriginProbe*>(data);
-                    p->at = {x, y};
-                    p->answered = true;
-                },
-            .popup_done = [](void* data, xdg_popup*) { static_cast<OriginProbe*>(data)->answered = true; },
-            .repositioned = [](void*, xdg_popup*, std::uint32_t) {},
-        };
+        // xdg_wm_base is bound at version 1: no event of a later one comes.
+        static const auto popup_listener = listener_of<xdg_popup_listener>([](xdg_popup_listener& l) {
+            l.configure = [](void* data, xdg_popup*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) {
+                auto* p = static_cast<OriginProbe*>(data);
+                p->at = {x, y};
+                p->answered = true;
+            };
+            l.popup_done = [](void* data, xdg_popup*) { static_cast<OriginProbe*>(data)->answered = true; };
+        });
         xdg_popup_add_listener(popup, &popup_listener, this);
         zwlr_layer_surface_v1_get_popup(parent.layer, popup);
         xdg_positioner_destroy(positioner);
@@ -637,47 +648,42 @@ void Connection::global(void* data, wl_registry* registry, std::uint32_t name, c
         xdg_wm_base_add_listener(c->wm_base_, &ping, c);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !c->seat_) {
         c->seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, 3));
-        static const wl_seat_listener seat{
-            .capabilities =
-                [](void* data, wl_seat* s, std::uint32_t caps) {
-                    auto* c = static_cast<Connection*>(data);
-                    const bool has = caps & WL_SEAT_CAPABILITY_POINTER;
-                    if (has && !c->pointer_) {
-                        c->pointer_ = wl_seat_get_pointer(s);
-                        static const wl_pointer_listener pointer{
-                            .enter =
-                                [](void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x,
-                                   wl_fixed_t y) {
-                                    auto* c = static_cast<Connection*>(data);
-                                    c->pointer_surface_ = surface;
-                                    c->pointer_x_ = wl_fixed_to_double(x);
-                                    c->pointer_y_ = wl_fixed_to_double(y);
-                                },
-                            .leave = [](void* data, wl_pointer*, std::uint32_t,
-                                        wl_surface*) { static_cast<Connection*>(data)->pointer_surface_ = nullptr; },
-                            .motion =
-                                [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-                                    auto* c = static_cast<Connection*>(data);
-                                    c->pointer_x_ = wl_fixed_to_double(x);
-                                    c->pointer_y_ = wl_fixed_to_double(y);
-                                },
-                            .button = &Connection::pointer_button,
-                            .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-                            .frame = [](void*, wl_pointer*) {},
-                            .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
-                            .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-                            .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-                            .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+        static const auto seat = listener_of<wl_seat_listener>([](wl_seat_listener& seat) {
+            seat.capabilities = [](void* data, wl_seat* s, std::uint32_t caps) {
+                auto* c = static_cast<Connection*>(data);
+                const bool has = caps & WL_SEAT_CAPABILITY_POINTER;
+                if (has && !c->pointer_) {
+                    c->pointer_ = wl_seat_get_pointer(s);
+                    // Bound at version 3 (with the seat): the events of
+                    // version 5 and later never come.
+                    static const auto pointer = listener_of<wl_pointer_listener>([](wl_pointer_listener& l) {
+                        l.enter = [](void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x,
+                                     wl_fixed_t y) {
+                            auto* c = static_cast<Connection*>(data);
+                            c->pointer_surface_ = surface;
+                            c->pointer_x_ = wl_fixed_to_double(x);
+                            c->pointer_y_ = wl_fixed_to_double(y);
                         };
-                        wl_pointer_add_listener(c->pointer_, &pointer, c);
-                    } else if (!has && c->pointer_) {
-                        wl_pointer_destroy(c->pointer_);
-                        c->pointer_ = nullptr;
-                        c->pointer_surface_ = nullptr;
-                    }
-                },
-            .name = [](void*, wl_seat*, const char*) {},
-        };
+                        l.leave = [](void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+                            static_cast<Connection*>(data)->pointer_surface_ = nullptr;
+                        };
+                        l.motion = [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+                            auto* c = static_cast<Connection*>(data);
+                            c->pointer_x_ = wl_fixed_to_double(x);
+                            c->pointer_y_ = wl_fixed_to_double(y);
+                        };
+                        l.button = &Connection::pointer_button;
+                        l.axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {};
+                    });
+                    wl_pointer_add_listener(c->pointer_, &pointer, c);
+                } else if (!has && c->pointer_) {
+                    wl_pointer_destroy(c->pointer_);
+                    c->pointer_ = nullptr;
+                    c->pointer_surface_ = nullptr;
+                }
+            };
+            seat.name = [](void*, wl_seat*, const char*) {};
+        });
         wl_seat_add_listener(c->seat_, &seat, c);
     }
 }

@@ -8,7 +8,7 @@ set_tests_properties(desktops.gnome_wayland PROPERTIES LABELS desktops SKIP_RETU
 # clicks open the menu at the icon, which Escape and a click elsewhere close.
 add_test(NAME desktops.plasma_wayland
   COMMAND ${CMAKE_SOURCE_DIR}/tests/desktops/plasma_wayland.sh $<TARGET_FILE:lumivale> ${CMAKE_BINARY_DIR}/screenshots)
-set_tests_properties(desktops.plasma_wayland PROPERTIES LABELS desktops TIMEOUT 240)
+set_tests_properties(desktops.plasma_wayland PROPERTIES LABELS desktops SKIP_RETURN_CODE 77 TIMEOUT 240)
 # GNOME Shell with Ubuntu's layout: the AppIndicator extension puts the icon
 # in the top bar, the dock stands on the left. The word window must stand
 # below the bar and stay in view in both modes.

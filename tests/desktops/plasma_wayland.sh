@@ -19,6 +19,10 @@ if [ "${1:-}" = --inside ]; then
 fi
 
 if [ "${1:-}" != --session ]; then
+  for tool in kwin_wayland plasmashell; do
+    command -v "$tool" >/dev/null || { echo "skipped: no $tool on this system"; exit 77; }
+  done
+  command -v kded6 >/dev/null || command -v kded5 >/dev/null || { echo "skipped: no kded6 or kded5 on this system"; exit 77; }
   program="$1"
   shots="$2"
   scratch_dir work
@@ -83,13 +87,15 @@ at_exit 'stop_process "$pid"'
 at_exit 'stop_process "$plasma_pid"'
 at_exit 'stop_process "$kded_pid"'
 # kded holds the StatusNotifierWatcher; the tray in plasmashell's panel is
-# its host.
-kded5 >"$work/kded.log" 2>&1 &
+# its host. Plasma 6 has kded6, Plasma 5 kded5, each under its own name.
+kded=kded6
+command -v kded6 >/dev/null || kded=kded5
+"$kded" >"$work/kded.log" 2>&1 &
 kded_pid=$!
 # Without a session manager kded stops at its first phase, before the
 # watcher's: asked for it, as a session's later phase would.
 load_watcher() {
-  gdbus call --session --dest org.kde.kded5 --object-path /kded --method org.kde.kded5.loadModule \
+  gdbus call --session --dest "org.kde.$kded" --object-path /kded --method "org.kde.$kded.loadModule" \
     statusnotifierwatcher 2>/dev/null | grep -q true
 }
 wait_for 30 load_watcher || fail "kded did not load the StatusNotifierWatcher"

@@ -15,6 +15,8 @@ shots="$2"
 scratch_dir work
 fail() {
   echo "FAIL: $*"
+  # What the shell showed then, once it can show anything.
+  ! declare -F screenshot >/dev/null || screenshot "$shots/gnome-failed.png" 2>/dev/null || true
   [ ! -s "${work:-}/shell.log" ] || { echo "--- gnome-shell said:"; tail -n 30 "$work/shell.log"; }
   exit 1
 }
@@ -33,8 +35,13 @@ for mode in overlay taskbar; do
   word_window() { xdotool search --onlyvisible --name '^Lumivale$' 2>/dev/null | head -1; }
   shown() { [ -n "$(word_window)" ]; }
   wait_for 20 shown || fail "$mode: the word window did not appear"
-  sleep 1  # the first placement follows the first layout
-  eval "$(xdotool getwindowgeometry --shell "$(word_window)")"
+  # The first placement follows the first layout: until then the window may
+  # stand elsewhere.
+  placed() {
+    eval "$(xdotool getwindowgeometry --shell "$(word_window)")"
+    [ "$Y" -eq "$area_top" ] && [ "$X" -eq $(((1920 - WIDTH) / 2)) ]
+  }
+  wait_for 10 placed || true
   echo "$mode: word window ${WIDTH}x${HEIGHT} at $X,$Y"
   # Below the bar, centred, in both modes: without a notification area the
   # window must stay in reach.
@@ -42,16 +49,22 @@ for mode in overlay taskbar; do
   [ "$X" -eq $(((1920 - WIDTH) / 2)) ] || fail "$mode: the window is not centred (x $X)"
 
   shot="$shots/gnome-$mode.png"
-  rm -f "$shot"
-  screenshot "$shot" || fail "$mode: the shell gave no screenshot"
   # Its background on its middle line, in the padding at both ends, where
-  # the word's glyphs never reach.
+  # the word's glyphs never reach; the shell composes a mapped window into
+  # its next frame, not at once.
   cy=$((Y + HEIGHT / 2))
-  for cx in $((X + 3)) $((X + WIDTH - 4)); do
-    colour=$(convert "$shot" -format "%[hex:u.p{$cx,$cy}]" info: | cut -c1-6)
-    echo "$mode: the screenshot shows #$colour at $cx,$cy"
-    [ "${colour,,}" = 282830 ] || fail "$mode: the screenshot shows #$colour at $cx,$cy, not the window's #282830"
-  done
+  colour=
+  drawn() {
+    desktop_shown || return 1
+    rm -f "$shot"
+    screenshot "$shot" || fail "$mode: the shell gave no screenshot"
+    for cx in $((X + 3)) $((X + WIDTH - 4)); do
+      colour=$(convert "$shot" -format "%[hex:u.p{$cx,$cy}]" info: | cut -c1-6)
+      [ "${colour,,}" = 282830 ] || return 1
+    done
+  }
+  wait_for 10 drawn || fail "$mode: the screenshot shows #$colour at $cx,$cy, not the window's #282830"
+  echo "$mode: the screenshot shows the window's #282830 at $((X + 3)),$cy and $((X + WIDTH - 4)),$cy"
 
   before=$(visible_windows)
   new_windows() { comm -13 <(echo "$before") <(visible_windows); }
@@ -66,6 +79,7 @@ for mode in overlay taskbar; do
   menu_open() { [ -n "$(menu_window)" ]; }
   menu_closed() { [ -z "$(new_windows)" ]; }
   open_menu() {
+    wait_for 10 desktop_shown || fail "$mode: the shell stays in its overview"
     # Without --sync, which waits for ever when the pointer is there already.
     user mousemove "$wx" "$cy" click 3
     wait_for 10 menu_open || fail "$mode: a right press on the word window opened no menu"

@@ -64,7 +64,18 @@ leave_overview() {
   gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
     --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' >/dev/null 2>&1
 }
+overview_active() {
+  gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null | grep -q true
+}
+# The overview comes at the end of the shell's start-up, which may finish
+# after it answers on the bus: its coming is waited for, then it is left.
+# Whenever it is back (a late start-up on a busy machine), it is left again
+# before the next look at the desktop (desktop_shown).
+desktop_shown() { ! overview_active || { leave_overview; false; }; }
+wait_for 30 overview_active || true
 wait_for 30 leave_overview || die "could not leave the overview"
+wait_for 10 desktop_shown || die "the shell stays in its overview"
 
 # The shell hands out screenshots to the owner of org.gnome.Screenshot.
 screenshot() {

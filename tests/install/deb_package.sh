@@ -37,8 +37,10 @@ depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/^ *//; s/ *$//')
 # What the program loads at run time past the linker, and what the linker
 # sees (found by dpkg-shlibdeps, so the Qt and C++ libraries are there).
+# Debian 13 renamed the libraries whose interface holds a 64-bit time_t
+# (libqt6core6t64): either name will do.
 for need in libcurl4 xdg-utils libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6; do
-  grep -qxF "$need" <<<"$names" || fail "Depends lacks $need: $depends"
+  grep -qxE "${need//+/\\+}(t64)?" <<<"$names" || fail "Depends lacks $need: $depends"
 done
 # CURLOPT_PROTOCOLS_STR needs libcurl 7.85.
 grep -qF "libcurl4 (>= 7.85.0)" <<<"$depends" || fail "Depends does not ask for libcurl4 (>= 7.85.0): $depends"
@@ -91,15 +93,21 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print } END { exit bad }'
 
 # Debian's hardening: PIE, stack protection, fortified functions, relro and
 # immediate binding. Debian 12's hardening flags hold no control-flow
-# protection (-fcf-protection), which hardening-check asks for by default.
-hardening-check --nocfprotection "$r/usr/bin/lumivale" >"$work/hardening.txt" 2>&1 ||
+# protection (-fcf-protection), which hardening-check asks for by default;
+# Debian 13's hardening-check also asks for branch protection, which only an
+# AArch64 program can have, and has an option to leave it out.
+checks=(--nocfprotection)
+# (Its --help ends with status 1.)
+help=$(hardening-check --help 2>&1 || true)
+[[ $help != *--nobranchprotection* ]] || checks+=(--nobranchprotection)
+hardening-check "${checks[@]}" "$r/usr/bin/lumivale" >"$work/hardening.txt" 2>&1 ||
   { cat "$work/hardening.txt" >&2; fail "hardening-check finds the program unhardened"; }
 # The layer-shell module calls no libc function whose size the compiler
 # cannot already prove (poll on one pollfd, memmove): fortify has nothing to
 # replace there, and lintian's note on it says so. The rest holds for it too.
 module=$(find "$r/usr/lib" -name lumivale-wayland.so)
 [ -n "$module" ] || fail "no layer-shell module in usr/lib"
-hardening-check --nocfprotection --nofortify "$module" >"$work/hardening.txt" 2>&1 ||
+hardening-check "${checks[@]}" --nofortify "$module" >"$work/hardening.txt" 2>&1 ||
   { cat "$work/hardening.txt" >&2; fail "hardening-check finds the layer-shell module unhardened"; }
 
 # ---- run the unpacked program
@@ -118,7 +126,12 @@ grep -E "openat\(AT_FDCWD, \"$r/usr/share/lumivale/words.json\", [^)]*\) = [0-9]
 dr="$work/dpkg-root"
 mkdir -p "$dr/var/lib/dpkg/info" "$dr/var/lib/dpkg/updates"
 : >"$dr/var/lib/dpkg/status"
-dpkg_here() { dpkg --root="$dr" --force-depends --force-not-root --force-confdef --force-confold "$@"; }
+# dpkg looks for ldconfig and start-stop-daemon in PATH, which for a user
+# other than root holds no sbin folder.
+dpkg_here() {
+  PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin" \
+    dpkg --root="$dr" --force-depends --force-not-root --force-confdef --force-confold "$@"
+}
 dpkg_here -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
 newer="$work/newer"
 dpkg-deb -R "$deb" "$newer"

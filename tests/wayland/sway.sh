@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build="$1"
 shots="$2"
 module_dir="$3"
-session="$here/${4:-sway_session.sh}"
+session_name=${4:-sway_session.sh}
 shift $(($# < 4 ? $# : 4))
 mkdir -p "$shots"
 scratch_dir work
@@ -23,6 +23,8 @@ install "${owner[@]}" -m 755 "$build/lumivale" "$work/nobody/bin/"
 install "${owner[@]}" -m 644 "$build/words.json" "$work/nobody/bin/"
 install "${owner[@]}" -m 644 "$build/lumivale-wayland.so" "$work/nobody/$module_dir/"
 install "${owner[@]}" -m 755 "$VIRTUAL_POINTER" "$work/nobody/"
+source_copy "$work/source" "tests/wayland/$session_name" tests/wayland/tray_menu.py
+session="$work/source/tests/wayland/$session_name"
 if [ "$(id -u)" -ne 0 ]; then
   VIRTUAL_POINTER="$work/nobody/virtual_pointer" dbus-run-session -- "$session" "$work/nobody/bin" "$shots" "$@"
   exit

@@ -189,8 +189,17 @@ for mode in overlay taskbar; do
   start "$mode" "$second"
   read -r rx ry rw rh < <(window_box "$work/now.png")
   [ "$rx $ry $rw $rh" = "$x2 $y2 $w2 $h2" ] || fail "$mode: $second alone stands at $rx,$ry ${rw}x${rh}"
-  diff=$(compare -metric AE "$work/after.png" "$work/now.png" null: 2>&1 || true)
-  [ "$diff" = 0 ] || fail "$mode: after the change the screen differs from $second alone in $diff pixels"
+  # The bar's own modules (clock, load, memory, the tray) change by
+  # themselves: the bar is compared only where either word window stood;
+  # all below it, whole.
+  ux=$((x < x2 ? x : x2)) uy=$((y < y2 ? y : y2))
+  uw=$(((x + w > x2 + w2 ? x + w : x2 + w2) - ux)) uh=$(((y + h > y2 + h2 ? y + h : y2 + h2) - uy))
+  for region in "${uw}x${uh}+${ux}+${uy}" "1920x$((1080 - bar_height))+0+${bar_height}"; do
+    convert "$work/after.png" -crop "$region" +repage "$work/after-part.png"
+    convert "$work/now.png" -crop "$region" +repage "$work/now-part.png"
+    diff=$(compare -metric AE "$work/after-part.png" "$work/now-part.png" null: 2>&1 || true)
+    [ "$diff" = 0 ] || fail "$mode: after the change the screen ($region) differs from $second alone in $diff pixels"
+  done
   echo "$mode: after the change the screen is that of $second alone"
   stop
 done

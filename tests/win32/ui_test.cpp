@@ -59,6 +59,9 @@ TEST(UiLoop, RunsPostedWorkInPostingOrderAndDropsWhatComesAfterTheRoot) {
 namespace {
 // A plain visible window that notes the messages it is sent.
 std::vector<std::string>* seen_by_probe = nullptr;
+// Only the paint that the test asks for counts: the window system may send
+// its own (an expose after the map, under Wine) at any moment.
+bool paint_asked = false;
 constexpr UINT WM_APP_PROBE = WM_APP + 7;
 
 LRESULT CALLBACK probe_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -70,7 +73,8 @@ LRESULT CALLBACK probe_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         PAINTSTRUCT ps;
         ::BeginPaint(hwnd, &ps);
         ::EndPaint(hwnd, &ps);
-        if (seen_by_probe) seen_by_probe->push_back("paint");
+        if (seen_by_probe && paint_asked) seen_by_probe->push_back("paint");
+        paint_asked = false;
         return 0;
     }
     return ::DefWindowProcW(hwnd, msg, wp, lp);
@@ -99,6 +103,7 @@ TEST(UiLoop, WorkPostedByPostedWorkWaitsForTheMessagesAndPaintingInBetween) {
         loop.post([&] {
             seen.push_back("follow-up");
             // A window to repaint and, from here, one more piece of work.
+            paint_asked = true;
             ::InvalidateRect(probe, nullptr, FALSE);
             loop.post([&] {
                 seen.push_back("second follow-up");

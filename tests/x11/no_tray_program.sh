@@ -8,6 +8,7 @@
 #   no_tray_program.sh PROGRAM [SCREENSHOT.png]
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib.sh"
+need_trayer
 program="$1"
 shot="${2:-}"
 scratch_dir work

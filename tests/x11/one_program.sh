@@ -95,10 +95,23 @@ echo "ok: a start right after a quit runs, 6 times in 6"
 
 # The same with the start landing in the middle of the end for certain: the
 # quitting program is stopped, and let go a moment at a time, until it has
-# said that it is ending (a second abstract socket name, "...-ending"); the
-# start comes while it stands stopped there, and must wait for its end.
+# said that it is ending (a second abstract socket name, "...-ending", that
+# takes connections: bound is not enough, a connection is refused until it
+# listens); the start comes while it stands stopped there, and must wait for
+# its end.
 # On a busy machine this shell may not run again before the program has
 # gone through its whole end: then again, with a new one, a few times.
+# Whether program $1 listens under its "-ending" name. Only its own sockets
+# count: the programs of tests that run beside this one have such names
+# too. /proc/net/unix: Num RefCount Protocol Flags Type St Inode Path; the
+# flag 00010000 marks a listening socket.
+ending_listens() {
+  local inodes
+  inodes=$(find "/proc/$1/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | tr -dc '0-9\n') || true
+  [ -n "$inodes" ] || return 1
+  awk -v inodes="$inodes" 'BEGIN {n = split(inodes, a, "\n"); for (i = 1; i <= n; i++) mine[a[i]] = 1}
+    $4 == "00010000" && ($7 in mine) && $8 ~ /^@lumivale-.*-ending$/ {found = 1} END {exit !found}' /proc/net/unix
+}
 said=0
 for attempt in 1 2 3 4 5; do
   old=$first
@@ -106,7 +119,7 @@ for attempt in 1 2 3 4 5; do
   kill -TERM "$old"
   for _ in $(seq 2000); do
     kill -CONT "$old" 2>/dev/null && kill -STOP "$old" 2>/dev/null || break
-    if grep -q 'lumivale-.*-ending$' /proc/net/unix; then said=1; break; fi
+    if ending_listens "$old"; then said=1; break; fi
   done
   [ "$said" = 1 ] && break
   kill -CONT "$old" 2>/dev/null || true

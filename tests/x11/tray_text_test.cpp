@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -277,9 +279,16 @@ TEST_F(FontFolders, HalfPixelOriginIsKept) {
     EXPECT_NE(whole, half);
 }
 
-int thread_count() {
+// The threads of Qt's thread pools (named so by Qt). Only those: the
+// process has others that libraries start when they like.
+int pooled_threads() {
     int n = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++n;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name == "Thread (pooled)";
+    }
     return n;
 }
 
@@ -299,27 +308,30 @@ TEST(TrayDraw, OpaquePictureIsDrawnOnThisThreadWithTheSameBytes) {
     const auto font = renderer.default_font();
     QPainterPath outline;
     outline.addText(0, 0, QGuiApplication::font(), QString::fromUtf8("語彙"));
-    // The icon's ink is opaque, and its fill must stay on this thread: drawn
-    // first, while no fill of this test has woken Qt's pool, whose threads
-    // may still be starting for a moment after such a fill returns. (A
-    // translucent ink is blended through the pool even in premultiplied
-    // ARGB32; the icon never draws one.)
+    // Every draw before the first straight-alpha fill of the references,
+    // which starts the pool's threads.
     const Picture start(64, 64, BACKGROUND);
-    static_assert(ICON_INK.a == 255);
-    Picture icon_ink = start;
-    const int before = thread_count();
-    renderer.draw(icon_ink, *font, "語彙", 4.0, 40.0, ICON_INK);
-    EXPECT_EQ(thread_count(), before) << "a fill went to Qt's thread pool";
-    EXPECT_EQ(icon_ink, reference_fill(start, outline, 4.0, 40.0, ICON_INK));
-    const Rgba translucent_ink{245, 230, 200, 128};
-    Picture p = start;
-    renderer.draw(p, *font, "語彙", 4.0, 40.0, translucent_ink);
-    EXPECT_EQ(p, reference_fill(start, outline, 4.0, 40.0, translucent_ink));
+    const std::vector<Rgba> inks{Rgba{245, 230, 200, 255}, Rgba{245, 230, 200, 128}};
+    std::vector<Picture> drawn;
+    // The icon's ink is opaque: its fill stays on this thread. (A translucent
+    // one on the premultiplied copy goes to the pool; no caller draws so.)
+    for (const Rgba ink : inks) {
+        SCOPED_TRACE(int{ink.a});
+        Picture p = start;
+        const int before = pooled_threads();
+        renderer.draw(p, *font, "語彙", 4.0, 40.0, ink);
+        if (ink.a == 255) {
+            EXPECT_EQ(pooled_threads(), before) << "a fill went to Qt's thread pool";
+        }
+        drawn.push_back(p);
+    }
+    for (std::size_t i = 0; i < inks.size(); ++i)
+        EXPECT_EQ(drawn[i], reference_fill(start, outline, 4.0, 40.0, inks[i])) << int{inks[i].a};
     // Translucent pixels keep Qt's straight-alpha fill.
     const Picture translucent(64, 64, Rgba{32, 32, 36, 100});
-    p = translucent;
-    renderer.draw(p, *font, "語彙", 4.0, 40.0, ICON_INK);
-    EXPECT_EQ(p, reference_fill(translucent, outline, 4.0, 40.0, ICON_INK));
+    Picture p = translucent;
+    renderer.draw(p, *font, "語彙", 4.0, 40.0, Rgba{245, 230, 200, 255});
+    EXPECT_EQ(p, reference_fill(translucent, outline, 4.0, 40.0, Rgba{245, 230, 200, 255}));
 }
 
 TEST_F(FontFolders, DefaultFontDrawsJapaneseNotBoxes) {

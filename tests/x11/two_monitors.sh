@@ -13,6 +13,7 @@
 #   panel on the primary monitor (the right one).
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib.sh"
+need_trayer
 program="$1"
 shot="${2:-}"
 scratch_dir work

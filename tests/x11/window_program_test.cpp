@@ -154,7 +154,10 @@ protected:
     // the placement puts it; fails the test with what was seen otherwise.
     XWindow expect_showing(const std::string& text, Mode mode) {
         const Reference ref = reference(text, mode);
-        const auto [x, y] = expected_place(mode, ref.size);
+        // Plain names, not a structured binding: clang before 16 cannot
+        // capture one in a lambda.
+        const auto place = expected_place(mode, ref.size);
+        const int x = place.first, y = place.second;
         XWindow w;
         QImage seen;
         const bool ok = wait_until([&] {
