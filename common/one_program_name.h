@@ -17,6 +17,11 @@ namespace lumivale {
 // How long a start waits for a program that has said it is ending.
 inline constexpr std::chrono::milliseconds ONE_PROGRAM_ENDING_WAIT{5000};
 
+// A program asked to quit a moment ago may not have said so yet, and one
+// whose end is under way may have dropped its second name while the first
+// still stands: either lets go of the claim within this long.
+inline constexpr std::chrono::milliseconds ONE_PROGRAM_LETTING_GO{500};
+
 // What an ending program's second name adds to its claim's name.
 inline constexpr std::string_view ONE_PROGRAM_ENDING_SUFFIX = "-ending";
 

@@ -78,16 +78,12 @@ int connect_to(const std::string& name) {
     return -1;
 }
 
-// A program asked to quit a moment ago may not have said so yet, and one
-// whose end is under way may have dropped its second name while the first
-// still stands: either lets go of the claim within a moment.
-constexpr int LETTING_GO_MS = 500;
-
 // Whether the program behind `holder`, a connection to its claim, lets go
-// within LETTING_GO_MS.
+// within ONE_PROGRAM_LETTING_GO.
 bool lets_go_soon(int holder) {
     pollfd watch{holder, POLLIN, 0};
-    return ::poll(&watch, 1, LETTING_GO_MS) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLIN));
+    return ::poll(&watch, 1, static_cast<int>(ONE_PROGRAM_LETTING_GO.count())) > 0 &&
+           (watch.revents & (POLLHUP | POLLERR | POLLIN));
 }
 
 std::int64_t now_ms() {

@@ -37,6 +37,12 @@ std::wstring& claimed_name() {
     return name;
 }
 
+// The thread that claimed it, which owns the mutex.
+DWORD& claimed_by() {
+    static DWORD thread = 0;
+    return thread;
+}
+
 // The name a program that is ending holds beside its claim's.
 std::wstring ending_name(const std::wstring& name) { return name + win32::to_utf16(ONE_PROGRAM_ENDING_SUFFIX); }
 
@@ -44,6 +50,9 @@ std::wstring ending_name(const std::wstring& name) { return name + win32::to_utf
 
 OneProgram claim_one_program(const std::filesystem::path& folder) {
     const std::wstring name = win32::one_program_mutex_name(folder);
+    // Held by this thread already: a wait below would take it again (a
+    // mutex is its owner's to take as often as it likes).
+    if (claimed_name() == name && claimed_by() == ::GetCurrentThreadId()) return OneProgram::another_runs;
     // Owned by the claiming thread (main), so that the mutex is abandoned,
     // and can be waited for, the moment the process ends.
     win32::OwnedHandle mutex(::CreateMutexW(nullptr, TRUE, name.c_str()));
@@ -51,12 +60,21 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         // A program that is ending says so under a second name: then wait
         // for its end, and the claim passes here.
-        if (!win32::OwnedHandle(::OpenMutexW(SYNCHRONIZE, FALSE, ending_name(name).c_str())))
-            return OneProgram::another_runs;
-        const DWORD got = ::WaitForSingleObject(mutex.get(), static_cast<DWORD>(ONE_PROGRAM_ENDING_WAIT.count()));
-        if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) return OneProgram::another_runs;
+        const auto ending_said = [&] {
+            return static_cast<bool>(win32::OwnedHandle(::OpenMutexW(SYNCHRONIZE, FALSE, ending_name(name).c_str())));
+        };
+        const auto claimed = [](DWORD got) { return got == WAIT_OBJECT_0 || got == WAIT_ABANDONED; };
+        DWORD got = WAIT_TIMEOUT;
+        if (!ending_said()) {
+            // One asked to quit a moment ago may not have said so yet.
+            got = ::WaitForSingleObject(mutex.get(), static_cast<DWORD>(ONE_PROGRAM_LETTING_GO.count()));
+            if (!claimed(got) && !ending_said()) return OneProgram::another_runs;
+        }
+        if (!claimed(got)) got = ::WaitForSingleObject(mutex.get(), static_cast<DWORD>(ONE_PROGRAM_ENDING_WAIT.count()));
+        if (!claimed(got)) return OneProgram::another_runs;
     }
     claimed_name() = name;
+    claimed_by() = ::GetCurrentThreadId();
     // The claim: its handle stays open until the process ends, however it
     // ends, and the system frees the name then.
     mutex.release();

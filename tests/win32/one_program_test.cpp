@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <future>
 #include <thread>
 
 #include "platform/platform.h"
@@ -55,7 +56,8 @@ TEST(OneProgramName, TheClaimTakesTheNamedMutex) {
 }
 
 // The claim of a program that has said it is ending passes to a start that
-// comes before its end; without that word the start leaves.
+// comes before its end, and so does that of one that ended without a word
+// (it lets go within a moment); while a holder runs on, the start leaves.
 TEST(OneProgramName, AStartWaitsForAProgramThatIsEnding) {
     for (const bool ending : {true, false}) {
         const std::wstring folder = L"C:\\lumivale-ending-test-" + std::to_wstring(::GetCurrentProcessId()) +
@@ -67,6 +69,17 @@ TEST(OneProgramName, AStartWaitsForAProgramThatIsEnding) {
             if (ending) mark_one_program_ending();
         });
         holder.join();
-        EXPECT_EQ(claim_one_program(folder), ending ? OneProgram::first : OneProgram::another_runs) << ending;
+        EXPECT_EQ(claim_one_program(folder), OneProgram::first) << ending;
     }
+    const std::wstring folder = L"C:\\lumivale-ending-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-c";
+    std::promise<void> claimed, done;
+    std::thread holder([&] {
+        EXPECT_EQ(claim_one_program(folder), OneProgram::first);
+        claimed.set_value();
+        done.get_future().wait();
+    });
+    claimed.get_future().wait();
+    EXPECT_EQ(claim_one_program(folder), OneProgram::another_runs);
+    done.set_value();
+    holder.join();
 }
