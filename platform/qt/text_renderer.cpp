@@ -184,20 +184,25 @@ void QtTextRenderer::forget_if_changed() {
     families_.clear();
 }
 
+const QRawFont* QtTextRenderer::file_font(RawFonts& fonts, const std::string& name, int pixel_size,
+                                          QFont::HintingPreference hinting) {
+    const auto file = index_.find(name);
+    forget_if_changed();
+    if (!file) return nullptr;
+    // Read from the file once for each size; a font that cannot be read is
+    // asked for again only after a change.
+    const auto key = std::make_pair(file->string(), pixel_size);
+    auto at = fonts.find(key);
+    if (at == fonts.end())
+        at = fonts.emplace(key, QRawFont(QString::fromStdString(key.first), pixel_size, hinting)).first;
+    return at->second.isValid() ? &at->second : nullptr;
+}
+
 std::unique_ptr<Font> QtTextRenderer::find_truetype(const std::string& name, int pixel_size) {
     const std::lock_guard hold(lock_);
     if (names_font_file(name)) {
-        const auto file = index_.find(name);
-        forget_if_changed();
-        if (!file) return nullptr;
-        // Read from the file once; a font that cannot be read is asked for
-        // again only after a change.
-        const auto key = std::make_pair(file->string(), pixel_size);
-        auto at = raw_fonts_.find(key);
-        if (at == raw_fonts_.end())
-            at = raw_fonts_.emplace(key, QRawFont(QString::fromStdString(key.first), pixel_size)).first;
-        if (!at->second.isValid()) return nullptr;
-        return std::make_unique<FileFont>(at->second);
+        const QRawFont* raw = file_font(raw_fonts_, name, pixel_size, QFont::PreferDefaultHinting);
+        return raw ? std::make_unique<FileFont>(*raw) : nullptr;
     }
     forget_if_changed();
     auto known = families_.find(name);
@@ -228,18 +233,8 @@ std::unique_ptr<Font> QtTextRenderer::find_hinted(const std::string& name, int p
     if (pixel_size <= 0) return nullptr;
     if (names_font_file(name)) {
         const std::lock_guard hold(lock_);
-        const auto file = index_.find(name);
-        forget_if_changed();
-        if (!file) return nullptr;
-        // Read once for each size, as find_truetype's.
-        const auto key = std::make_pair(file->string(), pixel_size);
-        auto at = hinted_raw_fonts_.find(key);
-        if (at == hinted_raw_fonts_.end())
-            at = hinted_raw_fonts_
-                     .emplace(key, QRawFont(QString::fromStdString(key.first), pixel_size, QFont::PreferFullHinting))
-                     .first;
-        if (!at->second.isValid()) return nullptr;
-        return std::make_unique<HintedFont>(at->second);
+        const QRawFont* raw = file_font(hinted_raw_fonts_, name, pixel_size, QFont::PreferFullHinting);
+        return raw ? std::make_unique<HintedFont>(*raw) : nullptr;
     }
     // The family as find_truetype finds it, hinted.
     if (!find_truetype(name, pixel_size)) return nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include <QFont>
 #include <QRawFont>
 
 #include "platform/platform.h"
@@ -38,13 +39,18 @@ public:
 
 private:
     friend struct TestAccess;
+    using RawFonts = std::map<std::pair<std::string, int>, QRawFont>;
     void forget_if_changed();
+    // The font file `name` at `pixel_size`, read into `fonts` once; null when
+    // no folder holds it or it cannot be read. Called with lock_ held.
+    const QRawFont* file_font(RawFonts& fonts, const std::string& name, int pixel_size,
+                              QFont::HintingPreference hinting);
 
     std::mutex lock_;
     posix::FontFileIndex index_;
     // Fonts read from their files, by path and size; the family drawn for
     // each family asked (empty: none). Both go when a font folder changes.
-    std::map<std::pair<std::string, int>, QRawFont> raw_fonts_, hinted_raw_fonts_;
+    RawFonts raw_fonts_, hinted_raw_fonts_;
     std::map<std::string, std::string> families_;
 };
 

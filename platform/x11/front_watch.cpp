@@ -1,6 +1,5 @@
 #include "platform/x11/front_watch.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -129,9 +128,6 @@ std::optional<FrontWatch::Front> FrontWatch::read() {
     const auto states = read_values(c_, state);
     const auto types = read_values(c_, type);
     if (!attributes || !geometry || !origin || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
-    const auto holds = [](const std::optional<std::vector<std::uint32_t>>& atoms, xcb_atom_t atom) {
-        return atoms && atom != XCB_ATOM_NONE && std::find(atoms->begin(), atoms->end(), atom) != atoms->end();
-    };
     // The desktop covers its monitor and a panel may be active: neither is work.
     if (holds(types, desktop_) || holds(types, dock_)) return std::nullopt;
     return Front{origin->dst_x, origin->dst_y, origin->dst_x + geometry->width, origin->dst_y + geometry->height,

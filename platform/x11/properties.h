@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -57,6 +58,12 @@ inline std::optional<std::vector<std::uint32_t>> property_values(xcb_connection_
                                                                  xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY,
                                                                  std::uint32_t max_values = 4096) {
     return read_values(c, ask_property(c, window, property, type, max_values));
+}
+
+// Whether atoms read from a property hold `atom`; never for XCB_ATOM_NONE,
+// the atom of a name the server did not make.
+inline bool holds(const std::optional<std::vector<std::uint32_t>>& atoms, xcb_atom_t atom) {
+    return atoms && atom != XCB_ATOM_NONE && std::find(atoms->begin(), atoms->end(), atom) != atoms->end();
 }
 
 }  // namespace lumivale::x11

@@ -147,9 +147,6 @@ std::vector<xcb_window_t> StackingWatch::overlapping(const std::vector<xcb_windo
                            xcb_translate_coordinates(c_, w, root_, 0, 0), ask_property(c_, w, state_, XCB_ATOM_ATOM, 64),
                            ask_property(c_, w, type_, XCB_ATOM_ATOM, 64)});
     ++round_trips_;
-    const auto holds = [](const std::optional<std::vector<std::uint32_t>>& atoms, xcb_atom_t atom) {
-        return atoms && atom != XCB_ATOM_NONE && std::find(atoms->begin(), atoms->end(), atom) != atoms->end();
-    };
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const Cookies& k = cookies[i];
         // Every reply is taken, so none is left pending.
