@@ -484,9 +484,36 @@ QRect QtTrayIcon::area_geometry() const {
 
 bool QtTrayIcon::popup_menu(const QPoint& where) {
     if (!shown_) return false;
-    if (on_xwayland()) hold_focus(*shown_, where);
+    if (on_xwayland()) {
+        if (menu_closing()) {
+            press_after_close_ = where;
+            close_wait_->start();
+            return true;
+        }
+        hold_focus(*shown_, where);
+    }
     shown_->popup(where);
     return true;
+}
+
+// The focus holder is hidden, yet Qt has not heard that the focus has left
+// it: it hears so a little later, and then closes whatever popup is open as
+// the program losing the focus. A menu opened meanwhile would close at once.
+bool QtTrayIcon::menu_closing() const {
+    if (!focus_ || focus_->isVisible()) return false;
+    const QWindow* now = QGuiApplication::focusWindow();
+    return now && (now == focus_->windowHandle() || (focus_menu_ && now == focus_menu_->windowHandle()));
+}
+
+void QtTrayIcon::open_after_close() {
+    if (!press_after_close_) return;
+    const QPoint where = *press_after_close_;
+    press_after_close_.reset();
+    close_wait_->stop();
+    // At once, even if Qt still has not heard: the press was waited on once.
+    if (stopped_ || !shown_) return;
+    hold_focus(*shown_, where);
+    shown_->popup(where);
 }
 
 // Under Xwayland a menu opened while no X window has the focus gets no key
@@ -506,7 +533,16 @@ void QtTrayIcon::hold_focus(QMenu& menu, const QPoint& where) {
         focus_->setWindowTitle(QStringLiteral("Lumivale"));
         focus_->setAttribute(Qt::WA_TranslucentBackground);
         focus_->setWindowOpacity(0.0);
+        // Should the news of the focus leaving never come, the press is not
+        // lost.
+        close_wait_ = new QTimer(focus_.get());
+        close_wait_->setSingleShot(true);
+        close_wait_->setInterval(1000);
+        QObject::connect(close_wait_, &QTimer::timeout, focus_.get(), [this] { open_after_close(); });
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, focus_.get(), [this](QWindow* now) {
+            // Once Qt is done with the change, which may close popups.
+            if (press_after_close_ && !menu_closing())
+                QTimer::singleShot(0, focus_.get(), [this] { open_after_close(); });
             if (now == focus_->windowHandle()) {
                 focus_held_ = true;
             } else if (focus_held_) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -65,6 +66,8 @@ private:
     // The id of the tray thread while it runs.
     std::thread::id tray_thread_id() const;
     void hold_focus(QMenu& menu, const QPoint& where);
+    bool menu_closing() const;
+    void open_after_close();
     bool tray_thread_running() const;
 
     std::unique_ptr<QSystemTrayIcon> icon_;
@@ -82,6 +85,10 @@ private:
     QTimer* focus_watch_ = nullptr;  // whether the pointer has left the X windows
     int pointer_away_ = 0;           // ticks of it in a row
     bool focus_held_ = false;
+    // A press that came while the last menu was still closing, opened once
+    // the close is over.
+    std::optional<QPoint> press_after_close_;
+    QTimer* close_wait_ = nullptr;
     std::shared_ptr<RunningIcon> running_;
     // The sides of the pictures the icon has; the window an X notification
     // area holds it in, watched for its size; the side last asked for.

@@ -35,10 +35,12 @@ for mode in overlay taskbar; do
   word_window() { xdotool search --onlyvisible --name '^Lumivale$' 2>/dev/null | head -1; }
   shown() { [ -n "$(word_window)" ]; }
   wait_for 20 shown || fail "$mode: the word window did not appear"
+  # Taken now: the window that holds the focus for the menu has its title.
+  word=$(word_window)
   # The first placement follows the first layout: until then the window may
   # stand elsewhere.
   placed() {
-    eval "$(xdotool getwindowgeometry --shell "$(word_window)")"
+    eval "$(xdotool getwindowgeometry --shell "$word")"
     [ "$Y" -eq "$area_top" ] && [ "$X" -eq $(((1920 - WIDTH) / 2)) ]
   }
   wait_for 10 placed || true
@@ -78,10 +80,28 @@ for mode in overlay taskbar; do
   }
   menu_open() { [ -n "$(menu_window)" ]; }
   menu_closed() { [ -z "$(new_windows)" ]; }
+  # The unseen window that holds the focus while the menu is open.
+  focus_holder() {
+    local w
+    for w in $(new_windows); do
+      xwininfo -id "$w" | grep -q 'Override Redirect State: no' && echo "$w"
+    done | head -1
+  }
+  # The X window the shell has the pointer on: the shell picks the window
+  # under the pointer from what it has composed, which may lag behind a
+  # window mapped or unmapped just now, and hands a press to that window.
+  pointer_window=
+  pointer_on() {
+    pointer_window=$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')
+    [ -n "$1" ] && [ "$pointer_window" = "$1" ]
+  }
   open_menu() {
     wait_for 10 desktop_shown || fail "$mode: the shell stays in its overview"
     # Without --sync, which waits for ever when the pointer is there already.
-    user mousemove "$wx" "$cy" click 3
+    user mousemove "$wx" "$cy"
+    wait_for 10 pointer_on "$word" ||
+      fail "$mode: the pointer at $wx,$cy is on window $pointer_window, not on the word window $word"
+    user click 3
     wait_for 10 menu_open || fail "$mode: a right press on the word window opened no menu"
   }
   wx=$((X + WIDTH / 2))
@@ -107,7 +127,14 @@ for mode in overlay taskbar; do
       set -- $spot
       [ $# -eq 3 ] || set -- "$1 $2" "$3" "$4"
       open_menu
-      user mousemove --sync "$2" "$3" click 1
+      user mousemove --sync "$2" "$3"
+      # On the desktop the click is the focus holder's, once the shell has
+      # it there; the top bar is the shell's own.
+      if [ "$1" = desktop ]; then
+        holder_under() { pointer_on "$(focus_holder)"; }
+        wait_for 10 holder_under || fail "$mode: the pointer at $2,$3 is on window $pointer_window, not on the menu's focus holder"
+      fi
+      user click 1
       wait_for 5 menu_closed || fail "$mode: a click on the $1 left the menu open"
       echo "$mode: a click on the $1 closed it"
       # The shell may have opened something at the click; Escape closes it.
