@@ -2,6 +2,30 @@
 # Xorg server and its primary monitor. Sourced by lib.sh, which gives at_exit,
 # stop_process and wait_for.
 
+# The X clients that the tests look and act with, bounded in time. A client
+# waits without end on a server that another client holds grabbed (a window
+# manager or a panel that stops midway) and that then reads nothing from it;
+# so each call ends after x_client_seconds with a message on the test's own
+# error output (the callers hide the client's), and the test ends there as
+# failed: a look whose answer never came is no state that a wait or a check
+# may go on from.
+x_client_seconds=20
+exec {lib_x_stderr}>&2
+lib_x_shell=$$
+x_client() {
+  local status=0
+  timeout -k 2 "$x_client_seconds" "$@" || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "FAIL: no answer from the X server on ${DISPLAY:-} within $x_client_seconds s to: $*" >&"$lib_x_stderr"
+    kill -TERM "$lib_x_shell"
+  fi
+  return "$status"
+}
+xdotool() { x_client xdotool "$@"; }
+xwininfo() { x_client xwininfo "$@"; }
+xprop() { x_client xprop "$@"; }
+xrandr() { x_client xrandr "$@"; }
+
 # need_trayer: ends a test that needs trayer, the X notification area, as
 # skipped (status 77) where the release has none (Debian's testing suite).
 need_trayer() {

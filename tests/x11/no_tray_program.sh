@@ -22,6 +22,7 @@ echo '{"words": [{"word": "言葉", "url": "https://example.org/kotoba"}]}' >"$w
 
 fail() { echo "FAIL: $*"; exit 1; }
 panel_up() { xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")'; }
+panel_gone() { xwininfo -root -tree >"$work/tree" 2>/dev/null && ! grep -q '("panel" "trayer")' "$work/tree"; }
 icon_embedded() { tray_icon_shown; }
 start_panel() {
   trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
@@ -33,7 +34,7 @@ stop_panel() {
   kill "$trayer_pid"
   wait "$trayer_pid" 2>/dev/null || true
   trayer_pid=
-  wait_for 10 bash -c '! xwininfo -root -tree | grep -q "(\"panel\" \"trayer\")"' || fail "trayer did not go"
+  wait_for 10 panel_gone || fail "trayer did not go"
 }
 visible_windows() { xdotool search --onlyvisible --classname lumivale 2>/dev/null | sort || true; }
 new_windows() { comm -13 <(echo "$before") <(visible_windows); }
@@ -42,7 +43,8 @@ menu_open() { [ -n "$(new_windows)" ]; }
 APPDATA="$work/appdata" HOME="$work/home" "$work/program/lumivale" &
 pid=$!
 word_window() { xdotool search --onlyvisible --name '^Lumivale$' 2>/dev/null | head -1; }
-wait_for 20 bash -c "[ -n \"\$(xdotool search --onlyvisible --name '^Lumivale\$' 2>/dev/null)\" ]" ||
+word_window_shown() { [ -n "$(word_window)" ]; }
+wait_for 20 word_window_shown ||
   fail "the word window did not appear"
 word=$(word_window)
 eval "$(xdotool getwindowgeometry --shell "$word")"

@@ -63,12 +63,14 @@ start_panel() {
     xprop -id "$(panel_ids | tail -1)" -remove _NET_WM_STRUT
   fi
 }
+# Gone once a search finds no such window (status 1, not a failed look).
+panel_gone() { local status=0; xdotool search --classname panel >/dev/null 2>&1 || status=$?; [ "$status" -eq 1 ]; }
 stop_panel() {
   [ -n "$panel_pid" ] || return 0
   stop_process "$panel_pid"
   panel_pid=
   panel_edge=none
-  wait_for 10 bash -c '[ -z "$(xdotool search --classname panel 2>/dev/null)" ]' || fail "trayer did not go"
+  wait_for 10 panel_gone || fail "trayer did not go"
 }
 
 # start_program MODE [VAR=VALUE...]: a program in MODE, in a user folder of
