@@ -146,7 +146,10 @@ void LumivaleTray::quit() {
 
 void LumivaleTray::_shutdown() {
     _hide_text_window();
-    if (icon) icon->stop();
+    // The loop must end however stopping the icon goes: a thread library
+    // that fails to join or detach an ended tray thread throws here, and
+    // the program would run on with no icon and no window.
+    if (icon) guarded([this] { icon->stop(); });
     root->destroy_root();
 }
 

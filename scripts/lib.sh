@@ -27,6 +27,13 @@ lib_run_at_exit() {
   done
 }
 trap lib_run_at_exit EXIT
+# A script ended by set -e says where: otherwise a failed step deep in a
+# long test script ends it without a word.
+lib_on_error() {
+  case $- in *e*) echo "${0##*/}: line $2: '$3' failed (exit $1)" >&2 ;; esac
+}
+set -o errtrace
+trap 'lib_on_error "$?" "$LINENO" "$BASH_COMMAND"' ERR
 
 # scratch_dir VAR: a new temporary folder in VAR, removed when the shell
 # ends. (Not VAR=$(...): the clean-up must be registered in this shell.)

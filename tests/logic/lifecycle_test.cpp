@@ -63,6 +63,21 @@ TEST(Lifecycle, RunShowsTheFirstWordAndQuitEndsIt) {
     EXPECT_EQ(tray.recent_ids.size(), 2u);
 }
 
+// A tray thread that cannot be joined or detached once it has ended.
+TEST(Lifecycle, QuitEndsTheLoopWhenStoppingTheIconFails) {
+    Harness h;
+    h.fake.tray.fail_stop = true;
+    auto& tray = h.start();
+    int status = -1;
+    std::thread ui([&] { status = tray.run(); });
+    tray.quit();
+    ui.join();
+    EXPECT_EQ(status, 0);
+    ASSERT_NE(h.fake.tray.icon, nullptr);
+    EXPECT_TRUE(h.fake.tray.icon->stopped);
+    EXPECT_TRUE(h.fake.ui.destroyed());
+}
+
 TEST(Lifecycle, EmptyListRunsWithDash) {
     Harness h;
     auto& tray = h.start();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <system_error>
 
 #include "common/text.h"
 #include "data/local_files.h"
@@ -191,6 +192,7 @@ void FakeTrayIcon::stop() {
     running = false;
     stopped = true;
     calls.push_back("stop");
+    if (fail_stop) throw std::system_error(std::make_error_code(std::errc::no_such_process));
 }
 
 void FakeTrayIcon::on_picture_sides_change(std::function<void()> handler) {
@@ -212,6 +214,7 @@ std::unique_ptr<TrayIcon> FakeTrayFactory::create(const std::string& name, const
     i->picture = pictures.for_side(64) ? *pictures.for_side(64) : Picture();
     i->title = title;
     i->menu = menu;
+    i->fail_stop = fail_stop;
     icon = i.get();
     return i;
 }

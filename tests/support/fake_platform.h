@@ -153,7 +153,7 @@ public:
     std::function<void()> sides_changed;
     Menu menu;
     int titles_set = 0, pictures_set = 0, menus_set = 0, menu_updates = 0;
-    bool running = false, stopped = false;
+    bool running = false, stopped = false, fail_stop = false;
     std::vector<std::string> calls;
 };
 
@@ -163,6 +163,7 @@ public:
                                      const Menu& menu) override;
     std::vector<int> picture_sides() override;
     bool fail = false;
+    bool fail_stop = false;  // the icon's stop() throws
     std::mutex lock;
     std::vector<int> sides;        // what picture_sides() answers
     FakeTrayIcon* icon = nullptr;  // owned by the controller

@@ -379,10 +379,11 @@ void start(Started& s, const fs::path& program) {
                                  &s.pi));
 }
 
-// Started and showing its word window.
+// Started and showing its word window. Input idle means one of its threads
+// waits for input (the tray's may come first), not that the window is made.
 void expect_runs(Started& s) {
     ASSERT_EQ(::WaitForInputIdle(s.pi.hProcess, 60000), 0u);
-    EXPECT_NE(find_window_of(s.pi.dwProcessId, L"LumivaleWord"), nullptr);
+    EXPECT_NE(wait_for_window_of(s.pi.dwProcessId, L"LumivaleWord"), nullptr);
     EXPECT_TRUE(s.running());
 }
 
