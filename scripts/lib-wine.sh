@@ -9,6 +9,12 @@
 wine=/usr/lib/wine/wine64
 wine_prefix() {
   export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all LANG=C.UTF-8
+  # Wine makes its server's folder (wine-XXXXXX) in TMPDIR and leaves it
+  # after the server ends: beside the prefix, it goes with the caller's
+  # scratch folder.
+  export TMPDIR="$1-tmp"
+  mkdir -p "$TMPDIR"
+  chmod 700 "$TMPDIR"
   # No Mono or Gecko prompts; and no menu builder, which would put the
   # prefix's shortcuts and icons in the user's own menus (~/.local/share).
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

@@ -153,7 +153,9 @@ cmp "$newer/etc/lumivale/words.json" "$dr/etc/lumivale/words.json.dpkg-dist" ||
 echo "an edited /etc/lumivale/words.json kept across an upgrade, the newer one beside it (.dpkg-dist)"
 
 # ---- lintian
-lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
+# lintian keeps its ELF index in TMPDIR (mldbm-elf-*) and leaves it there.
+mkdir -p "$work/tmp"
+TMPDIR="$work/tmp" lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
   { cat "$work/lintian.txt" >&2; fail "lintian reports errors"; }
 ! grep -E ' hardening-' "$work/lintian.txt" | grep -vF 'hardening-no-fortify-functions [usr/lib/x86_64-linux-gnu/lumivale/lumivale-wayland.so]' >&2 ||
   fail "lintian finds the program unhardened"

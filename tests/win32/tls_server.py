@@ -57,12 +57,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    # Room for every connection that a busy client opens at once.
+    request_queue_size = 64
+
+    def __init__(self, address, context):
+        self.context = context
+        super().__init__(address, Handler)
+
+    def finish_request(self, request, client_address):
+        # The handshake in the connection's own thread: done in accept, a
+        # slow or stalled one would hold every other connection back.
+        try:
+            request = self.context.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError):
+            return
+        super().finish_request(request, client_address)
+
+
 def main():
     cert, key = make_identity(sys.argv[1])
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    # Bound and listening before the port is printed.
+    server = Server(("127.0.0.1", 0), context)
     print(server.server_address[1], flush=True)
     server.serve_forever()
 
