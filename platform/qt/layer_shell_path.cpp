@@ -4,9 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <system_error>
-#include <vector>
 
 #include "platform/qt/x11_connection.h"
 #include "platform/wayland/layer_shell.h"
@@ -15,19 +13,6 @@
 namespace lumivale::qt {
 
 namespace {
-
-// The name the window manager of its check window gives itself.
-std::string window_manager_name(xcb_connection_t* c, xcb_window_t root) {
-    const std::vector<xcb_atom_t> atoms =
-        x11::intern_all(c, {"_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING"});
-    const auto check = x11::property_values(c, root, atoms[0], XCB_ATOM_WINDOW, 1);
-    if (!check || check->empty()) return {};
-    const x11::Reply<xcb_get_property_reply_t> name(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, check->front(), atoms[1], atoms[2], 0, 64), nullptr));
-    if (!name || name->format != 8) return {};
-    return {static_cast<const char*>(xcb_get_property_value(name.get())),
-            static_cast<std::size_t>(xcb_get_property_value_length(name.get()))};
-}
 
 // A window manager that publishes the work area places X windows by the
 // panels (KWin, Mutter, every X11 desktop's). The one wlroots builds into
@@ -42,7 +27,7 @@ bool x11_knows_the_panels() {
     if (!screen || work_area == XCB_ATOM_NONE ||
         !x11::property_values(c, screen->root, work_area, XCB_ATOM_CARDINAL, 4).has_value())
         return false;
-    return window_manager_name(c, screen->root) != "wlroots wm";
+    return x11::window_manager_name(c, screen->root) != "wlroots wm";
 }
 
 wayland::LayerShell* connect_from(const std::filesystem::path& module) {

@@ -48,4 +48,15 @@ std::optional<std::vector<std::uint32_t>> read_values(xcb_connection_t* c, const
     return std::vector<std::uint32_t>(v, v + xcb_get_property_value_length(reply.get()) / 4);
 }
 
+std::string window_manager_name(xcb_connection_t* c, xcb_window_t root) {
+    const std::vector<xcb_atom_t> atoms = intern_all(c, {"_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING"});
+    const auto check = property_values(c, root, atoms[0], XCB_ATOM_WINDOW, 1);
+    if (!check || check->empty()) return {};
+    const Reply<xcb_get_property_reply_t> name(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, check->front(), atoms[1], atoms[2], 0, 64), nullptr));
+    if (!name || name->format != 8) return {};
+    return {static_cast<const char*>(xcb_get_property_value(name.get())),
+            static_cast<std::size_t>(xcb_get_property_value_length(name.get()))};
+}
+
 }  // namespace lumivale::x11

@@ -66,4 +66,8 @@ inline bool holds(const std::optional<std::vector<std::uint32_t>>& atoms, xcb_at
     return atoms && atom != XCB_ATOM_NONE && std::find(atoms->begin(), atoms->end(), atom) != atoms->end();
 }
 
+// The name the window manager gives its check window
+// (_NET_SUPPORTING_WM_CHECK's _NET_WM_NAME); empty when there is none.
+std::string window_manager_name(xcb_connection_t* c, xcb_window_t root);
+
 }  // namespace lumivale::x11
