@@ -19,7 +19,6 @@
 #include "platform/x11/properties.h"
 #include "tests/x11/window_x11_support.h"
 
-extern char** environ;
 
 using namespace lumivale::x11test;
 namespace fs = std::filesystem;
@@ -151,19 +150,9 @@ protected:
         std::ofstream(dir / "program" / "words.json")
             << R"({"words": [{"word": "言葉", "url": "https://example.org/kotoba"}]})";
         std::ofstream(dir / "appdata" / "Lumivale" / "settings.json") << R"({"intervalSeconds": 3600})";
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string v = *e;
-            if (v.rfind("APPDATA=", 0) && v.rfind("HOME=", 0)) env.push_back(v);
-        }
-        env.push_back("APPDATA=" + (dir / "appdata").string());
-        env.push_back("HOME=" + (dir / "home").string());
-        std::vector<char*> envp;
-        for (auto& v : env) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string exe = (dir / "program" / "lumivale").string();
-        char* argv[] = {exe.data(), nullptr};
-        ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        ASSERT_EQ(spawn_with(pid, (dir / "program" / "lumivale").string(),
+                             {"APPDATA=" + (dir / "appdata").string(), "HOME=" + (dir / "home").string()}),
+                  0);
     }
 
     XWindow word_window() {

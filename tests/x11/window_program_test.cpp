@@ -21,7 +21,6 @@
 #include "platform/qt/word_window.h"
 #include "tests/x11/window_x11_support.h"
 
-extern char** environ;
 
 using namespace lumivale;
 using lumivale::qt::make_qt_word_window;
@@ -118,20 +117,10 @@ protected:
         write(dir / "bin" / "xdg-open", "#!/bin/sh\necho \"$#|$1\" >> \"" + (dir / "opened").string() + "\"\n");
         fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
 
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string v = *e;
-            if (v.rfind("PATH=", 0) && v.rfind("APPDATA=", 0) && v.rfind("HOME=", 0)) env.push_back(v);
-        }
-        env.push_back("PATH=" + (dir / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""));
-        env.push_back("APPDATA=" + (dir / "appdata").string());
-        env.push_back("HOME=" + (dir / "home").string());
-        std::vector<char*> envp;
-        for (auto& v : env) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string exe = (dir / "program" / "lumivale").string();
-        char* argv[] = {exe.data(), nullptr};
-        ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        ASSERT_EQ(spawn_with(pid, (dir / "program" / "lumivale").string(),
+                             {"PATH=" + (dir / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""),
+                              "APPDATA=" + (dir / "appdata").string(), "HOME=" + (dir / "home").string()}),
+                  0);
     }
 
     // The program's word window (not one of this process's references).

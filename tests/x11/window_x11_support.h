@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QThread>
 
+#include <spawn.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +33,26 @@ inline std::string capture(const std::string& command) {
 }
 
 inline int run(const std::string& command) { return std::system(command.c_str()); }
+
+// Starts `exe` with this process's environment, each of `replaced`
+// ("NAME=value") standing in for the variable of that name; 0 when started.
+inline int spawn_with(pid_t& pid, const std::string& exe, const std::vector<std::string>& replaced) {
+    std::vector<std::string> env;
+    for (char** e = ::environ; *e; ++e) {
+        const std::string v = *e;
+        const bool kept = std::none_of(replaced.begin(), replaced.end(), [&](const std::string& r) {
+            return v.compare(0, r.find('=') + 1, r, 0, r.find('=') + 1) == 0;
+        });
+        if (kept) env.push_back(v);
+    }
+    env.insert(env.end(), replaced.begin(), replaced.end());
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string path = exe;
+    char* argv[] = {path.data(), nullptr};
+    return ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data());
+}
 
 // Polls `done` while this process keeps handling its own events, for at most
 // `limit`. The other side is another process or the X server: nothing to join.
