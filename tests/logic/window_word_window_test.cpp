@@ -318,7 +318,7 @@ TEST(WindowOnThePanel, StandsOnAPanelOnlyWhereAWindowHoldsItsStrip) {
     };
     for (const Case& c : {
              Case{"shell-drawn top bar and left dock: below the bar",
-                  {screen, {60, 32, 1024, 768}, {{}}},
+                  {screen, {60, 32, 1024, 768}, std::vector<DeskWindow>{}},
                   std::nullopt,
                   {493, 32}},
              Case{"shell-drawn bottom panel: above it",
