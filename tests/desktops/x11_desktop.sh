@@ -62,7 +62,11 @@ x_look() { timeout 5 "$@"; }
 wm_up() { x_look xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # The work area's "X Y W H".
 work_area() { x_look xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'; }
-read -r sw sh < <(xdotool getdisplaygeometry)
+# The server has been seen not to answer for longer than a client's limit
+# right after its start: asked again, each look bounded, for a while.
+screen_size() { read -r sw sh < <(timeout 5 xdotool getdisplaygeometry 2>/dev/null) && [ -n "${sh:-}" ]; }
+sw= sh=
+wait_for 90 screen_size || { echo "FAIL: the display never said its size"; exit 1; }
 # panel_from_work_area: the strip along the top or the bottom that the work
 # area leaves, as "X Y W H".
 panel_from_work_area() {
