@@ -17,6 +17,7 @@
 #include "viewporter-client.h"
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-shell-client.h"
+#include "platform/desktop_query.h"
 #include "platform/wayland/layer_shell.h"
 
 class QSocketNotifier;

@@ -12,6 +12,8 @@
 #include <QString>
 
 #include "common/guarded.h"
+#include "platform/desktop_query.h"
+#include "platform/geometry.h"
 #include "platform/qt/label_look.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/seat.h"

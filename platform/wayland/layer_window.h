@@ -16,8 +16,9 @@
 #include "fractional-scale-v1-client.h"
 #include "viewporter-client.h"
 #include "wlr-layer-shell-unstable-v1-client.h"
-#include "platform/platform.h"
+#include "platform/geometry.h"
 #include "platform/wayland/layer_shell.h"
+#include "platform/word_window.h"
 
 namespace lumivale::wayland {
 

@@ -9,7 +9,8 @@
 #include <wayland-client.h>
 
 #include "wlr-layer-shell-unstable-v1-client.h"
-#include "platform/platform.h"
+#include "platform/desktop_query.h"
+#include "platform/geometry.h"
 
 namespace lumivale::wayland {
 

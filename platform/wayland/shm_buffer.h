@@ -6,7 +6,7 @@
 
 #include <wayland-client.h>
 
-#include "platform/platform.h"
+#include "platform/geometry.h"
 
 namespace lumivale::wayland {
 
