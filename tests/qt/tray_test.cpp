@@ -19,7 +19,7 @@
 #include <QWidget>
 
 #include "platform/qt/tray.h"
-#include "tests/x11/test_access.h"
+#include "tests/qt/test_access.h"
 #include "tests/support/fake_platform.h"
 #include "tray/icon.h"
 

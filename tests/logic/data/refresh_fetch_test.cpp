@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/refresh.h"
-#include "tests/logic/refresh_support.h"
+#include "tests/logic/data/refresh_support.h"
 
 using namespace lumivale;
 using namespace lumivale::testing;

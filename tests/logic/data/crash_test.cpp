@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "data/local_files.h"
-#include "tests/logic/tools/crash_writer.h"
+#include "tests/logic/data/tools/crash_writer.h"
 #include "tests/support/fake_platform.h"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 
 #include "data/local_files.h"
 #include "data/refresh.h"
-#include "tests/logic/refresh_support.h"
+#include "tests/logic/data/refresh_support.h"
 
 using namespace lumivale;
 using namespace lumivale::testing;
