@@ -18,7 +18,10 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include "platform/picture.h"
+#include "platform/platform.h"
 #include "platform/qt/tray.h"
+#include "platform/tray_icon.h"
 #include "tests/qt/test_access.h"
 #include "tests/support/fake_platform.h"
 #include "tray/icon.h"

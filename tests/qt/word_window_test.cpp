@@ -8,7 +8,9 @@
 
 #include <memory>
 
+#include "platform/geometry.h"
 #include "platform/qt/word_window.h"
+#include "platform/word_window.h"
 #include "tests/x11/window_x11_support.h"
 
 using namespace lumivale;

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/geometry.h"
+#include "platform/ui_loop.h"
 #include "platform/win32/ui_loop.h"
 
 using lumivale::Size;

@@ -7,6 +7,7 @@
 
 #include "data/local_files.h"
 #include "data/refresh.h"
+#include "platform/http_client.h"
 #include "tests/logic/common/deep_json.h"
 #include "tests/logic/data/refresh_support.h"
 

@@ -1,6 +1,7 @@
 // Where a host's call opens the tray menu.
 #include <gtest/gtest.h>
 
+#include "platform/geometry.h"
 #include "tray/menu_origin.h"
 
 using namespace lumivale;
