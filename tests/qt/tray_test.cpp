@@ -22,8 +22,8 @@
 #include "platform/platform.h"
 #include "platform/qt/tray.h"
 #include "platform/tray_icon.h"
+#include "tests/qt/test_access.h"
 #include "tests/support/fake_platform.h"
-#include "tests/x11/test_access.h"
 #include "tray/icon.h"
 
 using namespace lumivale;
