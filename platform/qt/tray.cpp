@@ -324,13 +324,14 @@ QtTrayIcon::QtTrayIcon(const std::string& name, const IconPictures& picture, con
     set_title(title);
     set_menu(menu);
     update_menu();
-    // The icon has no action of its own: a left click opens its menu too, at
-    // the pointer. An X notification area reports it from the press; a D-Bus
-    // host calls the item's Activate, which Qt reports the same way without
-    // the position.
+    // A left click activates the icon, which does what the controller says,
+    // at the pointer. An X notification area reports it from the press; a
+    // D-Bus host calls the item's Activate, which Qt reports the same way
+    // without the position.
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger && !stopped_) popup_menu(QCursor::pos());
+                         if (reason == QSystemTrayIcon::Trigger && !stopped_ && activation_opens_menu())
+                             popup_menu(QCursor::pos());
                      });
 }
 
@@ -446,8 +447,11 @@ void QtTrayIcon::run_detached() {
     // refused, and the host shows the exported one.
     if (const StatusItem item = status_notifier_item(); item.item) {
         on_bus_ = true;
-        present_as_menu(item, *icon_, [this](QPoint where) {
-            if (stopped_ || on_xwayland()) return false;
+        present_as_menu(item, *icon_, [this](ItemCall call, QPoint where) {
+            if (stopped_) return false;
+            // Done, with nothing to open.
+            if (call == ItemCall::activate && !activation_opens_menu()) return true;
+            if (on_xwayland()) return false;
             return popup_menu(where);
         });
     }
@@ -480,6 +484,16 @@ std::optional<ScreenRect> QtTrayIcon::icon_rect() {
 QRect QtTrayIcon::area_geometry() const {
     if (stopped_ || on_bus_ || !icon_->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable()) return {};
     return icon_->geometry();
+}
+
+void QtTrayIcon::open_menu_at(ScreenPoint where) {
+    if (!stopped_) popup_menu(QPoint(where.x, where.y));
+}
+
+void QtTrayIcon::on_activate(std::function<IconActivation()> decide) { activation_ = std::move(decide); }
+
+bool QtTrayIcon::activation_opens_menu() const {
+    return activation_ && guarded(activation_, IconActivation::nothing) == IconActivation::open_menu;
 }
 
 bool QtTrayIcon::popup_menu(const QPoint& where) {
@@ -605,12 +619,6 @@ std::vector<int> QtTrayFactory::picture_sides() {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     if (area.isEmpty()) return {};
     return {qRound(std::min(area.width(), area.height()) * ratio)};
-}
-
-bool QtTrayFactory::open_menu_without_area(const QPoint& where) {
-    // Asked at each press: a panel may come or go while the program runs.
-    if (!running_->icon || QSystemTrayIcon::isSystemTrayAvailable()) return false;
-    return running_->icon->popup_menu(where);
 }
 
 }  // namespace lumivale::qt

@@ -45,6 +45,9 @@ public:
     // written into it: texts, states and actions. Only another shape, or an
     // open menu, makes a new QMenu (an open one stays until it closes).
     void update_menu() override;
+    // Opens the menu at once, unless the icon has stopped.
+    void open_menu_at(ScreenPoint where) override;
+    void on_activate(std::function<IconActivation()> decide) override;
     void run_detached() override;
     void stop() override;
     bool in_notification_area() override;
@@ -69,6 +72,7 @@ private:
     bool menu_closing() const;
     void open_after_close();
     bool tray_thread_running() const;
+    bool activation_opens_menu() const;
 
     std::unique_ptr<QSystemTrayIcon> icon_;
     QMenu* shown_ = nullptr;      // the menu the icon opens
@@ -79,6 +83,7 @@ private:
     std::shared_ptr<TrayThread> thread_;
     bool stopped_ = false;
     bool on_bus_ = false;  // the icon is a StatusNotifierItem: its menu goes to the host
+    std::function<IconActivation()> activation_;
     // Under Xwayland: the window that holds the focus for the open menu.
     std::unique_ptr<QWidget> focus_;
     QMenu* focus_menu_ = nullptr;
@@ -109,10 +114,6 @@ public:
                                      const Menu& menu) override;
     // The side of the X notification area's icon window, where it holds the icon.
     std::vector<int> picture_sides() override;
-    // While the desktop has no notification area, opens the menu of the
-    // icon that runs at `where` (global coordinates) and returns true;
-    // otherwise does nothing. GUI thread.
-    bool open_menu_without_area(const QPoint& where);
 
 private:
     std::shared_ptr<RunningIcon> running_;
