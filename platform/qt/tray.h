@@ -20,10 +20,10 @@ class QMenu;
 class QPoint;
 class QRect;
 class QSystemTrayIcon;
-class QTimer;
 
 namespace lumivale::qt {
 
+class FocusHolder;
 class TrayThread;
 struct RunningIcon;
 struct TestAccess;
@@ -68,9 +68,6 @@ private:
     friend struct TestAccess;
     // The id of the tray thread while it runs.
     std::thread::id tray_thread_id() const;
-    void hold_focus(QMenu& menu, const QPoint& where);
-    bool menu_closing() const;
-    void open_after_close();
     bool tray_thread_running() const;
     bool activation_opens_menu() const;
 
@@ -84,16 +81,8 @@ private:
     bool stopped_ = false;
     bool on_bus_ = false;  // the icon is a StatusNotifierItem: its menu goes to the host
     std::function<IconActivation()> activation_;
-    // Under Xwayland: the window that holds the focus for the open menu.
-    std::unique_ptr<QWidget> focus_;
-    QMenu* focus_menu_ = nullptr;
-    QTimer* focus_watch_ = nullptr;  // whether the pointer has left the X windows
-    int pointer_away_ = 0;           // ticks of it in a row
-    bool focus_held_ = false;
-    // A press that came while the last menu was still closing, opened once
-    // the close is over.
-    std::optional<QPoint> press_after_close_;
-    QTimer* close_wait_ = nullptr;
+    // Under Xwayland, made at the first opening: the focus for the open menu.
+    std::unique_ptr<FocusHolder> focus_;
     std::shared_ptr<RunningIcon> running_;
     // The sides of the pictures the icon has; the window an X notification
     // area holds it in, watched for its size; the side last asked for.
