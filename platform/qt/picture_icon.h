@@ -3,7 +3,7 @@
 
 #include <QIcon>
 
-#include "platform/platform.h"
+#include "platform/picture.h"
 
 namespace lumivale::qt {
 

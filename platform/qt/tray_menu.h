@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/tray_icon.h"
 
 class QMenu;
 
