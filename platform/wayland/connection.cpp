@@ -234,9 +234,9 @@ void Connection::watch(std::function<void()> changed) {
     flush();
 }
 
-std::unique_ptr<WordWindow> Connection::create_window(RightPressAt right_press_extra) {
+std::unique_ptr<WordWindow> Connection::create_window() {
     if (lost_) return nullptr;
-    return std::make_unique<LayerWindow>(*this, std::move(right_press_extra));
+    return std::make_unique<LayerWindow>(*this);
 }
 
 }  // namespace lumivale::wayland

@@ -53,7 +53,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     std::optional<ScreenAreas> areas() override;
-    std::unique_ptr<WordWindow> create_window(RightPressAt right_press_extra) override;
+    std::unique_ptr<WordWindow> create_window() override;
     void watch(std::function<void()> changed) override;
 
     // Reads and dispatches events until `done` holds; false when the

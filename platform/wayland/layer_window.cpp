@@ -40,7 +40,7 @@ public:
     }
     void set_padding(int pad_x, int pad_y) override { label_->setContentsMargins(pad_x, pad_y, pad_x, pad_y); }
     void on_left_press(std::function<void()> handler) override { left = std::move(handler); }
-    void on_right_press(std::function<void()> handler) override { right = std::move(handler); }
+    void on_right_press(std::function<void(ScreenPoint)> handler) override { right = std::move(handler); }
 
     Size size_hint() {
         label_->ensurePolished();
@@ -55,7 +55,8 @@ public:
         label_->render(&image);
     }
 
-    std::function<void()> left, right;
+    std::function<void()> left;
+    std::function<void(ScreenPoint)> right;
 
 private:
     std::unique_ptr<QLabel> label_;
@@ -125,10 +126,7 @@ const zwlr_layer_surface_v1_listener layer_surface_listener = {
 
 }  // namespace
 
-LayerWindow::LayerWindow(Connection& connection, RightPressAt right_press_extra)
-    : c(connection), right_press_extra_(std::move(right_press_extra)) {
-    c.windows.push_back(this);
-}
+LayerWindow::LayerWindow(Connection& connection) : c(connection) { c.windows.push_back(this); }
 
 LayerWindow::~LayerWindow() {
     std::erase(c.windows, this);
@@ -201,10 +199,11 @@ void LayerWindow::pressed(std::uint32_t button, double sx, double sy) {
     QMetaObject::invokeMethod(
         &context_,
         [this, button, gx, gy] {
-            const std::function<void()>& handler = button == BUTTON_LEFT ? label_->left : label_->right;
             // Nothing may escape into Qt's event dispatch.
-            if (handler) guarded(handler);
-            if (button == BUTTON_RIGHT && right_press_extra_) right_press_extra_(gx, gy);
+            if (button == BUTTON_LEFT && label_->left)
+                guarded(label_->left);
+            else if (button == BUTTON_RIGHT && label_->right)
+                guarded([&] { label_->right(ScreenPoint{gx, gy}); });
         },
         Qt::QueuedConnection);
 }

@@ -29,7 +29,7 @@ struct Output;
 
 class LayerWindow final : public WordWindow {
 public:
-    LayerWindow(Connection& connection, RightPressAt right_press_extra);
+    explicit LayerWindow(Connection& connection);
     ~LayerWindow() override;
     LayerWindow(const LayerWindow&) = delete;
     LayerWindow& operator=(const LayerWindow&) = delete;
@@ -74,7 +74,6 @@ private:
     void show();
     Buffer* draw(Size size, double ratio);
 
-    RightPressAt right_press_extra_;
     std::unique_ptr<Label> label_;
     QColor background_;
     wl_surface* surface_ = nullptr;

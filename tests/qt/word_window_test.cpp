@@ -115,11 +115,16 @@ TEST_F(QtWindowTest, MeasuresTheLabelAtOnceAndTakesSizeAndPositionTogether) {
 
 TEST_F(QtWindowTest, ReportsEachPressOnceAndTakesNoFocus) {
     int left = 0, right = 0;
+    ScreenPoint right_at;
     label->on_left_press([&] { ++left; });
-    label->on_right_press([&] { ++right; });
+    label->on_right_press([&](ScreenPoint where) {
+        ++right;
+        right_at = where;
+    });
     const Size size = show("日本語", 300, 300);
     on_screen();
-    move_pointer(300 + size.width / 2, 300 + size.height / 2);
+    const ScreenPoint pointer{300 + size.width / 2, 300 + size.height / 2};
+    move_pointer(pointer.x, pointer.y);
 
     ASSERT_EQ(run("xdotool click 1"), 0);
     ASSERT_TRUE(wait_until([&] { return left == 1; }));
@@ -128,6 +133,7 @@ TEST_F(QtWindowTest, ReportsEachPressOnceAndTakesNoFocus) {
     ASSERT_TRUE(wait_until([&] { return left == 3; }));
     ASSERT_EQ(run("xdotool click 3"), 0);
     ASSERT_TRUE(wait_until([&] { return right == 1; }));
+    EXPECT_EQ(right_at, pointer);  // where on the screen the press was
     // The middle button is nobody's business; a last left press shows the
     // events before it have all been handled.
     ASSERT_EQ(run("xdotool click 2 click 1"), 0);
@@ -139,7 +145,7 @@ TEST_F(QtWindowTest, ReportsEachPressOnceAndTakesNoFocus) {
 TEST_F(QtWindowTest, AHandlerThatThrowsIsContained) {
     int after = 0;
     label->on_left_press([] { throw std::runtime_error("failed"); });
-    label->on_right_press([&] { ++after; });
+    label->on_right_press([&](ScreenPoint) { ++after; });
     const Size size = show("語", 300, 300);
     on_screen();
     move_pointer(300 + size.width / 2, 300 + size.height / 2);

@@ -377,8 +377,12 @@ TEST_F(WordWindowTest, TheScreenShowsEachNewWordAfterItsPlacement) {
 TEST_F(WordWindowTest, EveryPressIsReportedOnceIncludingBothPressesOfADoubleClick) {
     auto& label = window->create_label(LabelSetup{"語", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
     int left = 0, right = 0;
+    lumivale::ScreenPoint right_at;
     label.on_left_press([&] { ++left; });
-    label.on_right_press([&] { ++right; });
+    label.on_right_press([&](lumivale::ScreenPoint where) {
+        ++right;
+        right_at = where;
+    });
     window->place(0, 0, window->fitted_size());
     ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
@@ -388,6 +392,10 @@ TEST_F(WordWindowTest, EveryPressIsReportedOnceIncludingBothPressesOfADoubleClic
     ::SendMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(3, 3));
     EXPECT_EQ(left, 2);
     EXPECT_EQ(right, 1);
+    // The right press tells where it was on the screen.
+    POINT at{3, 3};
+    ::ClientToScreen(hwnd, &at);
+    EXPECT_EQ(right_at, (lumivale::ScreenPoint{at.x, at.y}));
     // The class asks for no double-click messages: the second press is a press.
     EXPECT_FALSE(::GetClassLongPtrW(hwnd, GCL_STYLE) & CS_DBLCLKS);
 }

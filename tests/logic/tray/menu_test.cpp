@@ -282,6 +282,8 @@ public:
     }
     void set_menu(const Menu&) override { held.push_back(is_held()); }
     void update_menu() override { held.push_back(is_held()); }
+    void open_menu_at(ScreenPoint) override {}
+    void on_activate(std::function<IconActivation()>) override {}
     void run_detached() override {}
     void stop() override {}
     bool in_notification_area() override { return true; }
@@ -331,6 +333,9 @@ TEST(TrayRun, IconFromTheFirstWordThenStoppedAtQuit) {
     EXPECT_EQ(icon->picture, make_icon(h.fake.text, "語彙"));
     EXPECT_EQ(icon->calls, (std::vector<std::string>{"run", "stop"}));
     EXPECT_TRUE(h.fake.ui.destroyed());
+    // The icon has no action of its own: activating it opens the menu.
+    ASSERT_TRUE(icon->activation);
+    EXPECT_EQ(icon->activation(), IconActivation::open_menu);
 }
 
 // A tray that shows its picture at a side of its own (a DPI's small-icon
@@ -397,4 +402,27 @@ TEST(TrayWord, PastFiftyCharactersTheWordIsCutWithAnEllipsis) {
         {times("\t", 60), times(" ", 49) + "…"},
     };
     for (const auto& c : cases) EXPECT_EQ(tray_word(c.in), c.out) << c.in.size() << " bytes";
+}
+
+// Every tray shows the tooltip whole: it is cut to what Windows' holds, and
+// never inside a character.
+TEST(TrayTitle, FitsWhatEveryTrayHoldsWithoutSplittingACharacter) {
+    auto utf16_units = [](const std::string& s) {
+        std::size_t units = 0;
+        for (const unsigned char c : s) {
+            if ((c & 0xC0) != 0x80) ++units;  // a lead byte: one unit...
+            if ((c & 0xF8) == 0xF0) ++units;  // ...two beyond U+FFFF
+        }
+        return units;
+    };
+    const std::string edge = std::string(126, 'a') + "\U0002000B";  // two units straddling the limit
+    std::string astral;
+    for (int i = 0; i < 200; ++i) astral += "\U0002000B";
+    for (const std::string& word : {std::string(200, 'a'), edge, astral}) {
+        const std::string title = tray_title(word);
+        EXPECT_LE(utf16_units(title), TITLE_MAX_UTF16_UNITS) << title;
+        EXPECT_EQ(title.substr(title.size() - 3), "…") << title;
+        // Whole characters only: what stands before the ellipsis is the word's start.
+        EXPECT_EQ(word.rfind(title.substr(13, title.size() - 16), 0), 0u) << title;
+    }
 }
