@@ -289,7 +289,9 @@ struct LoginEntryError : std::runtime_error {
 // The program's login entry: the command the system starts when the user
 // logs in. Each edition's adapter keeps it in its system's own place and
 // reads there whether the user switched it off outside the program (the
-// entry kept, but not started).
+// entry kept, but not started): on Windows a value in the user's Run key,
+// switched off in Task Manager or Settings; on Linux a freedesktop autostart
+// entry, switched off within itself.
 class LoginStore {
 public:
     virtual ~LoginStore() = default;
@@ -300,8 +302,8 @@ public:
     // Whether there is an entry, whatever it holds. Any error means false.
     virtual bool registered() = 0;
     // The command the entry holds as text: empty when it holds none;
-    // nothing when there is no entry or it cannot be read (nor where the
-    // store cannot tell, so that what it holds is never rewritten).
+    // nothing when there is no entry or it cannot be read, so that what it
+    // holds is never rewritten.
     virtual std::optional<std::string> registered_command() = 0;
     // Makes `command` the entry, over whatever was there, and takes back a
     // switch-off kept for it, so that the next login starts it. Throws

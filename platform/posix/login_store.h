@@ -52,12 +52,13 @@ public:
     // The Exec value of the entry's main group as written there (the first
     // one; empty when there is none).
     std::optional<std::string> registered_command() override;
-    // Writes the whole entry, with `command` as its Exec value, in one
-    // replacement, creating its folder; throws LoginEntryError when that
-    // fails, leaving the old entry as it was.
+    // Makes the program's link where it needs one, then writes the whole
+    // entry, with `command` as its Exec value, in one replacement, creating
+    // its folder (a switch-off goes with the old text); throws
+    // LoginEntryError when that fails, leaving the old entry as it was.
     void register_command(const std::string& command) override;
-    // Deletes the entry and the program's link; a failure is left to the
-    // read-back.
+    // Deletes the entry and, once it is gone, the program's links; a
+    // failure is left to the read-back.
     void unregister() override;
     // Hidden=true or X-GNOME-Autostart-enabled=false in the main group (the
     // first of each key).
