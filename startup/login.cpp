@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/folders.h"
+
 namespace lumivale {
 
 std::string login_item_command() {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/login_store.h"
 
 namespace lumivale {
 

@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/platform.h"
 #include "platform/posix/env.h"
 #include "tray/names.h"
 

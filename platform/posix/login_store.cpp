@@ -8,7 +8,9 @@
 
 #include "common/program.h"
 #include "common/text.h"
+#include "platform/files.h"
 #include "platform/posix/env.h"
+#include "platform/process.h"
 
 namespace lumivale::posix {
 

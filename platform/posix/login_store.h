@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/folders.h"
+#include "platform/login_store.h"
 
 namespace lumivale::posix {
 

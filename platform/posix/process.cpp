@@ -16,7 +16,9 @@
 #include <limits>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/process.h"
 
 namespace lumivale {
 

@@ -8,11 +8,12 @@
 #include <mutex>
 #include <string>
 
+#include "platform/geometry.h"
 #include "platform/win32/colour.h"
 #include "platform/win32/high_contrast.h"
-#include "platform/win32/utf.h"
 #include "platform/win32/owned.h"
 #include "platform/win32/termination.h"
+#include "platform/win32/utf.h"
 #include "platform/win32/window.h"
 #include "window/raise_budget.h"
 

@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/login_store.h"
+#include "platform/picture.h"
+#include "platform/platform.h"
 #include "startup/login.h"
 #include "tests/support/fake_platform.h"
 
