@@ -1,6 +1,7 @@
 #include "platform/win32/word_window.h"
 
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,7 +105,7 @@ public:
         changed();
     }
     void on_left_press(std::function<void()> handler) override { left_ = std::move(handler); }
-    void on_right_press(std::function<void()> handler) override { right_ = std::move(handler); }
+    void on_right_press(std::function<void(ScreenPoint)> handler) override { right_ = std::move(handler); }
 
     void set_colours(const std::string& background, const std::string& foreground) {
         background_.reset(::CreateSolidBrush(parse_colour(background)));
@@ -176,8 +177,8 @@ public:
     void left_press() {
         if (left_) left_();
     }
-    void right_press() {
-        if (right_) right_();
+    void right_press(POINT screen) {
+        if (right_) right_(ScreenPoint{screen.x, screen.y});
     }
 
 private:
@@ -197,7 +198,8 @@ private:
     UINT font_dpi_ = 0;
     OwnedBrush background_;
     COLORREF foreground_ = RGB(255, 255, 255);
-    std::function<void()> left_, right_;
+    std::function<void()> left_;
+    std::function<void(ScreenPoint)> right_;
 };
 
 class Win32WordWindow final : public ShownWordWindow, private WindowHandler {
@@ -340,7 +342,11 @@ private:
                 return 0;
             case WM_RBUTTONDOWN:
             case WM_RBUTTONDBLCLK:
-                if (label_) label_->right_press();
+                if (label_) {
+                    POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                    ::ClientToScreen(hwnd, &at);
+                    label_->right_press(at);
+                }
                 return 0;
             case WM_DPICHANGED:
                 // Font and spacing follow the new DPI; the placement measures
