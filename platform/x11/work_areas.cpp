@@ -17,6 +17,28 @@ ScreenRect xywh(const std::uint32_t* v) {
             static_cast<std::int32_t>(std::int64_t{i(v[1])} + v[3])};
 }
 
+// The room each client keeps for itself along the screen's edges, from
+// the partial strut where it gives one, else the full-length one.
+std::vector<DockStrut> read_struts(xcb_connection_t* c, const std::vector<std::uint32_t>& clients,
+                                   xcb_atom_t strut_partial, xcb_atom_t strut) {
+    // All the questions first, then the answers: one round trip in all.
+    std::vector<std::pair<PropertyRequest, PropertyRequest>> requests;
+    for (const std::uint32_t window : clients)
+        requests.emplace_back(ask_property(c, window, strut_partial), ask_property(c, window, strut));
+    std::vector<DockStrut> struts;
+    for (const auto& [partial_request, full_request] : requests) {
+        const auto partial = read_values(c, partial_request);
+        const auto full = read_values(c, full_request);
+        if (partial && partial->size() >= 12) {
+            const auto& v = *partial;
+            struts.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]});
+        } else if (full && full->size() >= 4) {
+            struts.push_back(full_length_strut((*full)[0], (*full)[1], (*full)[2], (*full)[3]));
+        }
+    }
+    return struts;
+}
+
 }  // namespace
 
 std::optional<X11Desktop> read_desktop(xcb_connection_t* c, const ScreenRect& primary) {
@@ -44,23 +66,8 @@ std::optional<X11Desktop> read_desktop(xcb_connection_t* c, const ScreenRect& pr
         std::vector<ScreenRect>& out = d.monitor_work_areas.emplace();
         for (std::size_t i = 0; i + 4 <= areas->size(); i += 4) out.push_back(xywh(areas->data() + i));
     }
-    if (const auto clients = read_values(c, clients_request)) {
-        // All the questions first, then the answers: one round trip in all.
-        std::vector<std::pair<PropertyRequest, PropertyRequest>> requests;
-        for (const std::uint32_t window : *clients)
-            requests.emplace_back(ask_property(c, window, strut_partial), ask_property(c, window, strut));
-        std::vector<DockStrut>& struts = d.struts.emplace();
-        for (const auto& [partial_request, full_request] : requests) {
-            const auto partial = read_values(c, partial_request);
-            const auto full = read_values(c, full_request);
-            if (partial && partial->size() >= 12) {
-                const auto& v = *partial;
-                struts.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]});
-            } else if (full && full->size() >= 4) {
-                struts.push_back(full_length_strut((*full)[0], (*full)[1], (*full)[2], (*full)[3]));
-            }
-        }
-    }
+    if (const auto clients = read_values(c, clients_request))
+        d.struts = read_struts(c, *clients, strut_partial, strut);
     // Any client may set the current desktop: a number past the list names
     // no area, and the index is counted where it cannot wrap.
     if (const auto workarea = read_values(c, workarea_request); workarea && workarea->size() / 4 > desktop)
