@@ -109,7 +109,7 @@ public:
         if (!::IsWindowVisible(hwnd_.get())) return;
         ::SetWindowPos(hwnd_.get(), nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        // Its end is a change in front too.
+        // Hidden for the program in front: its end is a change in front too.
         front_process_.start(hwnd_.get(), WM_APP_RAISE);
     }
     FrontState front_state() override {
