@@ -5,6 +5,10 @@
 
 #include "app/lumivale_tray.h"
 #include "data/local_files.h"
+#include "platform/folders.h"
+#include "platform/one_program.h"
+#include "platform/platform.h"
+#include "platform/process.h"
 
 int main() {
     lumivale::restrict_library_search();

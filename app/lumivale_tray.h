@@ -16,7 +16,11 @@
 #include "common/display_mode.h"
 #include "common/json_reader.h"
 #include "data/local_files.h"
+#include "platform/geometry.h"
 #include "platform/platform.h"
+#include "platform/tray_icon.h"
+#include "platform/ui_loop.h"
+#include "platform/word_window.h"
 
 namespace lumivale {
 

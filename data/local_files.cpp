@@ -7,7 +7,8 @@
 
 #include "common/program.h"
 #include "common/text.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 
 namespace lumivale {
 

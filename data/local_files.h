@@ -8,7 +8,7 @@
 
 #include "common/display_mode.h"
 #include "common/json_reader.h"
-#include "platform/platform.h"
+#include "platform/http_client.h"
 
 namespace lumivale {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/json_reader.h"
-#include "platform/platform.h"
+#include "platform/http_client.h"
 
 namespace lumivale {
 

@@ -6,6 +6,7 @@
 #include "app/lumivale_tray.h"
 #include "data/local_files.h"
 #include "data/refresh.h"
+#include "platform/process.h"
 
 namespace lumivale {
 

@@ -5,7 +5,9 @@
 #include <mutex>
 #include <random>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "platform/threads.h"
 
 namespace lumivale {
 

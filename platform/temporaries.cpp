@@ -1,7 +1,8 @@
 // Temporary files that writes cut short left beside their target.
 #include <system_error>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace lumivale {
 

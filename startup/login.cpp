@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "platform/folders.h"
 
 namespace lumivale {
 

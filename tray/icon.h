@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/picture.h"
+#include "platform/text_renderer.h"
 
 namespace lumivale {
 

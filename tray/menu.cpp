@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/lumivale_tray.h"
+#include "platform/tray_icon.h"
 #include "tray/icon.h"
 #include "tray/word_label.h"
 

@@ -4,7 +4,7 @@
 // menu goes to the pointer then, as for a click on the icon.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/geometry.h"
 
 namespace lumivale {
 

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/geometry.h"
+#include "platform/word_window.h"
 #include "window/taskbar.h"
 
 namespace lumivale {

@@ -2,7 +2,8 @@
 // a slide show, a game. A pure function of what the desktop says.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/geometry.h"
+#include "platform/word_window.h"
 
 namespace lumivale {
 

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/desktop_query.h"
+#include "platform/geometry.h"
 
 namespace lumivale {
 

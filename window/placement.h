@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "common/display_mode.h"
-#include "platform/platform.h"
+#include "platform/geometry.h"
+#include "platform/ui_loop.h"
 #include "window/fit.h"
 #include "window/taskbar.h"
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/desktop_query.h"
+#include "platform/geometry.h"
+#include "platform/taskbar_query.h"
 
 namespace lumivale {
 

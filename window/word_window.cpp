@@ -4,6 +4,8 @@
 
 #include "app/lumivale_tray.h"
 #include "common/program.h"
+#include "platform/geometry.h"
+#include "platform/word_window.h"
 #include "window/fit.h"
 #include "window/full_screen.h"
 #include "window/placement.h"

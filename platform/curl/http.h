@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/http_deadline.h"
-#include "platform/platform.h"
+#include "platform/http_client.h"
 
 namespace lumivale::curl {
 

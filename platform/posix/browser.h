@@ -2,7 +2,7 @@
 // choice of browser.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/browser.h"
 
 namespace lumivale::posix {
 

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/posix/env.h"
 
 namespace lumivale {

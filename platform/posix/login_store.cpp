@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "common/program.h"
+#include "platform/files.h"
 #include "platform/posix/env.h"
+#include "platform/process.h"
 #include "startup/login.h"
 
 namespace lumivale::posix {

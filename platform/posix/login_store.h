@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/folders.h"
+#include "platform/login_store.h"
 
 namespace lumivale::posix {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "common/one_program_name.h"
-#include "platform/platform.h"
+#include "platform/one_program.h"
 
 namespace lumivale {
 

@@ -18,7 +18,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/process.h"
 
 namespace lumivale {
 

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace lumivale {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/platform.h"
+#include "platform/desktop_query.h"
 
 class QObject;
 

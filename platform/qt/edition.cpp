@@ -1,5 +1,6 @@
 // The Linux edition's adapters.
 #include "platform/curl/http.h"
+#include "platform/platform.h"
 #include "platform/posix/browser.h"
 #include "platform/posix/login_store.h"
 #include "platform/qt/desktop.h"

@@ -20,6 +20,8 @@
 #include <QSystemTrayIcon>
 #include <QtEndian>
 
+#include "platform/geometry.h"
+#include "platform/tray_icon.h"
 #include "tray/menu_origin.h"
 
 namespace lumivale::qt {

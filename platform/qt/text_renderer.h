@@ -11,8 +11,9 @@
 #include <QFont>
 #include <QRawFont>
 
-#include "platform/platform.h"
+#include "platform/picture.h"
 #include "platform/posix/font_folders.h"
+#include "platform/text_renderer.h"
 
 namespace lumivale::qt {
 

@@ -14,7 +14,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/platform.h"
+#include "platform/geometry.h"
+#include "platform/picture.h"
+#include "platform/tray_icon.h"
 
 class QMenu;
 class QPoint;

@@ -6,8 +6,10 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/geometry.h"
 #include "platform/qt/word_window.h"
+#include "platform/ui_loop.h"
+#include "platform/word_window.h"
 
 class QApplication;
 class QObject;

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "common/guarded.h"
+#include "platform/geometry.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/label_look.h"
 #include "platform/qt/layer_shell_path.h"

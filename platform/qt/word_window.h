@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/word_window.h"
 
 class QPoint;
 class QWidget;

@@ -26,6 +26,7 @@
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 #include "common/guarded.h"
+#include "platform/geometry.h"
 #include "platform/qt/label_look.h"
 #include "window/layer_geometry.h"
 

@@ -8,7 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/desktop_query.h"
+#include "platform/word_window.h"
 
 namespace lumivale::wayland {
 

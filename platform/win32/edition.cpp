@@ -1,11 +1,12 @@
 // The Windows edition's adapters.
+#include "platform/platform.h"
 #include "platform/std_adapters.h"
 #include "platform/win32/http.h"
+#include "platform/win32/login_store.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/text_renderer.h"
 #include "platform/win32/tray.h"
 #include "platform/win32/ui_loop.h"
-#include "platform/win32/login_store.h"
 
 namespace lumivale {
 

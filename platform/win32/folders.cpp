@@ -7,7 +7,8 @@
 #endif
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 
 namespace lumivale {
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/geometry.h"
 #include "platform/win32/window_kinds.h"
 
 namespace lumivale::win32 {

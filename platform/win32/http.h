@@ -2,7 +2,7 @@
 #pragma once
 
 #include "data/http_deadline.h"
-#include "platform/platform.h"
+#include "platform/http_client.h"
 
 namespace lumivale::win32 {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/login_store.h"
 
 namespace lumivale::win32 {
 

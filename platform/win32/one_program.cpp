@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "common/one_program_name.h"
-#include "platform/platform.h"
+#include "platform/one_program.h"
 #include "platform/win32/owned.h"
 #include "platform/win32/utf.h"
 

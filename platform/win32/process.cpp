@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "common/guarded.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/process.h"
 #include "platform/win32/owned.h"
 #include "platform/win32/termination.h"
 

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "common/web_address.h"
+#include "platform/geometry.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/utf.h"
 #include "window/taskbar.h"

@@ -1,7 +1,8 @@
 // What the Windows shell answers and does: the taskbar query, the browser.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/browser.h"
+#include "platform/taskbar_query.h"
 
 namespace lumivale::win32 {
 

@@ -3,7 +3,8 @@
 
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/picture.h"
+#include "platform/text_renderer.h"
 
 namespace lumivale::win32 {
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/picture.h"
+#include "platform/tray_icon.h"
 #include "platform/win32/owned.h"
 
 namespace lumivale::win32 {

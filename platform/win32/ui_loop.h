@@ -6,9 +6,11 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/geometry.h"
+#include "platform/ui_loop.h"
 #include "platform/win32/owned.h"
 #include "platform/win32/window.h"
+#include "platform/word_window.h"
 
 namespace lumivale::win32 {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/word_window.h"
 #include "platform/win32/owned.h"
 
 namespace lumivale::win32 {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/geometry.h"
 #include "platform/win32/appbar.h"
 #include "platform/win32/back_on_top.h"
 #include "platform/win32/colour.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/word_window.h"
 
 namespace lumivale::win32 {
 

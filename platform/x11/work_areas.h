@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/desktop_query.h"
+#include "platform/geometry.h"
 #include "window/work_area.h"
 
 namespace lumivale::x11 {

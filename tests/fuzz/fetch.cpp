@@ -1,6 +1,7 @@
 // The fetch's verdict on an answer: the first byte picks the status (most
 // often 200), the rest is the body.
 #include "data/refresh.h"
+#include "platform/http_client.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using namespace lumivale;

@@ -5,6 +5,8 @@
 // origin follows, its x and y, mode, window width and height.
 #include <cstdint>
 
+#include "platform/desktop_query.h"
+#include "platform/geometry.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "window/layer_geometry.h"
 #include "window/placement.h"

@@ -6,8 +6,9 @@
 // input ends before it).
 #include <cstdint>
 
-#include "window/placement.h"
+#include "platform/geometry.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "window/placement.h"
 
 using namespace lumivale;
 

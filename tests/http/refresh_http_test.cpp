@@ -11,6 +11,7 @@
 #include "data/local_files.h"
 #include "data/refresh.h"
 #include "platform/curl/http.h"
+#include "platform/http_client.h"
 #include "tests/http/test_server.h"
 #include "tests/http/test_tls.h"
 #include "tests/logic/refresh_support.h"

@@ -20,6 +20,12 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 wine_prefix "$work/prefix"
+# One server for the whole run. Debian's wineserver wrapper passes -p0: the
+# server quits as its last client ends, so each wine command below would
+# start a server of its own while the last one may still be saving the
+# registry, and wine gives up connecting after about 5.5 s of retries. A
+# persistent server is never between two lives.
+/usr/lib/wine/wineserver -p
 at_exit '/usr/lib/wine/wineserver -k 2>/dev/null || true'
 user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
 dir="$user_dir/AppData/Local/Programs/Lumivale"
@@ -55,8 +61,12 @@ run_setup() {
 # reg_value KEY NAME: the data of a value, as reg prints it; empty when there
 # is none.
 reg_value() {
-  "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
+  local out rc=0
+  out=$(WINEDEBUG=err+all "$wine" reg query "$1" /v "$2" 2>"$work/reg.err") || rc=$?
+  if [ "$rc" -ne 0 ] && ! grep -q "Unable to find" <<<"$out"; then
+    echo "reg query $1 /v $2: status $rc: $(tr -d '\r' <<<"$out") $(tr -d '\r' <"$work/reg.err")" >&2
+  fi
+  tr -d '\r' <<<"$out" | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
 }
 # program_pids [PARENT]: the lumivale.exe processes of this prefix installed
 # in PARENT\Lumivale (default Programs; not those that ended and wait to be
@@ -70,6 +80,24 @@ program_pids() {
   return 0
 }
 no_program() { [ -z "$(program_pids)" ]; }
+# prefix_idle: nothing of this prefix runs but its server and Wine's own
+# services, which stay with a persistent server.
+prefix_idle() {
+  local p cmd
+  for p in $(pgrep -f . || true); do
+    [[ $(readlink "/proc/$p/exe" 2>/dev/null) == /usr/lib/wine/* ]] || continue
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    cmd=$({ tr '\0' ' ' <"/proc/$p/cmdline"; } 2>/dev/null) || continue
+    case ${cmd,,} in
+      "" | /usr/lib/wine/wineserver*) ;;
+      'c:\windows\system32\'services.exe* | 'c:\windows\system32\'winedevice.exe* | \
+        'c:\windows\system32\'plugplay.exe* | 'c:\windows\system32\'svchost.exe* | \
+        'c:\windows\system32\'explorer.exe* | 'c:\windows\system32\'rpcss.exe* | \
+        'c:\windows\system32\'conhost.exe*) ;;
+      *) return 1 ;;
+    esac
+  done
+}
 word_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # log_says TEXT: the last install's log (UTF-16) holds TEXT.
 log_says() { iconv -f UTF-16 -t UTF-8 "$setup_log" | tr -d '\r' | grep -qF "$1"; }
@@ -187,7 +215,8 @@ echo "upgrade into $moved_win: old copy closed, old folder removed, edited list 
 # ---- a program that does not quit: the installer stops, nothing replaced
 [ -f "$build/tests/win32/keeps_running.exe" ] || fail "no $build/tests/win32/keeps_running.exe: build the windows preset"
 {
-  "$wine" "$moved_win\\uninstall.exe" /S; /usr/lib/wine/wineserver -w
+  "$wine" "$moved_win\\uninstall.exe" /S
+  wait_for 60 prefix_idle || fail "the uninstaller did not end"
   [ ! -e "$moved_dir" ] || fail "the uninstall left the moved folder: $(ls -A "$moved_dir")"
   run_setup "$setup1" /S || fail "the install of $version failed"
   # The installed program's place, taken by one that ignores WM_CLOSE.
@@ -228,7 +257,7 @@ timeout 60 "$wine" "$work/setup/lumivale-setup-9.9.2-x64.exe" || status=$?
 kill -0 "$first" 2>/dev/null && wizard_shown || fail "the first Setup did not stay"
 kill "$first"
 wait "$first" 2>/dev/null || true
-/usr/lib/wine/wineserver -w
+wait_for 60 prefix_idle || fail "the first Setup did not end"
 echo "a second Setup: ended with status 4, nothing changed, the first left waiting"
 
 # ---- a silent uninstall
@@ -240,7 +269,7 @@ echo '{}' >"$user_dir/AppData/Roaming/Lumivale/settings.json"
 "$wine" "$win_dir\\uninstall.exe" /S || fail "the uninstaller ended with status $?"
 # It runs on as a copy of itself in the temporary folder: wait for every
 # process of the prefix to end.
-/usr/lib/wine/wineserver -w
+wait_for 60 prefix_idle || fail "the uninstaller's copy did not end"
 [ ! -e "$dir" ] || fail "the program folder is left: $(ls -A "$dir")"
 [ ! -e "$shortcut" ] || fail "the shortcut is left"
 ! "$wine" reg query "$uninst_key" >/dev/null 2>&1 || fail "the uninstall entry is left"

@@ -9,6 +9,9 @@
 #include "common/text.h"
 #include "data/local_files.h"
 #include "data/refresh.h"
+#include "platform/files.h"
+#include "platform/http_client.h"
+#include "platform/process.h"
 #include "tests/support/fake_platform.h"
 
 using namespace lumivale;

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <cstdint>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/folders.h"
+#include "platform/login_store.h"
+#include "platform/picture.h"
+#include "platform/platform.h"
 #include "startup/login.h"
 #include "tests/support/desktop_entry.h"
 #include "tests/support/fake_platform.h"

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
-#include "tray/word_label.h"
 #include "tray/names.h"
+#include "tray/word_label.h"
 
 namespace lumivale {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "common/one_program_name.h"
-#include "platform/platform.h"
+#include "platform/one_program.h"
 
 using namespace lumivale;
 namespace fs = std::filesystem;

@@ -6,6 +6,8 @@
 
 #include "data/local_files.h"
 #include "data/refresh.h"
+#include "platform/http_client.h"
+#include "platform/tray_icon.h"
 #include "tests/logic/refresh_support.h"
 
 using namespace lumivale;

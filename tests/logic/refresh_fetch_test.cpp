@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/refresh.h"
+#include "platform/http_client.h"
 #include "tests/logic/refresh_support.h"
 
 using namespace lumivale;

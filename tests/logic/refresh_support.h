@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/http_client.h"
+#include "platform/platform.h"
 #include "tests/support/fake_platform.h"
 
 namespace lumivale::testing {

@@ -2,6 +2,8 @@
 // drawn through the fake text renderer.
 #include <gtest/gtest.h>
 
+#include "platform/picture.h"
+#include "platform/text_renderer.h"
 #include "tests/support/fake_platform.h"
 #include "tray/icon.h"
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/geometry.h"
+#include "platform/picture.h"
+#include "platform/tray_icon.h"
 #include "tests/support/fake_platform.h"
 #include "tray/icon.h"
 #include "tray/menu_origin.h"

@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "platform/geometry.h"
+#include "platform/word_window.h"
 #include "window/full_screen.h"
 
 using namespace lumivale;

@@ -5,6 +5,8 @@
 
 #include <ostream>
 
+#include "platform/desktop_query.h"
+#include "platform/geometry.h"
 #include "window/layer_geometry.h"
 #include "window/placement.h"
 #include "window/taskbar.h"

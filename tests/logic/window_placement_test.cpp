@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 
+#include "platform/geometry.h"
+#include "platform/taskbar_query.h"
 #include "tests/support/fake_platform.h"
 #include "window/placement.h"
 #include "window/taskbar.h"

@@ -3,6 +3,9 @@
 
 #include <climits>
 
+#include "platform/desktop_query.h"
+#include "platform/geometry.h"
+#include "platform/taskbar_query.h"
 #include "tests/support/fake_platform.h"
 #include "window/taskbar.h"
 

@@ -5,7 +5,12 @@
 #include <optional>
 
 #include "data/local_files.h"
-#include "window/taskbar.h"
+#include "platform/desktop_query.h"
+#include "platform/geometry.h"
+#include "platform/picture.h"
+#include "platform/taskbar_query.h"
+#include "platform/tray_icon.h"
+#include "platform/word_window.h"
 #include "tests/support/fake_platform.h"
 #include "window/taskbar.h"
 

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "platform/geometry.h"
 #include "window/work_area.h"
 
 using namespace lumivale;

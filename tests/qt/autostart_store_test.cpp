@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/folders.h"
+#include "platform/login_store.h"
 #include "platform/posix/login_store.h"
 #include "startup/login.h"
 #include "tests/support/desktop_entry.h"

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/lumivale_tray.h"
+#include "platform/folders.h"
+#include "platform/platform.h"
 #include "tests/soak/soak_sample.h"
 
 using namespace lumivale;

@@ -29,7 +29,12 @@
 #include <QCoreApplication>
 #endif
 
+#include "platform/geometry.h"
+#include "platform/picture.h"
 #include "platform/platform.h"
+#include "platform/text_renderer.h"
+#include "platform/tray_icon.h"
+#include "platform/word_window.h"
 #include "tray/icon.h"
 
 using namespace lumivale;

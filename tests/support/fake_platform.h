@@ -7,9 +7,9 @@
 #include <deque>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -17,7 +17,21 @@
 #include <vector>
 
 #include "app/lumivale_tray.h"
+#include "platform/browser.h"
+#include "platform/clock.h"
+#include "platform/desktop_query.h"
+#include "platform/geometry.h"
+#include "platform/http_client.h"
+#include "platform/login_store.h"
+#include "platform/picture.h"
 #include "platform/platform.h"
+#include "platform/random.h"
+#include "platform/taskbar_query.h"
+#include "platform/text_renderer.h"
+#include "platform/threads.h"
+#include "platform/tray_icon.h"
+#include "platform/ui_loop.h"
+#include "platform/word_window.h"
 
 namespace lumivale::testing {
 

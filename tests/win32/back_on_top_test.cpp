@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
+#include "platform/word_window.h"
 #include "tests/win32/pump.h"
 #include "tests/win32/test_access.h"
 #include "window/full_screen.h"

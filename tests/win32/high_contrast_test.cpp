@@ -8,12 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/picture.h"
 #include "platform/win32/high_contrast.h"
 #include "platform/win32/tray.h"
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
-#include "tests/win32/test_access.h"
+#include "platform/word_window.h"
 #include "tests/win32/pixels.h"
+#include "tests/win32/test_access.h"
 #include "tray/icon.h"
 
 using namespace lumivale;

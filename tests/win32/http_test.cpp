@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/http_client.h"
 #include "platform/win32/http.h"
 
 using namespace std::chrono_literals;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/folders.h"
+#include "platform/login_store.h"
 #include "platform/win32/login_store.h"
 #include "platform/win32/utf.h"
 #include "startup/login.h"

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/one_program.h"
 #include "platform/win32/one_program.h"
 
 using namespace lumivale;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/local_files.h"
+#include "platform/folders.h"
 
 namespace fs = std::filesystem;
 

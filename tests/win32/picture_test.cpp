@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/picture.h"
+#include "platform/text_renderer.h"
 #include "platform/win32/text_renderer.h"
 #include "tests/support/picture_checks.h"
 #include "tests/win32/test_access.h"

@@ -7,7 +7,8 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 
 namespace fs = std::filesystem;
 

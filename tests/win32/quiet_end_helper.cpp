@@ -9,6 +9,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/picture.h"
+#include "platform/tray_icon.h"
 #include "platform/win32/tray.h"
 
 namespace {

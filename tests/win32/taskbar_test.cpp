@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/taskbar_query.h"
 #include "platform/win32/shell.h"
 #include "tests/win32/test_access.h"
 

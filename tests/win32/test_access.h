@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/picture.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/text_renderer.h"
 #include "platform/win32/tray.h"
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
+#include "platform/word_window.h"
 
 namespace lumivale::win32 {
 

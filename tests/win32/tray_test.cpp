@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "common/text.h"
+#include "platform/picture.h"
+#include "platform/tray_icon.h"
 #include "platform/win32/tray.h"
 #include "platform/win32/utf.h"
-#include "tests/win32/test_access.h"
 #include "tests/win32/pixels.h"
+#include "tests/win32/test_access.h"
 
 using namespace lumivale;
 using namespace lumivale::win32;

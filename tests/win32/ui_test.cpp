@@ -9,11 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/geometry.h"
+#include "platform/ui_loop.h"
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
-#include "tests/win32/test_access.h"
+#include "platform/word_window.h"
 #include "tests/win32/pixels.h"
 #include "tests/win32/pump.h"
+#include "tests/win32/test_access.h"
 
 using lumivale::LabelSetup;
 using lumivale::Size;

@@ -3,6 +3,8 @@
 // format, that the hints add to the atoms a window holds, which work area
 // the current desktop's number picks, and which windows may hold a panel.
 #include "platform/x11/properties.h"
+#include "platform/desktop_query.h"
+#include "platform/geometry.h"
 #include "platform/x11/window_hints.h"
 #include "platform/x11/work_areas.h"
 #include "tests/x11/x_connection_test.h"

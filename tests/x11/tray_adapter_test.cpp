@@ -18,9 +18,12 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include "platform/picture.h"
+#include "platform/platform.h"
 #include "platform/qt/tray.h"
-#include "tests/x11/test_access.h"
+#include "platform/tray_icon.h"
 #include "tests/support/fake_platform.h"
+#include "tests/x11/test_access.h"
 #include "tray/icon.h"
 
 using namespace lumivale;

@@ -17,7 +17,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/picture.h"
 #include "platform/qt/text_renderer.h"
+#include "platform/text_renderer.h"
 #include "tests/support/picture_checks.h"
 #include "tests/x11/test_access.h"
 #include "tray/icon.h"

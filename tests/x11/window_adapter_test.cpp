@@ -13,8 +13,10 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/geometry.h"
 #include "platform/posix/browser.h"
 #include "platform/qt/word_window.h"
+#include "platform/word_window.h"
 #include "tests/x11/window_x11_support.h"
 
 using namespace lumivale;

@@ -18,9 +18,10 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/geometry.h"
 #include "platform/qt/word_window.h"
+#include "platform/word_window.h"
 #include "tests/x11/window_x11_support.h"
-
 
 using namespace lumivale;
 using lumivale::qt::make_qt_word_window;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "data/local_files.h"
+#include "platform/folders.h"
 #include "tests/logic/tools/crash_writer.h"
 
 int main() {

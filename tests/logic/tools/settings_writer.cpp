@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "data/local_files.h"
+#include "platform/folders.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 64;
