@@ -121,6 +121,7 @@ int LumivaleTray::run() {
     Menu menu = _build_menu();
     icon = platform.tray.create(std::string(PROGRAM_NAME), pictures, title, menu);
     if (!icon) return 1;
+    icon->on_activate(&LumivaleTray::_icon_activated);
     // A tray that shows its picture at another size now (a new DPI) gets it
     // drawn there, without waiting for the next word.
     icon->on_picture_sides_change([this] { post_to_ui([this] { _sync_picture(); }); });

@@ -104,6 +104,11 @@ public:
     void _check_for_updates_on_startup();
     void _timer_loop();
     void _show_text_window();
+    // A right press on the word window, at `where`.
+    void _right_press(ScreenPoint where);
+    // What activating the tray icon does. Static: the Win32 tray asks it on
+    // the tray thread.
+    static IconActivation _icon_activated();
     void _apply_display_style();
     // The mode the window is placed in: the chosen one, save where that
     // would put the window out of reach.

@@ -17,4 +17,10 @@ struct ScreenRect {
     bool operator==(const ScreenRect&) const = default;
 };
 
+// A point on the screen, in the same pixels.
+struct ScreenPoint {
+    std::int32_t x = 0, y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+
 }  // namespace lumivale

@@ -37,14 +37,28 @@ struct Menu {
     std::vector<MenuItem> items;
 };
 
+// What activating the tray icon itself does (a left click, Enter or Space on
+// the selected icon), as the program decides; the context button opens the
+// menu, as every tray facility has it.
+enum class IconActivation { nothing, open_menu };
+
 class TrayIcon {
 public:
     virtual ~TrayIcon() = default;
+    // The program's titles fit every tray's tooltip (Windows' holds 127
+    // UTF-16 units): a tray shows them whole.
     virtual void set_title(const std::string& title) = 0;
     virtual void set_picture(const IconPictures& pictures) = 0;
     virtual void set_menu(const Menu& menu) = 0;
     // Takes up the menu just set, for the next time the user opens it.
     virtual void update_menu() = 0;
+    // Opens the menu at `where`, as it opens from the icon. UI thread.
+    virtual void open_menu_at(ScreenPoint where) = 0;
+    // `decide` says what activating the icon does; the icon does it where
+    // it was activated. It is asked on the thread the facility hears of it
+    // on (the tray thread in one edition), so it reads no state. Until it is
+    // given, activating does nothing.
+    virtual void on_activate(std::function<IconActivation()> decide) = 0;
     // Shows the icon and starts the facility's loop on the tray thread,
     // where item actions are called from then on.
     virtual void run_detached() = 0;

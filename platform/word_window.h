@@ -17,9 +17,10 @@ public:
     virtual void set_font(const std::string& family, int points) = 0;
     // Inner spacing: pad_x on the left and on the right, pad_y above and below.
     virtual void set_padding(int pad_x, int pad_y) = 0;
-    // Handlers run on the UI thread, once per press.
+    // Handlers run on the UI thread, once per press; the right button's is
+    // told where on the screen the press was.
     virtual void on_left_press(std::function<void()> handler) = 0;
-    virtual void on_right_press(std::function<void()> handler) = 0;
+    virtual void on_right_press(std::function<void(ScreenPoint where)> handler) = 0;
 };
 
 struct LabelSetup {

@@ -75,6 +75,12 @@ Menu LumivaleTray::_build_menu() {
     return menu;
 }
 
+IconActivation LumivaleTray::_icon_activated() {
+    // The icon has no action of its own: its menu is its only control, so a
+    // left click opens the menu as the right one does.
+    return IconActivation::open_menu;
+}
+
 void LumivaleTray::_sync_ui() {
     if (!icon) return;
     {

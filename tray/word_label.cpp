@@ -17,6 +17,9 @@ std::string tray_word(std::string_view text) {
     return label_text(text);
 }
 
+// The name is ASCII and " — " three units.
+static_assert(PROGRAM_NAME.size() + 3 + 2 * LABEL_MAX_CHARACTERS <= TITLE_MAX_UTF16_UNITS);
+
 std::string tray_title(std::string_view text) { return std::string(PROGRAM_NAME) + " — " + tray_word(text); }
 
 }  // namespace lumivale

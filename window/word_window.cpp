@@ -39,10 +39,7 @@ void LumivaleTray::_show_text_window() {
     TextLabel& label = window->create_label(LabelSetup{"", std::string(WORD_FONT_FAMILY), OVERLAY_STYLE.points, BACKGROUND, FOREGROUND,
                                                       OVERLAY_STYLE.pad_x, OVERLAY_STYLE.pad_y});
     label.on_left_press([this] { open_current(); });
-    // The logic opens nothing on the right button. The Linux edition's
-    // adapter opens the tray menu there when there is no notification area,
-    // as the menu is then reached nowhere else.
-    label.on_right_press([] {});
+    label.on_right_press([this](ScreenPoint where) { _right_press(where); });
     window->on_front_change([this] { _follow_front(); });
     text_window = std::move(window);
     text_label = &label;
@@ -83,6 +80,14 @@ void LumivaleTray::_update_text_window() {
         return;
     }
     text_window->place(x, y, size);
+}
+
+void LumivaleTray::_right_press(ScreenPoint where) {
+    // The word window has no menu of its own. Without a notification area
+    // the tray menu is reached nowhere else, or the program could not be
+    // driven or ended at all: the right button opens it here. Asked at each
+    // press, as a panel may come or go while the program runs.
+    if (icon && !icon->in_notification_area()) icon->open_menu_at(where);
 }
 
 Taskbar LumivaleTray::_taskbar() {

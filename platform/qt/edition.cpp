@@ -10,8 +10,6 @@
 #include "platform/qt/ui_loop.h"
 #include "platform/std_adapters.h"
 
-#include <QPoint>
-
 namespace lumivale {
 
 Platform& edition_platform() {
@@ -21,11 +19,8 @@ Platform& edition_platform() {
             const qt::X11PlatformChoice choice;
             return new qt::QtUiLoop();
         }();
-        auto* tray = new qt::QtTrayFactory();
-        // Without a notification area the word window is the way to the menu.
-        ui->set_right_press_extra([tray](const QPoint& where) { tray->open_menu_without_area(where); });
         return new Platform{.ui = *ui,
-                            .tray = *tray,
+                            .tray = *new qt::QtTrayFactory(),
                             .text = *new qt::QtTextRenderer(),
                             .login = posix::autostart_store(posix::autostart_entry_path()).release(),
                             .taskbar = nullptr,  // the panels are asked through `desktop`

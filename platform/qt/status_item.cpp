@@ -130,7 +130,7 @@ class MenuItemAdaptor final : public QDBusAbstractAdaptor {
 
 public:
     MenuItemAdaptor(QObject& item, QDBusAbstractAdaptor& qt, QDBusConnection connection, const QSystemTrayIcon& icon,
-                    std::function<bool(QPoint)> open)
+                    std::function<bool(ItemCall, QPoint)> open)
         : QDBusAbstractAdaptor(&item), qt_(qt), connection_(std::move(connection)), icon_(icon), open_(std::move(open)) {
         for (const char* signal : {"NewTitle()", "NewIcon()", "NewAttentionIcon()", "NewOverlayIcon()", "NewMenu()",
                                    "NewToolTip()", "NewStatus(QString)"}) {
@@ -164,8 +164,8 @@ public:
     QDBusObjectPath menu() const { return qt_.property("Menu").value<QDBusObjectPath>(); }
 
 public Q_SLOTS:
-    void Activate(int x, int y, const QDBusMessage& call) { open(x, y, call); }
-    void ContextMenu(int x, int y, const QDBusMessage& call) { open(x, y, call); }
+    void Activate(int x, int y, const QDBusMessage& call) { open(ItemCall::activate, x, y, call); }
+    void ContextMenu(int x, int y, const QDBusMessage& call) { open(ItemCall::context_menu, x, y, call); }
     void SecondaryActivate(int x, int y) {
         QMetaObject::invokeMethod(&qt_, "SecondaryActivate", Q_ARG(int, x), Q_ARG(int, y));
     }
@@ -185,8 +185,8 @@ Q_SIGNALS:
 private:
     // Where the program opens none, the call fails, and a host then shows
     // the exported menu itself, as it would for an item without Activate.
-    void open(int x, int y, const QDBusMessage& call) {
-        if (open_ && open_(menu_point(x, y))) return;
+    void open(ItemCall what, int x, int y, const QDBusMessage& call) {
+        if (open_ && open_(what, menu_point(x, y))) return;
         call.setDelayedReply(true);
         connection_.send(call.createErrorReply(QDBusError::NotSupported, QStringLiteral("The item is a menu.")));
     }
@@ -194,7 +194,7 @@ private:
     QDBusAbstractAdaptor& qt_;
     QDBusConnection connection_;
     const QSystemTrayIcon& icon_;
-    std::function<bool(QPoint)> open_;
+    std::function<bool(ItemCall, QPoint)> open_;
 };
 
 namespace {
@@ -236,7 +236,8 @@ StatusItem status_notifier_item() {
     return {};
 }
 
-void present_as_menu(const StatusItem& found, const QSystemTrayIcon& icon, std::function<bool(QPoint)> open) {
+void present_as_menu(const StatusItem& found, const QSystemTrayIcon& icon,
+                     std::function<bool(ItemCall, QPoint)> open) {
     QObject& item = *found.item;
     if (item.findChild<MenuItemAdaptor*>(QString(), Qt::FindDirectChildrenOnly)) return;
     QDBusAbstractAdaptor* qt = qt_adaptor(item);

@@ -26,11 +26,15 @@ StatusItem status_notifier_item();
 // pointer, or at (x, y) where that lies on a panel right by the pointer.
 QPoint menu_point(int x, int y);
 
+// What a host asked of the item: Activate (a left click) or ContextMenu.
+enum class ItemCall { activate, context_menu };
+
 // Puts an interface in front of Qt's on the item that answers as Qt's does,
 // from `icon`, but with ItemIsMenu true. A host's Activate or ContextMenu
 // (from a host that does not draw the menu itself) calls `open` with the
-// position it gives; when that opens nothing (false), the call fails, which
-// tells a host to show the exported menu.
-void present_as_menu(const StatusItem& item, const QSystemTrayIcon& icon, std::function<bool(QPoint)> open);
+// call and the position it gives; when that refuses (false), the call
+// fails, which tells a host to show the exported menu.
+void present_as_menu(const StatusItem& item, const QSystemTrayIcon& icon,
+                     std::function<bool(ItemCall, QPoint)> open);
 
 }  // namespace lumivale::qt

@@ -22,10 +22,10 @@ class QMenu;
 class QPoint;
 class QRect;
 class QSystemTrayIcon;
-class QTimer;
 
 namespace lumivale::qt {
 
+class FocusHolder;
 class TrayThread;
 struct RunningIcon;
 struct TestAccess;
@@ -47,6 +47,9 @@ public:
     // written into it: texts, states and actions. Only another shape, or an
     // open menu, makes a new QMenu (an open one stays until it closes).
     void update_menu() override;
+    // Opens the menu at once, unless the icon has stopped.
+    void open_menu_at(ScreenPoint where) override;
+    void on_activate(std::function<IconActivation()> decide) override;
     void run_detached() override;
     void stop() override;
     bool in_notification_area() override;
@@ -67,10 +70,8 @@ private:
     friend struct TestAccess;
     // The id of the tray thread while it runs.
     std::thread::id tray_thread_id() const;
-    void hold_focus(QMenu& menu, const QPoint& where);
-    bool menu_closing() const;
-    void open_after_close();
     bool tray_thread_running() const;
+    bool activation_opens_menu() const;
 
     std::unique_ptr<QSystemTrayIcon> icon_;
     QMenu* shown_ = nullptr;      // the menu the icon opens
@@ -81,16 +82,9 @@ private:
     std::shared_ptr<TrayThread> thread_;
     bool stopped_ = false;
     bool on_bus_ = false;  // the icon is a StatusNotifierItem: its menu goes to the host
-    // Under Xwayland: the window that holds the focus for the open menu.
-    std::unique_ptr<QWidget> focus_;
-    QMenu* focus_menu_ = nullptr;
-    QTimer* focus_watch_ = nullptr;  // whether the pointer has left the X windows
-    int pointer_away_ = 0;           // ticks of it in a row
-    bool focus_held_ = false;
-    // A press that came while the last menu was still closing, opened once
-    // the close is over.
-    std::optional<QPoint> press_after_close_;
-    QTimer* close_wait_ = nullptr;
+    std::function<IconActivation()> activation_;
+    // Under Xwayland, made at the first opening: the focus for the open menu.
+    std::unique_ptr<FocusHolder> focus_;
     std::shared_ptr<RunningIcon> running_;
     // The sides of the pictures the icon has; the window an X notification
     // area holds it in, watched for its size; the side last asked for.
@@ -111,10 +105,6 @@ public:
                                      const Menu& menu) override;
     // The side of the X notification area's icon window, where it holds the icon.
     std::vector<int> picture_sides() override;
-    // While the desktop has no notification area, opens the menu of the
-    // icon that runs at `where` (global coordinates) and returns true;
-    // otherwise does nothing. GUI thread.
-    bool open_menu_without_area(const QPoint& where);
 
 private:
     std::shared_ptr<RunningIcon> running_;

@@ -95,6 +95,6 @@ void QtUiLoop::on_screen_change(std::function<void()> handler) {
     watch_screens(context_, std::move(handler));
 }
 
-std::unique_ptr<WordWindow> QtUiLoop::create_window() { return make_qt_word_window(root_, right_press_extra_); }
+std::unique_ptr<WordWindow> QtUiLoop::create_window() { return make_qt_word_window(root_); }
 
 }  // namespace lumivale::qt

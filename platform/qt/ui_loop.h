@@ -30,12 +30,8 @@ public:
     ScreenRect screen_rect_of(const ScreenRect& area) override;
     void on_screen_change(std::function<void()> handler) override;
     std::unique_ptr<WordWindow> create_window() override;
-    // What a right press on a word window made after this call does besides
-    // the controller's handler; the edition's composition root sets it.
-    void set_right_press_extra(RightPressExtra extra) { right_press_extra_ = std::move(extra); }
 
 private:
-    RightPressExtra right_press_extra_;
     std::unique_ptr<QApplication> app_;
     QObject* context_ = nullptr;
     QWidget* root_ = nullptr;

@@ -43,8 +43,8 @@ namespace {
 class PressLabel final : public QLabel {
 public:
     using QLabel::QLabel;
-    std::function<void()> left, right;
-    RightPressExtra right_extra;
+    std::function<void()> left;
+    std::function<void(ScreenPoint)> right;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { pressed(event); }
@@ -53,15 +53,13 @@ protected:
 private:
     void pressed(QMouseEvent* event) {
         event->accept();
-        const std::function<void()>& handler =
-            event->button() == Qt::LeftButton ? left : event->button() == Qt::RightButton ? right : none_;
+        const QPoint where = event->globalPosition().toPoint();
         // Nothing may escape into Qt's event dispatch.
-        if (handler) guarded(handler);
-        // Without a notification area the tray menu is reached from here,
-        // or the program could not be driven or ended at all.
-        if (event->button() == Qt::RightButton && right_extra) right_extra(event->globalPosition().toPoint());
+        if (event->button() == Qt::LeftButton && left)
+            guarded(left);
+        else if (event->button() == Qt::RightButton && right)
+            guarded([&] { right(ScreenPoint{where.x(), where.y()}); });
     }
-    std::function<void()> none_;
 };
 
 class QtTextLabel final : public TextLabel {
@@ -85,7 +83,7 @@ public:
     void on_left_press(std::function<void()> handler) override {
         if (label_) label_->left = std::move(handler);
     }
-    void on_right_press(std::function<void()> handler) override {
+    void on_right_press(std::function<void(ScreenPoint)> handler) override {
         if (label_) label_->right = std::move(handler);
     }
 
@@ -286,11 +284,10 @@ private:
 
 class QtWordWindow final : public WordWindow {
 public:
-    QtWordWindow(QWidget* root, RightPressExtra right_press_extra)
+    explicit QtWordWindow(QWidget* root)
         // A window of its own although its owner stays hidden; Qt::Tool keeps
         // it out of the task list and the window switcher.
-        : window_(new QWidget(root, Qt::Tool | Qt::WindowDoesNotAcceptFocus)),
-          right_press_extra_(std::move(right_press_extra)), keeper_(window_) {
+        : window_(new QWidget(root, Qt::Tool | Qt::WindowDoesNotAcceptFocus)), keeper_(window_) {
         window_->setAttribute(Qt::WA_ShowWithoutActivating);
         window_->setFocusPolicy(Qt::NoFocus);
         window_->setWindowTitle(QStringLiteral("Lumivale"));
@@ -316,7 +313,6 @@ public:
 
     TextLabel& create_label(const LabelSetup& setup) override {
         auto* label = new PressLabel(window_);
-        label->right_extra = right_press_extra_;
         make_plain_line(label);
         label->setFocusPolicy(Qt::NoFocus);
         set_colours(label, setup.background, setup.foreground);
@@ -382,7 +378,6 @@ public:
 
 private:
     QPointer<QWidget> window_;
-    RightPressExtra right_press_extra_;
     PlacementKeeper keeper_;
     std::function<void()> front_changed_;
     std::unique_ptr<FrontFollower> front_;
@@ -392,14 +387,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WordWindow> make_qt_word_window(QWidget* root, RightPressExtra right_press_extra) {
+std::unique_ptr<WordWindow> make_qt_word_window(QWidget* root) {
     // Where X11 cannot place it, the compositor's layer shell does.
-    if (wayland::LayerShell* shell = layer_shell_path()) {
-        wayland::RightPressAt at;
-        if (right_press_extra) at = [extra = right_press_extra](int x, int y) { extra(QPoint(x, y)); };
-        if (std::unique_ptr<WordWindow> window = shell->create_window(std::move(at))) return window;
-    }
-    return std::make_unique<QtWordWindow>(root, std::move(right_press_extra));
+    if (wayland::LayerShell* shell = layer_shell_path())
+        if (std::unique_ptr<WordWindow> window = shell->create_window()) return window;
+    return std::make_unique<QtWordWindow>(root);
 }
 
 }  // namespace lumivale::qt

@@ -88,7 +88,7 @@ public:
     void set_font(const std::string& family, int points) override { qt::set_label_font(label_.get(), family, points); }
     void set_padding(int pad_x, int pad_y) override { label_->setContentsMargins(pad_x, pad_y, pad_x, pad_y); }
     void on_left_press(std::function<void()> handler) override { left = std::move(handler); }
-    void on_right_press(std::function<void()> handler) override { right = std::move(handler); }
+    void on_right_press(std::function<void(ScreenPoint)> handler) override { right = std::move(handler); }
 
     Size size_hint() {
         label_->ensurePolished();
@@ -103,7 +103,8 @@ public:
         label_->render(&image);
     }
 
-    std::function<void()> left, right;
+    std::function<void()> left;
+    std::function<void(ScreenPoint)> right;
 
 private:
     std::unique_ptr<QLabel> label_;
@@ -144,7 +145,7 @@ public:
     ~Connection() override;
 
     std::optional<ScreenAreas> areas() override;
-    std::unique_ptr<WordWindow> create_window(RightPressAt right_press_extra) override;
+    std::unique_ptr<WordWindow> create_window() override;
     void watch(std::function<void()> changed) override;
 
     // Reads and dispatches events until `done` holds; false when the
@@ -200,10 +201,7 @@ private:
 
 class LayerWindow final : public WordWindow {
 public:
-    LayerWindow(Connection& connection, RightPressAt right_press_extra)
-        : c_(connection), right_press_extra_(std::move(right_press_extra)) {
-        c_.windows.push_back(this);
-    }
+    explicit LayerWindow(Connection& connection) : c_(connection) { c_.windows.push_back(this); }
     ~LayerWindow() override {
         std::erase(c_.windows, this);
         drop_surface();
@@ -292,10 +290,11 @@ public:
         QMetaObject::invokeMethod(
             &context_,
             [this, button, gx, gy] {
-                const std::function<void()>& handler = button == BUTTON_LEFT ? label_->left : label_->right;
                 // Nothing may escape into Qt's event dispatch.
-                if (handler) guarded(handler);
-                if (button == BUTTON_RIGHT && right_press_extra_) right_press_extra_(gx, gy);
+                if (button == BUTTON_LEFT && label_->left)
+                    guarded(label_->left);
+                else if (button == BUTTON_RIGHT && label_->right)
+                    guarded([&] { label_->right(ScreenPoint{gx, gy}); });
             },
             Qt::QueuedConnection);
     }
@@ -441,7 +440,6 @@ private:
     }
 
     Connection& c_;
-    RightPressAt right_press_extra_;
     std::unique_ptr<Label> label_;
     QColor background_;
     wl_surface* surface_ = nullptr;
@@ -787,9 +785,9 @@ void Connection::watch(std::function<void()> changed) {
     flush();
 }
 
-std::unique_ptr<WordWindow> Connection::create_window(RightPressAt right_press_extra) {
+std::unique_ptr<WordWindow> Connection::create_window() {
     if (lost_) return nullptr;
-    return std::make_unique<LayerWindow>(*this, std::move(right_press_extra));
+    return std::make_unique<LayerWindow>(*this);
 }
 
 }  // namespace

@@ -13,10 +13,6 @@
 
 namespace lumivale::wayland {
 
-// What a right press on the word window does besides its handler, given the
-// press's position on the output.
-using RightPressAt = std::function<void(int x, int y)>;
-
 // One connection to the compositor, kept for the program's life; UI thread only.
 class LayerShell {
 public:
@@ -25,7 +21,7 @@ public:
     // panels leave free, asked afresh; nullopt when the compositor does not
     // answer.
     virtual std::optional<ScreenAreas> areas() = 0;
-    virtual std::unique_ptr<WordWindow> create_window(RightPressAt right_press_extra) = 0;
+    virtual std::unique_ptr<WordWindow> create_window() = 0;
     // `changed` runs on the UI thread, from the loop, whenever the room the
     // panels leave may have changed (a bar that starts after the program).
     virtual void watch(std::function<void()> changed) = 0;

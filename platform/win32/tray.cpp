@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,6 +27,7 @@ constexpr wchar_t TRAY_CLASS[] = L"LumivaleTray";
 constexpr UINT WM_APP_NOTIFY = TRAY_NOTIFY_MESSAGE;  // from the shell
 constexpr UINT WM_APP_UPDATE = WM_APP + 2;   // title or picture changed
 constexpr UINT WM_APP_STOP = WM_APP + 3;
+constexpr UINT WM_APP_OPEN_MENU = WM_APP + 4;  // open_menu_at: x and y in wParam and lParam
 constexpr UINT ICON_ID = TRAY_ICON_ID;
 
 // The window of the icon the shell holds, for remove_tray_icon_at_exit.
@@ -65,15 +67,7 @@ void build_popup_menu(const Menu& menu, BuiltMenu& out) {
     append_items(out.menu.get(), menu, out.actions);
 }
 
-std::wstring tooltip_text(const std::string& title) {
-    std::wstring tip = to_utf16(title);
-    constexpr std::size_t room = sizeof(NOTIFYICONDATAW::szTip) / sizeof(wchar_t) - 1;
-    if (tip.size() > room) {
-        tip.resize(room);
-        if (IS_HIGH_SURROGATE(tip.back())) tip.pop_back();
-    }
-    return tip;
-}
+std::wstring tooltip_text(const std::string& title) { return to_utf16(title); }
 
 namespace {
 
@@ -219,6 +213,17 @@ public:
         std::lock_guard lock(lock_);
         if (pending_menu_) menu_ = std::move(pending_menu_);
     }
+    void open_menu_at(ScreenPoint where) override {
+        // The popup belongs to the tray thread, whose window it reports to.
+        std::lock_guard lock(lock_);
+        if (hwnd_)
+            ::PostMessageW(hwnd_, WM_APP_OPEN_MENU, static_cast<WPARAM>(static_cast<std::uint32_t>(where.x)),
+                           static_cast<LPARAM>(static_cast<std::uint32_t>(where.y)));
+    }
+    void on_activate(std::function<IconActivation()> decide) override {
+        std::lock_guard lock(lock_);
+        activation_ = std::move(decide);
+    }
 
     // The shell's taskbar always has its notification area; while Explorer
     // restarts the icon is re-added as soon as it is back.
@@ -260,6 +265,16 @@ public:
     }
 
 private:
+    // Tray thread: what the controller says activating the icon does.
+    bool activation_opens_menu() {
+        std::function<IconActivation()> decide;
+        {
+            std::lock_guard lock(lock_);
+            decide = activation_;
+        }
+        return decide && guarded(decide, IconActivation::nothing) == IconActivation::open_menu;
+    }
+
     // Called with lock_ held. One update message at a time: the tray thread
     // takes everything changed by then when it handles it.
     void request_update() {
@@ -406,12 +421,13 @@ private:
             case WM_APP_NOTIFY: {
                 const UINT event = version4_ ? LOWORD(lp) : static_cast<UINT>(lp);
                 // Version 4 reports the right click and the keyboard's menu key
-                // as WM_CONTEXTMENU; older shells send the button itself. The
-                // icon has no action of its own, so a left click (NIN_SELECT)
-                // and Enter or Space on the selected icon (NIN_KEYSELECT) open
-                // the same menu: it is the icon's only control.
-                if (event == WM_CONTEXTMENU || event == NIN_SELECT || event == NIN_KEYSELECT ||
-                    (!version4_ && event == WM_RBUTTONUP)) {
+                // as WM_CONTEXTMENU; older shells send the button itself. A
+                // left click (NIN_SELECT) and Enter or Space on the selected
+                // icon (NIN_KEYSELECT) activate the icon: the controller says
+                // what that does.
+                const bool context = event == WM_CONTEXTMENU || (!version4_ && event == WM_RBUTTONUP);
+                const bool activated = event == NIN_SELECT || event == NIN_KEYSELECT;
+                if (context || (activated && activation_opens_menu())) {
                     POINT at;
                     if (version4_) {
                         // The anchor: the pointer, or the icon itself for the keyboard.
@@ -426,6 +442,10 @@ private:
             }
             case WM_APP_UPDATE:
                 modify_icon();
+                return 0;
+            case WM_APP_OPEN_MENU:
+                show_menu(POINT{static_cast<LONG>(static_cast<std::int32_t>(wp)),
+                                static_cast<LONG>(static_cast<std::int32_t>(lp))});
                 return 0;
             case WM_SYSCOLORCHANGE:
             case WM_SETTINGCHANGE:
@@ -520,6 +540,7 @@ private:
     IconPictures pictures_;
     bool picture_changed_ = false;
     std::function<void()> sides_changed_;
+    std::function<IconActivation()> activation_;
     std::shared_ptr<const Menu> menu_, pending_menu_;
     HWND hwnd_ = nullptr;  // for posting from other threads
     bool update_posted_ = false;

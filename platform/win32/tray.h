@@ -32,8 +32,8 @@ public:
     std::vector<int> picture_sides() override { return {small_icon_side()}; }
 };
 
-// The tooltip as the shell holds it: at most 127 UTF-16 units, never ending
-// in half a surrogate pair.
+// The tooltip as the shell holds it: the title, which the controller cuts
+// to the shell's 127 UTF-16 units.
 std::wstring tooltip_text(const std::string& title);
 
 // Takes the icon out of the notification area for a process about to end

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/geometry.h"
 #include "platform/word_window.h"
 #include "platform/win32/owned.h"
 
@@ -20,7 +21,7 @@ public:
     void set_font(const std::string& family, int points) override;
     void set_padding(int pad_x, int pad_y) override;
     void on_left_press(std::function<void()> handler) override { left_ = std::move(handler); }
-    void on_right_press(std::function<void()> handler) override { right_ = std::move(handler); }
+    void on_right_press(std::function<void(ScreenPoint)> handler) override { right_ = std::move(handler); }
 
     void set_colours(const std::string& background, const std::string& foreground);
     HBRUSH background() const { return background_.get(); }
@@ -41,8 +42,8 @@ public:
     void left_press() {
         if (left_) left_();
     }
-    void right_press() {
-        if (right_) right_();
+    void right_press(POINT screen) {
+        if (right_) right_(ScreenPoint{screen.x, screen.y});
     }
 
 private:
@@ -63,7 +64,8 @@ private:
     UINT font_dpi_ = 0;
     OwnedBrush background_;
     COLORREF foreground_ = RGB(255, 255, 255);
-    std::function<void()> left_, right_;
+    std::function<void()> left_;
+    std::function<void(ScreenPoint)> right_;
 };
 
 }  // namespace lumivale::win32

@@ -1,6 +1,7 @@
 #include "platform/win32/word_window.h"
 
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <string>
 #include <utility>
@@ -161,7 +162,11 @@ private:
                 return 0;
             case WM_RBUTTONDOWN:
             case WM_RBUTTONDBLCLK:
-                if (label_) label_->right_press();
+                if (label_) {
+                    POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                    ::ClientToScreen(hwnd, &at);
+                    label_->right_press(at);
+                }
                 return 0;
             case WM_DPICHANGED:
                 // Font and spacing follow the new DPI; the placement measures

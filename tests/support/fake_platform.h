@@ -57,11 +57,12 @@ public:
     void set_font(const std::string& family, int points) override;
     void set_padding(int pad_x, int pad_y) override;
     void on_left_press(std::function<void()> h) override { left = std::move(h); }
-    void on_right_press(std::function<void()> h) override { right = std::move(h); }
+    void on_right_press(std::function<void(ScreenPoint)> h) override { right = std::move(h); }
 
     std::string text, family, background, foreground;
     int points = 0, pad_x = 0, pad_y = 0;
-    std::function<void()> left, right;
+    std::function<void()> left;
+    std::function<void(ScreenPoint)> right;
 
 private:
     WindowLog& log_;
@@ -157,6 +158,8 @@ public:
     bool in_notification_area() override { return in_area.load(); }
     std::optional<ScreenRect> icon_rect() override { return rect; }
     void on_picture_sides_change(std::function<void()> handler) override;
+    void open_menu_at(ScreenPoint where) override { menus_opened.push_back(where); }
+    void on_activate(std::function<IconActivation()> decide) override { activation = std::move(decide); }
 
     std::atomic<bool> in_area{true};  // false: a desktop with no notification area
     std::optional<ScreenRect> rect;   // where an X tray shows it; UI thread only
@@ -165,6 +168,8 @@ public:
     Picture picture;        // the one at the icon's own side
     IconPictures pictures;  // all of them
     std::function<void()> sides_changed;
+    std::function<IconActivation()> activation;
+    std::vector<ScreenPoint> menus_opened;  // where open_menu_at() was asked; UI thread only
     Menu menu;
     int titles_set = 0, pictures_set = 0, menus_set = 0, menu_updates = 0;
     bool running = false, stopped = false, fail_stop = false;

@@ -1,5 +1,5 @@
 // The notification icon: the popup menu built from the menu value, the
-// tooltip limit, the icon picture and the tray thread's life.
+// tooltip, the icon picture and the tray thread's life.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -84,16 +84,16 @@ TEST(TrayMenu, BuildsItemsSeparatorsSubmenusGreyingAndDefaults) {
     EXPECT_FALSE(built.actions[first.wID - 1]);
 }
 
-TEST(TrayTooltip, IsCutToWhatTheShellHoldsWithoutSplittingACharacter) {
+// The controller cuts the title to what the shell holds; the tray keeps it
+// whole, to the last character of the last unit.
+TEST(TrayTooltip, IsTheTitleWhole) {
     EXPECT_EQ(tooltip_text("Lumivale — 語彙"), L"Lumivale — 語彙");
-    const std::string long_word(200, 'a');
-    EXPECT_EQ(tooltip_text(long_word).size(), 127u);
-    // A character outside the BMP straddling the limit is dropped whole.
-    std::string edge(126, 'a');
-    edge += "\xF0\xA0\x80\x8B";  // U+2000B, two UTF-16 units
+    std::string edge(125, 'a');
+    edge += "\xF0\xA0\x80\x8B";  // U+2000B, two UTF-16 units: 127 in all
     const std::wstring tip = tooltip_text(edge);
-    EXPECT_EQ(tip.size(), 126u);
-    EXPECT_FALSE(IS_HIGH_SURROGATE(tip.back()));
+    EXPECT_EQ(tip.size(), 127u);
+    EXPECT_TRUE(IS_HIGH_SURROGATE(tip[125]));
+    EXPECT_TRUE(IS_LOW_SURROGATE(tip[126]));
 }
 
 TEST(TrayText, AWordWithMarkupAndATabShowsAsText) {
@@ -208,15 +208,22 @@ bool within_five_seconds(F done) {
 
 }  // namespace
 
-// A left click and the keyboard (Enter or Space on the selected icon) open
-// the menu as the right click does, at the anchor version 4 passes in wParam.
-TEST(TrayIcon, SelectingTheIconByKeyOrLeftClickOpensTheMenuAtItsAnchor) {
+// A left click and the keyboard (Enter or Space on the selected icon)
+// activate the icon: told to, it opens the menu as the right click does, at
+// the anchor version 4 passes in wParam.
+TEST(TrayIcon, SelectingTheIconByKeyOrLeftClickOpensTheMenuAtItsAnchorWhenTold) {
     Win32TrayFactory factory;
     Menu menu;
     menu.items.push_back(MenuItem{"語", nullptr, nullptr, false, false});
     menu.items.push_back(MenuItem{"終了", [] {}, nullptr, true, false});
     auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{32, 32, 36, 255}), "Lumivale — 語", menu);
     ASSERT_TRUE(icon);
+    std::atomic<IconActivation> answer{IconActivation::open_menu};
+    std::atomic<int> asked{0};
+    icon->on_activate([&] {
+        ++asked;
+        return answer.load();
+    });
     icon->run_detached();
     HWND tray_window = ::FindWindowW(L"LumivaleTray", L"Lumivale");
     ASSERT_NE(tray_window, nullptr);
@@ -242,6 +249,31 @@ TEST(TrayIcon, SelectingTheIconByKeyOrLeftClickOpensTheMenuAtItsAnchor) {
         ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_TRUE(within_five_seconds([] { return open_popup_menu() == nullptr; })) << "the menu stayed open";
     }
+    EXPECT_EQ(asked.load(), 2);
+
+    // Told that activating does nothing, a left click opens no menu: the
+    // right click after it opens the one menu, at its own anchor.
+    answer = IconActivation::nothing;
+    ::PostMessageW(tray_window, TRAY_NOTIFY_MESSAGE, MAKEWPARAM(120, 340), MAKELPARAM(NIN_SELECT, TRAY_ICON_ID));
+    ::PostMessageW(tray_window, TRAY_NOTIFY_MESSAGE, MAKEWPARAM(260, 180), MAKELPARAM(WM_CONTEXTMENU, TRAY_ICON_ID));
+    HWND popup = nullptr;
+    ASSERT_TRUE(within_five_seconds([&] { return (popup = open_popup_menu()) != nullptr; })) << "no menu opened";
+    RECT at{};
+    ::GetWindowRect(popup, &at);
+    EXPECT_EQ(at.left, 260);
+    EXPECT_EQ(at.top, 180);
+    EXPECT_EQ(asked.load(), 3);
+    ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(within_five_seconds([] { return open_popup_menu() == nullptr; })) << "the menu stayed open";
+
+    // Told to open the menu at a point, from the UI thread.
+    icon->open_menu_at({200, 150});
+    ASSERT_TRUE(within_five_seconds([&] { return (popup = open_popup_menu()) != nullptr; })) << "no menu opened";
+    ::GetWindowRect(popup, &at);
+    EXPECT_EQ(at.left, 200);
+    EXPECT_EQ(at.top, 150);
+    ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(within_five_seconds([] { return open_popup_menu() == nullptr; })) << "the menu stayed open";
     icon->stop();
     EXPECT_FALSE(::IsWindow(tray_window));
 }

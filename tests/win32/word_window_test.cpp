@@ -1,18 +1,24 @@
-// The word window among other windows and the desktop's notices: its place
-// at the top of the topmost band, the notices that place it anew, its DPI,
-// and what assistive technology reads from it.
+// The word window on a real Win32 message loop: its kind of window, its size,
+// what it paints and the presses it reports; then among other windows and
+// the desktop's notices: its place at the top of the topmost band, the
+// notices that place it anew, its DPI, and what assistive technology reads
+// from it.
 #include <windows.h>
 #include <oleacc.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/win32/ui_loop.h"
 #include "platform/win32/word_window.h"
 #include "platform/word_window.h"
+#include "tests/win32/pixels.h"
 #include "tests/win32/pump.h"
 #include "tests/win32/test_access.h"
 
@@ -252,4 +258,151 @@ TEST_F(PlacedWordWindow, ItsTextAndAccessibleNameAreTheWordAndEachNewWordIsAnnou
     ::UnhookWinEvent(hook);
     name_watched = nullptr;
     ::CoUninitialize();
+}
+
+// What the window paints for its label now, and what the screen shows of it.
+std::vector<std::uint32_t> as_painted(HWND hwnd) { return lumivale::test::client_painted(hwnd); }
+std::vector<std::uint32_t> on_screen(HWND hwnd) {
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    return lumivale::test::pixels_of(r.right - r.left, r.bottom - r.top, [&](HDC dc) {
+        HDC screen = ::GetDC(nullptr);
+        ::BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+        ::ReleaseDC(nullptr, screen);
+    });
+}
+
+Size window_size(HWND hwnd) {
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    return Size{r.right - r.left, r.bottom - r.top};
+}
+
+class WordWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(loop.create_root());
+        window = loop.create_window();
+        ASSERT_TRUE(window);
+        hwnd = lumivale::win32::word_window_handle(*window);
+    }
+    void TearDown() override {
+        window.reset();
+        loop.destroy_root();
+    }
+    Win32UiLoop loop;
+    std::unique_ptr<lumivale::WordWindow> window;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(WordWindowTest, IsABorderlessTopmostToolWindowThatTakesNoFocus) {
+    window->set_undecorated();
+    window->set_topmost();
+    window->create_label(LabelSetup{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
+    window->place(10, 10, window->fitted_size());
+    const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
+    const LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER));
+    EXPECT_TRUE(ex & WS_EX_TOPMOST);
+    EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(ex & WS_EX_NOACTIVATE);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_EQ(::GetWindow(hwnd, GW_OWNER), lumivale::win32::TestAccess::root(loop));
+}
+
+TEST_F(WordWindowTest, FittedSizeFollowsTextFontAndSpacingAndPlacingGivesSizeAndPositionAtOnce) {
+    auto& label = window->create_label(LabelSetup{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    const Size overlay = window->fitted_size();
+    EXPECT_GT(overlay.width, 28);
+    EXPECT_GT(overlay.height, 12);
+
+    // The taskbar style: smaller font and spacing make a smaller window.
+    label.set_font("Yu Gothic UI", 11);
+    label.set_padding(8, 2);
+    const Size taskbar = window->fitted_size();
+    EXPECT_LT(taskbar.width, overlay.width);
+    EXPECT_LT(taskbar.height, overlay.height);
+
+    // Spacing alone: exactly twice the change in each direction.
+    label.set_padding(18, 12);
+    EXPECT_EQ(window->fitted_size(), (Size{taskbar.width + 20, taskbar.height + 20}));
+
+    label.set_text("語彙語彙語彙");
+    const Size longer = window->fitted_size();
+    EXPECT_GT(longer.width, taskbar.width + 20);
+    // Measuring alone leaves the window as it is.
+    EXPECT_EQ(window_size(hwnd), (Size{1, 1}));
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
+
+    window->place(37, 41, longer);
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, 37);
+    EXPECT_EQ(r.top, 41);
+    EXPECT_EQ(window_size(hwnd), longer);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_TRUE(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+// Each new word is on screen after the loop's next pass, also when it has
+// the size of the one before and the window keeps its place.
+TEST_F(WordWindowTest, TheScreenShowsEachNewWordAfterItsPlacement) {
+    window->set_undecorated();
+    window->set_topmost();
+    auto& label = window->create_label(LabelSetup{"語彙", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    std::vector<std::uint32_t> before;
+    for (const char* word : {"語彙", "推敲", "推敲", "余白の語"}) {
+        SCOPED_TRACE(word);
+        label.set_text(word);
+        window->place(40, 40, window->fitted_size());
+        std::vector<std::uint32_t> wanted, shown;
+        bool same = false;
+        for (int i = 0; i < 100 && !same; ++i) {
+            pump();
+            wanted = as_painted(hwnd);
+            shown = on_screen(hwnd);
+            same = shown == wanted;
+            if (!same) ::Sleep(20);
+        }
+        EXPECT_TRUE(same) << "the screen does not show what the label paints";
+        if (!before.empty() && std::string(word) != "推敲") {
+            EXPECT_NE(shown, before);
+        }
+        before = shown;
+    }
+}
+
+TEST_F(WordWindowTest, EveryPressIsReportedOnceIncludingBothPressesOfADoubleClick) {
+    auto& label = window->create_label(LabelSetup{"語", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    int left = 0, right = 0;
+    lumivale::ScreenPoint right_at;
+    label.on_left_press([&] { ++left; });
+    label.on_right_press([&](lumivale::ScreenPoint where) {
+        ++right;
+        right_at = where;
+    });
+    window->place(0, 0, window->fitted_size());
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    ::SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    ::SendMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 3));
+    ::SendMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(left, 2);
+    EXPECT_EQ(right, 1);
+    // The right press tells where it was on the screen.
+    POINT at{3, 3};
+    ::ClientToScreen(hwnd, &at);
+    EXPECT_EQ(right_at, (lumivale::ScreenPoint{at.x, at.y}));
+    // The class asks for no double-click messages: the second press is a press.
+    EXPECT_FALSE(::GetClassLongPtrW(hwnd, GCL_STYLE) & CS_DBLCLKS);
+}
+
+TEST_F(WordWindowTest, DestroyingTheObjectDestroysTheWindow) {
+    window->create_label(LabelSetup{"語", "Yu Gothic UI", 14, "#282830", "#f5e6c8", 14, 6});
+    window->place(0, 0, window->fitted_size());
+    window.reset();
+    EXPECT_FALSE(::IsWindow(hwnd));
 }

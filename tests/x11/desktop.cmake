@@ -2,7 +2,7 @@
 # placement by the panel's edge, and open at login through the tray menu.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
-add_executable(desktop_program_tests ${CMAKE_CURRENT_SOURCE_DIR}/desktop_program_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_test_main.cpp)
+add_executable(desktop_program_tests ${CMAKE_CURRENT_SOURCE_DIR}/desktop_program_test.cpp ${CMAKE_SOURCE_DIR}/tests/support/qt_test_main.cpp)
 target_link_libraries(desktop_program_tests PRIVATE lumivale_core Qt6::Widgets GTest::gtest)
 target_compile_definitions(desktop_program_tests PRIVATE LUMIVALE_EXE="$<TARGET_FILE:lumivale>")
 add_dependencies(desktop_program_tests lumivale)

@@ -66,3 +66,10 @@ target_link_libraries(x11_properties_tests PRIVATE lumivale_x11 GTest::gtest_mai
 add_test(NAME x11.properties
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display $<TARGET_FILE:x11_properties_tests>)
 set_tests_properties(x11.properties PROPERTIES ENVIRONMENT "SCREEN=800x600;TRAY=none" LABELS x11 TIMEOUT 60)
+
+# What the server says of itself and of its pointer, on a bare X server.
+add_executable(x11_server_queries_tests ${CMAKE_CURRENT_SOURCE_DIR}/server_queries_test.cpp)
+target_link_libraries(x11_server_queries_tests PRIVATE lumivale_x11 GTest::gtest_main)
+add_test(NAME x11.server_queries
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display $<TARGET_FILE:x11_server_queries_tests>)
+set_tests_properties(x11.server_queries PROPERTIES ENVIRONMENT "SCREEN=800x600;TRAY=none" LABELS x11 TIMEOUT 60)

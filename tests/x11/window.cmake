@@ -1,15 +1,8 @@
-# The word window of the Linux edition on a virtual display: its Qt adapter and
-# the browser launcher, then the real program placed, clicked and switched.
+# The word window of the Linux edition on a virtual display: the real program
+# placed, clicked and switched (the Qt word window's own tests are in tests/qt).
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
-add_executable(window_adapter_tests ${CMAKE_CURRENT_SOURCE_DIR}/window_adapter_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_test_main.cpp)
-target_link_libraries(window_adapter_tests PRIVATE lumivale_edition lumivale_qt lumivale_core GTest::gtest)
-add_test(NAME window.qt_adapter
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x-display $<TARGET_FILE:window_adapter_tests>)
-set_tests_properties(window.qt_adapter PROPERTIES
-  ENVIRONMENT "SCREEN=1024x768;QT_QPA_PLATFORM=xcb" LABELS x11 TIMEOUT 120)
-
-add_executable(window_program_tests ${CMAKE_CURRENT_SOURCE_DIR}/window_program_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_test_main.cpp)
+add_executable(window_program_tests ${CMAKE_CURRENT_SOURCE_DIR}/window_program_test.cpp ${CMAKE_SOURCE_DIR}/tests/support/qt_test_main.cpp)
 target_link_libraries(window_program_tests PRIVATE lumivale_qt lumivale_core GTest::gtest)
 target_compile_definitions(window_program_tests PRIVATE LUMIVALE_EXE="$<TARGET_FILE:lumivale>")
 add_dependencies(window_program_tests lumivale)
@@ -62,7 +55,7 @@ endforeach()
 # (the resource database, then a settings manager) and work areas that
 # cannot be right, written by the test itself on a bare X server. The
 # screen at 192 DPI is saved to build/screenshots/xft-dpi-192.png.
-add_executable(scale_program_tests ${CMAKE_CURRENT_SOURCE_DIR}/scale_program_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_test_main.cpp)
+add_executable(scale_program_tests ${CMAKE_CURRENT_SOURCE_DIR}/scale_program_test.cpp ${CMAKE_SOURCE_DIR}/tests/support/qt_test_main.cpp)
 target_link_libraries(scale_program_tests PRIVATE lumivale_x11 Qt6::Widgets GTest::gtest)
 target_compile_definitions(scale_program_tests PRIVATE LUMIVALE_EXE="$<TARGET_FILE:lumivale>")
 add_dependencies(scale_program_tests lumivale)

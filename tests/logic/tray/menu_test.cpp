@@ -10,7 +10,6 @@
 #include "platform/tray_icon.h"
 #include "tests/support/fake_platform.h"
 #include "tray/icon.h"
-#include "tray/menu_origin.h"
 #include "tray/word_label.h"
 
 using namespace lumivale;
@@ -283,6 +282,8 @@ public:
     }
     void set_menu(const Menu&) override { held.push_back(is_held()); }
     void update_menu() override { held.push_back(is_held()); }
+    void open_menu_at(ScreenPoint) override {}
+    void on_activate(std::function<IconActivation()>) override {}
     void run_detached() override {}
     void stop() override {}
     bool in_notification_area() override { return true; }
@@ -332,6 +333,9 @@ TEST(TrayRun, IconFromTheFirstWordThenStoppedAtQuit) {
     EXPECT_EQ(icon->picture, make_icon(h.fake.text, "語彙"));
     EXPECT_EQ(icon->calls, (std::vector<std::string>{"run", "stop"}));
     EXPECT_TRUE(h.fake.ui.destroyed());
+    // The icon has no action of its own: activating it opens the menu.
+    ASSERT_TRUE(icon->activation);
+    EXPECT_EQ(icon->activation(), IconActivation::open_menu);
 }
 
 // A tray that shows its picture at a side of its own (a DPI's small-icon
@@ -400,27 +404,25 @@ TEST(TrayWord, PastFiftyCharactersTheWordIsCutWithAnEllipsis) {
     for (const auto& c : cases) EXPECT_EQ(tray_word(c.in), c.out) << c.in.size() << " bytes";
 }
 
-// ---- where a host's call opens the menu
-
-TEST(MenuOrigin, AtTheHostsPointOnlyOnAPanelNearThePointer) {
-    const ScreenRect monitor{0, 0, 1920, 1080};
-    const ScreenRect below_top_bar{0, 26, 1920, 1080};  // a 26-pixel bar at the top
-    const MenuPoint pointer{1850, 12};                  // on an icon in that bar
-    struct Case {
-        MenuPoint asked;
-        MenuPoint opened;
-    } cases[] = {
-        {{1840, 20}, {1840, 20}},  // on the bar, beside the pointer: the host's point
-        {{0, 25}, pointer},        // on the bar but at its far end
-        {{0, 0}, pointer},         // no point at all
-        {{1850, 40}, pointer},     // near, but below the bar
-        {{1850, 1079}, pointer},   // the other end of the screen
-        {{-5000, 12}, pointer},    // off every monitor
+// Every tray shows the tooltip whole: it is cut to what Windows' holds, and
+// never inside a character.
+TEST(TrayTitle, FitsWhatEveryTrayHoldsWithoutSplittingACharacter) {
+    auto utf16_units = [](const std::string& s) {
+        std::size_t units = 0;
+        for (const unsigned char c : s) {
+            if ((c & 0xC0) != 0x80) ++units;  // a lead byte: one unit...
+            if ((c & 0xF8) == 0xF0) ++units;  // ...two beyond U+FFFF
+        }
+        return units;
     };
-    for (const Case& c : cases) {
-        const MenuPoint got = menu_origin(c.asked, pointer, monitor, below_top_bar);
-        EXPECT_EQ(got, c.opened) << c.asked.x << "," << c.asked.y << " gave " << got.x << "," << got.y;
+    const std::string edge = std::string(126, 'a') + "\U0002000B";  // two units straddling the limit
+    std::string astral;
+    for (int i = 0; i < 200; ++i) astral += "\U0002000B";
+    for (const std::string& word : {std::string(200, 'a'), edge, astral}) {
+        const std::string title = tray_title(word);
+        EXPECT_LE(utf16_units(title), TITLE_MAX_UTF16_UNITS) << title;
+        EXPECT_EQ(title.substr(title.size() - 3), "…") << title;
+        // Whole characters only: what stands before the ellipsis is the word's start.
+        EXPECT_EQ(word.rfind(title.substr(13, title.size() - 16), 0), 0u) << title;
     }
-    // A monitor without panels: always the pointer.
-    EXPECT_EQ(menu_origin({1840, 20}, pointer, monitor, monitor), pointer);
 }

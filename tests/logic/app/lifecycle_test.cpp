@@ -8,6 +8,13 @@
 using namespace lumivale;
 using namespace lumivale::testing;
 
+TEST(Controller, ConstructsWithNoFiles) {
+    Harness h;
+    auto& tray = h.start();
+    EXPECT_EQ(LumivaleTray::display_word(tray.current_entry()), "—");
+    EXPECT_EQ(tray.interval_seconds.load(), 30);
+}
+
 TEST(Lifecycle, ConstructorShowsNothingAndStartsTwoThreads) {
     Harness h;
     h.write_words(R"({"words":[{"word":"光","url":"https://a/"}]})");

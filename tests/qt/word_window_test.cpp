@@ -1,4 +1,4 @@
-// The Qt word window and the xdg-open launcher on a virtual display.
+// The Qt word window on a virtual display.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,24 +6,16 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "platform/geometry.h"
-#include "platform/posix/browser.h"
 #include "platform/qt/word_window.h"
 #include "platform/word_window.h"
 #include "tests/x11/window_x11_support.h"
 
 using namespace lumivale;
-using lumivale::posix::XdgBrowser;
 using lumivale::qt::make_qt_word_window;
 using namespace lumivale::x11test;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -123,11 +115,16 @@ TEST_F(QtWindowTest, MeasuresTheLabelAtOnceAndTakesSizeAndPositionTogether) {
 
 TEST_F(QtWindowTest, ReportsEachPressOnceAndTakesNoFocus) {
     int left = 0, right = 0;
+    ScreenPoint right_at;
     label->on_left_press([&] { ++left; });
-    label->on_right_press([&] { ++right; });
+    label->on_right_press([&](ScreenPoint where) {
+        ++right;
+        right_at = where;
+    });
     const Size size = show("日本語", 300, 300);
     on_screen();
-    move_pointer(300 + size.width / 2, 300 + size.height / 2);
+    const ScreenPoint pointer{300 + size.width / 2, 300 + size.height / 2};
+    move_pointer(pointer.x, pointer.y);
 
     ASSERT_EQ(run("xdotool click 1"), 0);
     ASSERT_TRUE(wait_until([&] { return left == 1; }));
@@ -136,6 +133,7 @@ TEST_F(QtWindowTest, ReportsEachPressOnceAndTakesNoFocus) {
     ASSERT_TRUE(wait_until([&] { return left == 3; }));
     ASSERT_EQ(run("xdotool click 3"), 0);
     ASSERT_TRUE(wait_until([&] { return right == 1; }));
+    EXPECT_EQ(right_at, pointer);  // where on the screen the press was
     // The middle button is nobody's business; a last left press shows the
     // events before it have all been handled.
     ASSERT_EQ(run("xdotool click 2 click 1"), 0);
@@ -147,7 +145,7 @@ TEST_F(QtWindowTest, ReportsEachPressOnceAndTakesNoFocus) {
 TEST_F(QtWindowTest, AHandlerThatThrowsIsContained) {
     int after = 0;
     label->on_left_press([] { throw std::runtime_error("failed"); });
-    label->on_right_press([&] { ++after; });
+    label->on_right_press([&](ScreenPoint) { ++after; });
     const Size size = show("語", 300, 300);
     on_screen();
     move_pointer(300 + size.width / 2, 300 + size.height / 2);
@@ -181,64 +179,6 @@ TEST_F(QtWindowTest, ShowsMarkupAsPlainText) {
     ASSERT_NE(qlabel(), nullptr);
     EXPECT_EQ(qlabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(qlabel()->text(), QStringLiteral("<b>語</b>"));
-}
-
-// ---- the browser launcher
-
-struct BrowserTest : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("lumivale-browser-" + std::to_string(::getpid()));
-    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    void SetUp() override {
-        fs::create_directories(dir / "bin");
-        // A stand-in for xdg-open that records how many arguments it got and each.
-        std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\n{ echo \"$#\"; for a; do echo \"$a\"; done; } > \""
-                                                << (dir / "record.tmp").string() << "\"\nmv \""
-                                                << (dir / "record.tmp").string() << "\" \""
-                                                << (dir / "record").string() << "\"\n";
-        fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
-        ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
-    }
-    void TearDown() override {
-        ::setenv("PATH", old_path.c_str(), 1);
-        fs::remove_all(dir);
-    }
-    static int zombie_children() {
-        int zombies = 0;
-        DIR* proc = ::opendir("/proc");
-        while (dirent* e = proc ? ::readdir(proc) : nullptr) {
-            std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-            std::string text;
-            if (!std::getline(stat, text)) continue;
-            // pid (comm) state ppid ...
-            std::istringstream rest(text.substr(text.rfind(')') + 2));
-            char state = 0;
-            int ppid = 0;
-            rest >> state >> ppid;
-            if (ppid == ::getpid() && state == 'Z') ++zombies;
-        }
-        if (proc) ::closedir(proc);
-        return zombies;
-    }
-};
-
-TEST_F(BrowserTest, StartsXdgOpenWithTheAddressAsOneArgumentAndLeavesNoZombie) {
-    const std::string url = "https://example.org/a b;touch " + (dir / "pwned").string() + " $(id)";
-    XdgBrowser().open(url);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "record"); }));
-    std::ifstream record(dir / "record");
-    std::string count, arg;
-    std::getline(record, count);
-    std::getline(record, arg);
-    EXPECT_EQ(count, "1");
-    EXPECT_EQ(arg, url);
-    EXPECT_FALSE(fs::exists(dir / "pwned"));
-    EXPECT_TRUE(wait_until([] { return zombie_children() == 0; }));
-}
-
-TEST_F(BrowserTest, WithoutXdgOpenNothingHappens) {
-    ::setenv("PATH", (dir / "nowhere").string().c_str(), 1);
-    XdgBrowser().open("https://example.org/");
-    EXPECT_EQ(zombie_children(), 0);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "data/refresh.h"
 #include "platform/curl/http.h"
 #include "platform/http_client.h"
-#include "tests/http/test_server.h"
-#include "tests/http/test_tls.h"
-#include "tests/logic/refresh_support.h"
+#include "tests/curl/test_server.h"
+#include "tests/curl/test_tls.h"
+#include "tests/logic/data/refresh_support.h"
 
 using namespace lumivale;
 using lumivale::curl::CurlHttpClient;

@@ -7,7 +7,7 @@
 
 #include "data/local_files.h"
 #include "platform/folders.h"
-#include "tests/logic/tools/crash_writer.h"
+#include "tests/logic/data/tools/crash_writer.h"
 
 int main() {
     const auto places = lumivale::file_places(lumivale::executable_path().parent_path());

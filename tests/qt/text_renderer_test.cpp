@@ -21,7 +21,7 @@
 #include "platform/qt/text_renderer.h"
 #include "platform/text_renderer.h"
 #include "tests/support/picture_checks.h"
-#include "tests/x11/test_access.h"
+#include "tests/qt/test_access.h"
 #include "tray/icon.h"
 
 using namespace lumivale;

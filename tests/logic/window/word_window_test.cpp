@@ -229,19 +229,35 @@ TEST_F(WindowFixture, FollowsTheCurrentWord) {
     EXPECT_EQ(h.fake.ui.window->moves.size(), 2u);
 }
 
-TEST_F(WindowFixture, LeftPressOpensTheCurrentPageAndRightPressDoesNothing) {
+// The left button opens the current entry's page. The right one opens the
+// tray menu where it was pressed, and only while the desktop has no
+// notification area: the menu is then reached nowhere else.
+TEST_F(WindowFixture, LeftPressOpensThePageAndRightPressTheMenuOnlyWithoutANotificationArea) {
     auto& tray = start_one_word();
     tray._show_text_window();
     FakeLabel& label = *h.fake.ui.window->label;
     ASSERT_TRUE(label.left);
     ASSERT_TRUE(label.right);
 
-    label.right();
+    label.right({5, 6});  // no tray icon yet: nothing to open
     EXPECT_TRUE(h.fake.browser.opened().empty());
     // Each press of a double click counts.
     label.left();
     label.left();
     EXPECT_EQ(h.fake.browser.opened(), (std::vector<std::string>{"https://u/0", "https://u/0"}));
+
+    tray.icon = h.fake.tray.create("Lumivale", Picture{}, "", Menu{});
+    FakeTrayIcon& icon = *h.fake.tray.icon;
+    label.right({40, 700});  // in a notification area: nothing
+    EXPECT_TRUE(icon.menus_opened.empty());
+    // Asked at each press: the area went, then came back.
+    icon.in_area = false;
+    label.right({40, 700});
+    label.right({41, 701});
+    icon.in_area = true;
+    label.right({42, 702});
+    EXPECT_EQ(icon.menus_opened, (std::vector<ScreenPoint>{{40, 700}, {41, 701}}));
+    EXPECT_EQ(h.fake.browser.opened().size(), 2u);  // the right button opens no page
 
     for (const Json& entry : {Json{{"word", "w"}}, Json{{"word", "w"}, {"url", ""}}, Json{{"word", "w"}, {"url", nullptr}}}) {
         {
@@ -255,7 +271,7 @@ TEST_F(WindowFixture, LeftPressOpensTheCurrentPageAndRightPressDoesNothing) {
         tray.current.reset();
     }
     label.left();
-    label.right();
+    label.right({0, 0});
     EXPECT_EQ(h.fake.browser.opened().size(), 2u);
     // Pressing never changes the word or moves the window.
     EXPECT_EQ(h.fake.ui.window->moves.size(), 1u);

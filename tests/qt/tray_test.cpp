@@ -22,8 +22,8 @@
 #include "platform/platform.h"
 #include "platform/qt/tray.h"
 #include "platform/tray_icon.h"
+#include "tests/qt/test_access.h"
 #include "tests/support/fake_platform.h"
-#include "tests/x11/test_access.h"
 #include "tray/icon.h"
 
 using namespace lumivale;
@@ -353,6 +353,53 @@ TEST(QtTray, OnScreenEmbedsOpensRunsOnTheTrayThreadAndStops) {
     next->trigger();  // too late: nothing runs any more
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran());
+}
+
+// Activated (Qt's Trigger: a left click), the icon asks what that does and
+// does it: nothing, or its menu at the pointer; told to, it opens the menu
+// anywhere.
+TEST(QtTray, OnScreenActivatingDoesWhatItIsToldAndTheMenuOpensWhereAsked) {
+    Menu menu;
+    MenuItem item;
+    item.label = "終了";
+    item.action = [] {};
+    menu.items.push_back(item);
+    QtTrayFactory factory;
+    FakeTextRenderer text;
+    auto icon = factory.create("Lumivale", make_icon(text, "語彙"), "Lumivale — 語彙", menu);
+    QSystemTrayIcon& sys = Access::system_icon(qt_tray(icon));
+    int asked = 0;
+    IconActivation answer = IconActivation::nothing;
+    icon->on_activate([&] {
+        ++asked;
+        return answer;
+    });
+    icon->run_detached();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return embedded_in_tray(icon_window()); }, 30000));
+    QPointer<QMenu> shown = sys.contextMenu();
+    ASSERT_TRUE(shown);
+
+    // As Qt reports a left click: asked and answered at once.
+    emit sys.activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(shown->isVisible());
+
+    answer = IconActivation::open_menu;
+    emit sys.activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isVisible(); }, 20000));
+    // The other reasons Qt reports ask nothing.
+    emit sys.activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(asked, 2);
+    xdotool("key Escape");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->isVisible(); }, 20000));
+
+    icon->open_menu_at({120, 140});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isVisible(); }, 20000));
+    EXPECT_EQ(shown->geometry().topLeft(), QPoint(120, 140));
+    xdotool("key Escape");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->isVisible(); }, 20000));
+    icon->stop();
 }
 
 // The notification area shows the picture drawn for the size of its icon

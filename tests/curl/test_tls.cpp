@@ -1,4 +1,4 @@
-#include "tests/http/test_tls.h"
+#include "tests/curl/test_tls.h"
 
 #include <openssl/bio.h>
 #include <openssl/pem.h>

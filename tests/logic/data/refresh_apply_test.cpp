@@ -8,7 +8,7 @@
 #include "data/refresh.h"
 #include "platform/http_client.h"
 #include "platform/tray_icon.h"
-#include "tests/logic/refresh_support.h"
+#include "tests/logic/data/refresh_support.h"
 
 using namespace lumivale;
 using namespace lumivale::testing;
