@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <functional>
 #include <utility>
 
 #include <dirent.h>
@@ -64,76 +63,83 @@ FontFileIndex::~FontFileIndex() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+// Walks the folders afresh, watching each, and every parent a missing one
+// would appear in. Where a watch cannot be had, none is kept.
 void FontFileIndex::watch_folders(const std::vector<fs::path>& folders) {
-    if (fd_ >= 0) ::close(fd_);
-    watches_.clear();
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return;
-    bool complete = true;
-    auto add = [&](const std::string& folder, std::uint32_t events, const std::string& only) {
-        const int wd = ::inotify_add_watch(fd_, folder.c_str(), events | IN_MASK_ADD);
-        if (wd < 0) {
-            complete = false;
-            return;
-        }
-        Watch& watch = watches_[wd];
-        if (only.empty())
-            watch.every_name = true;
-        else
-            watch.names.insert(only);
-    };
+    if (!open_watch()) return;
     found_.clear();
-    // Depth first, each folder entered where it is met, links to folders not
-    // followed; a folder that may not be read is passed over. Plain system
-    // calls: the library's directory walk keeps more of itself in memory.
-    std::function<bool(const std::string&)> walk = [&](const std::string& dir) {
-        add(dir, FOLDER_EVENTS, {});
-        DIR* handle = ::opendir(dir.c_str());
-        if (!handle) return errno == EACCES;
-        bool whole = true;
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(handle);
-            if (!entry) {
-                whole = whole && errno == 0;
-                break;
-            }
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            const std::string path = dir + "/" + name;
-            bool folder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat st;
-                folder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-            }
-            if (folder) {
-                whole = walk(path) && whole;
-                continue;
-            }
-            // The first file of a name, in the order of the folders.
-            if (!names_font_file(name) || found_.count(name)) continue;
-            struct stat st;
-            if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found_.emplace(name, path);
+    bool complete = true;
+    for (const fs::path& folder : folders)
+        complete = (is_folder(folder) ? index_folder(folder.string()) : await_folder(folder)) && complete;
+    // Part of the folders unwatched: their answers cannot be kept.
+    if (!complete) close_watch();
+}
+
+bool FontFileIndex::open_watch() {
+    close_watch();
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return fd_ >= 0;
+}
+
+void FontFileIndex::close_watch() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    watches_.clear();
+}
+
+bool FontFileIndex::add_watch(const std::string& folder, std::uint32_t events, const std::string& only) {
+    const int wd = ::inotify_add_watch(fd_, folder.c_str(), events | IN_MASK_ADD);
+    if (wd < 0) return false;
+    Watch& watch = watches_[wd];
+    if (only.empty())
+        watch.every_name = true;
+    else
+        watch.names.insert(only);
+    return true;
+}
+
+// Depth first, each folder entered where it is met, links to folders not
+// followed; a folder that may not be read is passed over. Plain system
+// calls: the library's directory walk keeps more of itself in memory.
+bool FontFileIndex::index_folder(const std::string& dir) {
+    const bool watched = add_watch(dir, FOLDER_EVENTS, {});
+    DIR* handle = ::opendir(dir.c_str());
+    if (!handle) return watched && errno == EACCES;
+    bool whole = watched;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(handle);
+        if (!entry) {
+            whole = whole && errno == 0;
+            break;
         }
-        ::closedir(handle);
-        return whole;
-    };
-    for (const fs::path& folder : folders) {
-        if (!is_folder(folder)) {
-            fs::path missing = folder;
-            while (missing.has_relative_path() && !is_folder(missing.parent_path())) missing = missing.parent_path();
-            if (missing.has_relative_path())
-                add(missing.parent_path().string(), PARENT_EVENTS, missing.filename().string());
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = dir + "/" + name;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            folder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (folder) {
+            whole = index_folder(path) && whole;
             continue;
         }
-        if (!walk(folder.string())) complete = false;
+        // The first file of a name, in the order of the folders.
+        if (!names_font_file(name) || found_.count(name)) continue;
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found_.emplace(name, path);
     }
-    if (!complete) {
-        // Part of the folders unwatched: their answers cannot be kept.
-        ::close(fd_);
-        fd_ = -1;
-        watches_.clear();
-    }
+    ::closedir(handle);
+    return whole;
+}
+
+// Through its nearest parent that exists.
+bool FontFileIndex::await_folder(const fs::path& folder) {
+    fs::path missing = folder;
+    while (missing.has_relative_path() && !is_folder(missing.parent_path())) missing = missing.parent_path();
+    if (!missing.has_relative_path()) return true;
+    return add_watch(missing.parent_path().string(), PARENT_EVENTS, missing.filename().string());
 }
 
 bool FontFileIndex::drain() {

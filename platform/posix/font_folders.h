@@ -1,6 +1,7 @@
 // Font files by name in the user's and the system's font folders.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -33,6 +34,17 @@ public:
 private:
     friend struct TestAccess;
     void watch_folders(const std::vector<std::filesystem::path>& folders);
+    // A fresh inotify instance in place of the last one, watching nothing yet.
+    bool open_watch();
+    void close_watch();
+    // False when the watch cannot be had. With `only`, just the events about
+    // that entry of `folder` count.
+    bool add_watch(const std::string& folder, std::uint32_t events, const std::string& only);
+    // Walks `dir` and the folders below it, watching each and taking their
+    // font files; false when part of it is left unwatched or unread.
+    bool index_folder(const std::string& dir);
+    // Watches for a missing folder to appear; false when that cannot be had.
+    bool await_folder(const std::filesystem::path& folder);
     bool drain();
 
     int fd_ = -1;

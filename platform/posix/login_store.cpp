@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "common/program.h"
+#include "common/text.h"
 #include "platform/files.h"
 #include "platform/posix/env.h"
 #include "platform/process.h"
-#include "startup/login.h"
 
 namespace lumivale::posix {
 
@@ -50,7 +50,7 @@ void main_group_keys(std::string_view text, Visit visit) {
 // way of switching an autostart entry off without deleting it, or
 // X-GNOME-Autostart-enabled=false, which GNOME's session settings write.
 // The first of each key counts.
-bool switched_off(std::string_view text) {
+bool switched_off_in(std::string_view text) {
     std::optional<bool> hidden, enabled;
     main_group_keys(text, [&](const std::string& key, const std::string& value) {
         if (key == "Hidden" && !hidden) hidden = value == "true";
@@ -129,6 +129,47 @@ std::string autostart_entry_text(const std::string& exec) {
            "X-GNOME-Autostart-enabled=true\n";
 }
 
+std::string desktop_exec_command(const std::string& program) {
+    if (!is_utf8(program)) throw LoginEntryError("the program's path is not UTF-8");
+    // The quoting of an argument, with field codes kept out...
+    std::string quoted = "\"";
+    for (const char c : program) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '=') throw LoginEntryError("an Exec program path cannot hold '='");
+        if ((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7F)
+            throw LoginEntryError("the program's path holds a control character");
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    // ...then the escapes of a string value, which readers undo first.
+    return desktop_string_value(quoted);
+}
+
+std::string desktop_string_value(std::string_view text) {
+    std::string value;
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                value += "\\\\";
+                break;
+            case '\n':
+                value += "\\n";
+                break;
+            case '\t':
+                value += "\\t";
+                break;
+            case '\r':
+                value += "\\r";
+                break;
+            default:
+                value += c;
+        }
+    }
+    return value;
+}
+
 fs::path XdgAutostartStore::links_dir() const {
     // The entry is <config>/autostart/lumivale.desktop.
     return entry_.parent_path().parent_path() / PROGRAM_NAME / "login";
@@ -139,7 +180,7 @@ std::string XdgAutostartStore::launch_path(const std::string& program) const {
     const fs::path link = links_dir() / (std::string(LINK_PREFIX) + path_hash(program));
     const std::u8string text = link.u8string();
     const std::string link_text(text.begin(), text.end());
-    if (needs_exec_escapes(link_text)) throw RegistryError("no path for the program that launchers would find");
+    if (needs_exec_escapes(link_text)) throw LoginEntryError("no path for the program that launchers would find");
     return link_text;
 }
 
@@ -162,7 +203,7 @@ void XdgAutostartStore::link_program() const {
     if (link == program_) return;
     std::error_code ec;
     fs::create_directories(link.parent_path(), ec);
-    if (ec) throw RegistryError("cannot create " + link.parent_path().string() + ": " + ec.message());
+    if (ec) throw LoginEntryError("cannot create " + link.parent_path().string() + ": " + ec.message());
     // Made beside it and renamed over it: a link of an earlier place is
     // replaced in one step.
     fs::path temp = link;
@@ -173,43 +214,52 @@ void XdgAutostartStore::link_program() const {
     if (ec) {
         std::error_code gone;
         fs::remove(temp, gone);
-        throw RegistryError("cannot link the program at " + link.string() + ": " + ec.message());
+        throw LoginEntryError("cannot link the program at " + link.string() + ": " + ec.message());
     }
 }
 
-bool XdgAutostartStore::value_exists(const std::string&, const std::string&) {
-    if (!is_regular_file_at(entry_)) return false;
-    const std::optional<std::string> text = read_file_contents(entry_);
-    if (!text) return false;
-    return !switched_off(*text);
+std::string XdgAutostartStore::command_for(const std::string& program) const {
+    return desktop_exec_command(launch_path(program));
 }
 
-void XdgAutostartStore::set_string(const std::string&, const std::string&, const std::string& exec) {
+std::optional<std::string> XdgAutostartStore::text() const {
+    if (!is_regular_file_at(entry_)) return std::nullopt;
+    return read_file_contents(entry_);
+}
+
+bool XdgAutostartStore::registered() { return text().has_value(); }
+
+bool XdgAutostartStore::switched_off() {
+    const std::optional<std::string> t = text();
+    return t && switched_off_in(*t);
+}
+
+void XdgAutostartStore::register_command(const std::string& exec) {
     // One line: anything else would add keys of its own to the entry.
-    if (exec.find_first_of("\r\n") != std::string::npos) throw RegistryError("Exec value spans lines");
+    if (exec.find_first_of("\r\n") != std::string::npos) throw LoginEntryError("Exec value spans lines");
     link_program();
     std::error_code ec;
     fs::create_directories(entry_.parent_path(), ec);
-    if (ec) throw RegistryError("cannot create " + entry_.parent_path().string() + ": " + ec.message());
+    if (ec) throw LoginEntryError("cannot create " + entry_.parent_path().string() + ": " + ec.message());
     try {
+        // The whole entry: a Hidden or GNOME switch-off goes with the old one.
         replace_file_contents(entry_, autostart_entry_text(exec));
     } catch (const std::runtime_error& e) {
-        throw RegistryError(e.what());
+        throw LoginEntryError(e.what());
     }
 }
 
-void XdgAutostartStore::delete_value(const std::string&, const std::string&) {
+void XdgAutostartStore::unregister() {
     std::error_code ec;
     fs::remove(entry_, ec);
     if (!fs::exists(entry_, ec)) remove_links({});
 }
 
-std::optional<std::string> XdgAutostartStore::read_string(const std::string&, const std::string&) {
-    if (!is_regular_file_at(entry_)) return std::nullopt;
-    const std::optional<std::string> text = read_file_contents(entry_);
-    if (!text) return std::nullopt;
+std::optional<std::string> XdgAutostartStore::registered_command() {
+    const std::optional<std::string> t = text();
+    if (!t) return std::nullopt;
     std::string exec;
-    main_group_keys(*text, [&](const std::string& key, const std::string& value) {
+    main_group_keys(*t, [&](const std::string& key, const std::string& value) {
         if (key != "Exec") return false;
         exec = value;
         return true;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/folders.h"
 #include "platform/login_store.h"
@@ -20,9 +21,19 @@ std::optional<std::filesystem::path> autostart_entry_path();
 // entry holds it.
 std::string autostart_entry_text(const std::string& exec);
 
-// Holds the one entry at `entry`; the key and value name (Windows' Run key
-// and value) select nothing here. Present and not switched off (Hidden=true,
-// X-GNOME-Autostart-enabled=false) means on.
+// The Exec value of a desktop entry that runs `program` (UTF-8) with no
+// arguments: the path in double quotes with `"`, backquote, `$` and `\`
+// escaped by a backslash, `%` doubled, and then the escapes of a string value
+// applied. Throws LoginEntryError for a path no desktop entry can hold (not
+// UTF-8, "=", control characters other than tab, line feed and return).
+std::string desktop_exec_command(const std::string& program);
+// A desktop entry's string value for `text`: backslash, line feed, tab and
+// return escaped.
+std::string desktop_string_value(std::string_view text);
+
+// The one entry at `entry`. The user switches it off without deleting it
+// with Hidden=true, or GNOME's session settings with
+// X-GNOME-Autostart-enabled=false.
 //
 // Launchers look for the Exec program before they undo its escapes (gio and
 // systemd's generator with `%`, the generator with `\`, dex with any), so a
@@ -35,23 +46,33 @@ public:
     // test names another.
     explicit XdgAutostartStore(std::filesystem::path entry, std::filesystem::path program = executable_path())
         : entry_(std::move(entry)), program_(std::move(program)) {}
-    LoginCommandForm command_form() const override { return LoginCommandForm::desktop_exec; }
-    // Any error reading the entry means false.
-    bool value_exists(const std::string& key, const std::string& name) override;
-    // Writes the whole entry in one replacement, creating its folder; throws
-    // RegistryError when that fails, leaving the old entry as it was.
-    void set_string(const std::string& key, const std::string& name, const std::string& exec) override;
-    // Deletes the entry; a failure is left to the read-back.
-    void delete_value(const std::string& key, const std::string& name) override;
+    // The Exec value that runs the program by its launch path.
+    std::string command_for(const std::string& program) const override;
+    // A file there that can be read.
+    bool registered() override;
     // The Exec value of the entry's main group as written there (the first
-    // one; empty when there is none); nothing when the entry cannot be read.
-    std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
+    // one; empty when there is none).
+    std::optional<std::string> registered_command() override;
+    // Makes the program's link where it needs one, then writes the whole
+    // entry, with `command` as its Exec value, in one replacement, creating
+    // its folder (a switch-off goes with the old text); throws
+    // LoginEntryError when that fails, leaving the old entry as it was.
+    void register_command(const std::string& command) override;
+    // Deletes the entry and, once it is gone, the program's links; a
+    // failure is left to the read-back.
+    void unregister() override;
+    // Hidden=true or X-GNOME-Autostart-enabled=false in the main group (the
+    // first of each key).
+    bool switched_off() override;
     // The program's own path when it needs no escapes in Exec, else its link.
-    std::string launch_path(const std::string& program) const override;
+    // Throws LoginEntryError where the link's own path would need them.
+    std::string launch_path(const std::string& program) const;
     // Where the links are.
     std::filesystem::path links_dir() const;
 
 private:
+    // The entry's text; nothing when it is not a file that can be read.
+    std::optional<std::string> text() const;
     // Makes the link for program_ when it needs one, and removes any other.
     void link_program() const;
     void remove_links(const std::filesystem::path& keep) const;

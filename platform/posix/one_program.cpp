@@ -86,6 +86,14 @@ bool lets_go_soon(int holder) {
            (watch.revents & (POLLHUP | POLLERR | POLLIN));
 }
 
+// A name in the abstract namespace is anyone's to take: only a process of
+// this user counts as the program.
+bool held_by_this_user(int holder) {
+    ucred peer{};
+    socklen_t peer_len = sizeof peer;
+    return ::getsockopt(holder, SOL_SOCKET, SO_PEERCRED, &peer, &peer_len) == 0 && peer.uid == ::getuid();
+}
+
 std::int64_t now_ms() {
     timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -109,11 +117,7 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
             if (errno == ECONNREFUSED && now_ms() < give_up) continue;
             return OneProgram::another_runs;
         }
-        // A name in the abstract namespace is anyone's to take: only a
-        // process of this user counts as the program.
-        ucred peer{};
-        socklen_t peer_len = sizeof peer;
-        if (::getsockopt(holder, SOL_SOCKET, SO_PEERCRED, &peer, &peer_len) != 0 || peer.uid != ::getuid()) {
+        if (!held_by_this_user(holder)) {
             ::close(holder);
             return OneProgram::unknown;
         }

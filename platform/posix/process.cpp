@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/files.h"
@@ -143,25 +145,26 @@ bool process_may_run(std::uint64_t pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-void replace_file_contents(const fs::path& link_or_file, const std::string& bytes) {
-    const std::optional<fs::path> resolved = replaced_file(link_or_file);
-    if (!resolved) throw std::runtime_error("cannot resolve " + link_or_file.string());
-    const fs::path& target = *resolved;
-    remove_orphaned_temporaries(target);
-    // What writing into the file itself would meet: a file the user may not
-    // write stays as it is. The new file takes the old one's mode.
-    std::optional<mode_t> mode;  // a new file takes the usual mode, less the umask
+namespace {
+
+// What writing into the file itself would meet: a file the user may not
+// write stays as it is. The mode the new file takes: the old one's, or none
+// for a new file (the usual mode, less the umask).
+std::optional<mode_t> mode_to_keep(const fs::path& target) {
     struct stat st;
     if (::stat(target.c_str(), &st) == 0) {
         // With the effective ids and rights, as the open would check them.
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             throw std::runtime_error("may not write " + target.string());
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        throw std::runtime_error("cannot look at " + target.string());
+        return st.st_mode & 07777;
     }
-    fs::path temp = target;
-    temp += ".tmp-" + std::to_string(::getpid());
+    if (errno != ENOENT) throw std::runtime_error("cannot look at " + target.string());
+    return std::nullopt;
+}
+
+// `bytes` in a new file at `temp`, on the disk when this returns; on a
+// failure there is no file there and this throws.
+void write_new_file(const fs::path& temp, const std::string& bytes, std::optional<mode_t> mode) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode ? 0600 : 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + temp.string());
     // Set explicitly: the creation mode passes through the umask.
@@ -185,16 +188,33 @@ void replace_file_contents(const fs::path& link_or_file, const std::string& byte
         ::unlink(temp.c_str());
         throw std::runtime_error("cannot flush " + temp.string());
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        throw std::runtime_error("cannot replace " + target.string());
-    }
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A rename reaches the disk with its folder.
+void sync_folder(const fs::path& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+}  // namespace
+
+void replace_file_contents(const fs::path& link_or_file, const std::string& bytes) {
+    const std::optional<fs::path> resolved = replaced_file(link_or_file);
+    if (!resolved) throw std::runtime_error("cannot resolve " + link_or_file.string());
+    const fs::path& target = *resolved;
+    remove_orphaned_temporaries(target);
+    const std::optional<mode_t> mode = mode_to_keep(target);
+    fs::path temp = target;
+    temp += ".tmp-" + std::to_string(::getpid());
+    write_new_file(temp, bytes, mode);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot replace " + target.string());
+    }
+    sync_folder(target.parent_path());
 }
 
 }  // namespace lumivale

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "common/web_address.h"
 #include "platform/win32/http.h"
@@ -82,15 +84,17 @@ struct Limits {
     SteadyClock::time_point deadline;
 };
 
-std::optional<HttpResponse> transfer(HINTERNET request, const Limits& limits);
+// Where a request goes, as WinHTTP takes it.
+struct Target {
+    bool https = false;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring path;  // with the query
+};
 
-}  // namespace
-
-std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chrono::seconds timeout) {
-    if (!is_web_address(url)) return std::nullopt;
-    const SteadyClock::time_point start = SteadyClock::now();
+// None for an address WinHTTP cannot split, or of another scheme.
+std::optional<Target> target_of(const std::string& url) {
     const WinHttpApi& w = winhttp();
-    if (!w.ready) return std::nullopt;
     const std::wstring wide = to_utf16(url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof(parts);
@@ -100,12 +104,47 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     parts.dwExtraInfoLength = static_cast<DWORD>(-1);
     if (!w.CrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) return std::nullopt;
     if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) return std::nullopt;
-    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
-    path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    Target target;
+    target.https = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    target.port = parts.nPort;
+    target.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    target.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     // The fragment belongs to the client; it is never sent.
-    if (const auto hash = path.find(L'#'); hash != std::wstring::npos) path.erase(hash);
-    if (path.empty()) path = L"/";
+    if (const auto hash = target.path.find(L'#'); hash != std::wstring::npos) target.path.erase(hash);
+    if (target.path.empty()) target.path = L"/";
+    return target;
+}
+
+// False when WinHTTP refuses one of the rules.
+bool set_redirect_rules(HINTERNET request) {
+    const WinHttpApi& w = winhttp();
+    // Redirects are followed, except from HTTPS down to plain HTTP: a list
+    // asked for over HTTPS never comes in the clear. WinHTTP knows no other
+    // scheme. Certificates are checked as WinHTTP does by default, and the
+    // body comes as sent (no compression asked for).
+    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+    if (!w.SetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy))) return false;
+    // WinHTTP's default is this too, but the other edition's rule is set, not assumed.
+    DWORD redirects = static_cast<DWORD>(HTTP_MAX_REDIRECTS);
+    if (!w.SetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof(redirects)))
+        return false;
+    // Cookies a redirect sets are neither kept nor sent on.
+    DWORD disabled = WINHTTP_DISABLE_COOKIES;
+    return w.SetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled));
+}
+
+std::optional<HttpResponse> transfer(HINTERNET request, const Limits& limits);
+
+}  // namespace
+
+std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chrono::seconds timeout) {
+    if (!is_web_address(url)) return std::nullopt;
+    const SteadyClock::time_point start = SteadyClock::now();
+    const WinHttpApi& w = winhttp();
+    if (!w.ready) return std::nullopt;
+    const std::optional<Target> target = target_of(url);
+    if (!target) return std::nullopt;
 
     InternetHandle session(open_session());
     if (!session) return std::nullopt;
@@ -113,26 +152,11 @@ std::optional<HttpResponse> WinHttpClient::get(const std::string& url, std::chro
     const int ms = ms_long > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms_long);
     // Name lookup, connection, sending and every single wait for data.
     if (!w.SetTimeouts(session.get(), ms, ms, ms, ms)) return std::nullopt;
-    InternetHandle connection(w.Connect(session.get(), host.c_str(), parts.nPort, 0));
+    InternetHandle connection(w.Connect(session.get(), target->host.c_str(), target->port, 0));
     if (!connection) return std::nullopt;
-    const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
-    InternetHandle request(w.OpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                         WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
-    if (!request) return std::nullopt;
-    // Redirects are followed, except from HTTPS down to plain HTTP: a list
-    // asked for over HTTPS never comes in the clear. WinHTTP knows no other
-    // scheme. Certificates are checked as WinHTTP does by default, and the
-    // body comes as sent (no compression asked for).
-    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
-    if (!w.SetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy))) return std::nullopt;
-    // WinHTTP's default is this too, but the other edition's rule is set, not assumed.
-    DWORD redirects = static_cast<DWORD>(HTTP_MAX_REDIRECTS);
-    if (!w.SetOption(request.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof(redirects)))
-        return std::nullopt;
-    // Cookies a redirect sets are neither kept nor sent on.
-    DWORD disabled = WINHTTP_DISABLE_COOKIES;
-    if (!w.SetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled)))
-        return std::nullopt;
+    InternetHandle request(w.OpenRequest(connection.get(), L"GET", target->path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                         WINHTTP_DEFAULT_ACCEPT_TYPES, target->https ? WINHTTP_FLAG_SECURE : 0));
+    if (!request || !set_redirect_rules(request.get())) return std::nullopt;
     return transfer(request.get(), Limits{static_cast<DWORD>(ms), start + deadline_});
 }
 

@@ -289,6 +289,45 @@ struct GdiplusTextRenderer::State {
         std::optional<FileStamp> stamp;  // of the file it came from
         bool recheck = false;             // the folders changed since
     };
+    // Families come and go with the folders too; a file's font is kept
+    // when the file found is still the same.
+    void folders_changed() {
+        for (auto it = answers.begin(); it != answers.end();)
+            if (it->second.stamp) {
+                it->second.recheck = true;
+                ++it;
+            } else {
+                it = answers.erase(it);
+            }
+    }
+    // The font `name` names (a file or a family) at `pixel_size`, as the
+    // folders hold it now; `lookups` counts the looks into them.
+    static Answer answer_for(const std::string& name, const std::wstring& wide, int pixel_size,
+                             const std::vector<fs::path>& folders, long& lookups) {
+        Answer answer;
+        try {
+            if (names_font_file(name)) {
+                ++lookups;
+                const auto path = find_font_file(wide, folders);
+                if (!path) throw FontNotFound("font file not found: " + name);
+                answer.stamp = stamp_of(*path);
+                if (!answer.stamp) throw FontNotFound("font file not found: " + name);
+                answer.font = load_file(*path, pixel_size, name);
+            } else {
+                answer.font = load_family(wide, pixel_size, name);
+            }
+        } catch (const FontNotFound&) {
+            answer.font.reset();
+        }
+        return answer;
+    }
+    // Whether the file `answer` came from is still the one the folders give.
+    static bool same_file(const Answer& answer, const std::wstring& wide, const std::vector<fs::path>& folders) {
+        const auto path = find_font_file(wide, folders);
+        const auto stamp = path ? stamp_of(*path) : std::nullopt;
+        return stamp && answer.stamp && *stamp == *answer.stamp;
+    }
+
     std::mutex lock;
     FolderWatch watch;
     std::map<std::pair<std::wstring, int>, Answer> answers;
@@ -311,47 +350,20 @@ std::unique_ptr<Font> GdiplusTextRenderer::find_truetype(const std::string& name
     const std::wstring wide = to_utf16(name);
     const std::vector<fs::path> folders = font_folders();
     if (st.watch.changed(folders)) {
-        // Families come and go with the folders too; a file's font is kept
-        // when the file found is still the same.
-        for (auto it = st.answers.begin(); it != st.answers.end();)
-            if (it->second.stamp) {
-                it->second.recheck = true;
-                ++it;
-            } else {
-                it = st.answers.erase(it);
-            }
+        st.folders_changed();
         st.watch.watch(folders);
     }
     const auto key = std::make_pair(wide, pixel_size);
     auto at = st.answers.find(key);
-    const bool file = names_font_file(name);
     if (at != st.answers.end() && at->second.recheck) {
         ++lookups_;
-        const auto path = find_font_file(wide, folders);
-        const auto stamp = path ? stamp_of(*path) : std::nullopt;
-        if (stamp && at->second.stamp && *stamp == *at->second.stamp)
+        if (State::same_file(at->second, wide, folders))
             at->second.recheck = false;
         else
             at = (st.answers.erase(at), st.answers.end());
     }
-    if (at == st.answers.end()) {
-        State::Answer answer;
-        try {
-            if (file) {
-                ++lookups_;
-                const auto path = find_font_file(wide, folders);
-                if (!path) throw FontNotFound("font file not found: " + name);
-                answer.stamp = stamp_of(*path);
-                if (!answer.stamp) throw FontNotFound("font file not found: " + name);
-                answer.font = load_file(*path, pixel_size, name);
-            } else {
-                answer.font = load_family(wide, pixel_size, name);
-            }
-        } catch (const FontNotFound&) {
-            answer.font.reset();
-        }
-        at = st.answers.emplace(key, std::move(answer)).first;
-    }
+    if (at == st.answers.end())
+        at = st.answers.emplace(key, State::answer_for(name, wide, pixel_size, folders, lookups_)).first;
     if (!at->second.font) return nullptr;
     return std::make_unique<GdiplusFont>(at->second.font);
 }

@@ -69,42 +69,10 @@ void build_popup_menu(const Menu& menu, BuiltMenu& out) {
 
 std::wstring tooltip_text(const std::string& title) { return to_utf16(title); }
 
-HICON IconMaker::make(const Picture& drawn) {
-    if (drawn.width <= 0 || drawn.height <= 0) return nullptr;
-    // A high-contrast theme gets the picture in its own colours.
-    const Picture picture = high_contrast_on() ? in_system_colours(drawn, ICON_BACKGROUND, ICON_INK) : drawn;
-    if (!colour_ || width_ != picture.width || height_ != picture.height) {
-        colour_.reset();
-        mask_.reset();
-        bits_ = nullptr;
-        BITMAPV5HEADER header{};
-        header.bV5Size = sizeof(header);
-        header.bV5Width = picture.width;
-        header.bV5Height = -picture.height;  // rows top to bottom, like the picture
-        header.bV5Planes = 1;
-        header.bV5BitCount = 32;
-        header.bV5Compression = BI_BITFIELDS;
-        header.bV5RedMask = 0x00FF0000;
-        header.bV5GreenMask = 0x0000FF00;
-        header.bV5BlueMask = 0x000000FF;
-        header.bV5AlphaMask = 0xFF000000;
-        {
-            const ScreenDc screen(::GetDC(nullptr));
-            colour_.reset(::CreateDIBSection(screen.get(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                             &bits_, nullptr, 0));
-        }
-        if (!colour_) return nullptr;
-        // The alpha channel decides; the mask is only there because the call
-        // needs one, and is given defined (zeroed) bits. Rows of a 1-bit
-        // bitmap are padded to 16 bits.
-        const std::vector<std::uint8_t> zeros(static_cast<std::size_t>((picture.width + 15) / 16 * 2) * picture.height);
-        mask_.reset(::CreateBitmap(picture.width, picture.height, 1, 1, zeros.data()));
-        width_ = picture.width;
-        height_ = picture.height;
-    }
-    // Nothing may still be drawing into the section while it is written.
-    ::GdiFlush();
-    auto* out = static_cast<std::uint8_t*>(bits_);
+namespace {
+
+// The picture's RGBA pixels as the section's BGRA, row for row.
+void copy_as_bgra(const Picture& picture, std::uint8_t* out) {
     const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
     for (std::size_t i = 0; i < pixels && i * 4 + 3 < picture.rgba.size(); ++i) {
         out[i * 4 + 0] = picture.rgba[i * 4 + 2];
@@ -112,6 +80,51 @@ HICON IconMaker::make(const Picture& drawn) {
         out[i * 4 + 2] = picture.rgba[i * 4 + 0];
         out[i * 4 + 3] = picture.rgba[i * 4 + 3];
     }
+}
+
+}  // namespace
+
+bool IconMaker::make_bitmaps(int width, int height) {
+    colour_.reset();
+    mask_.reset();
+    bits_ = nullptr;
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof(header);
+    header.bV5Width = width;
+    header.bV5Height = -height;  // rows top to bottom, like the picture
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00FF0000;
+    header.bV5GreenMask = 0x0000FF00;
+    header.bV5BlueMask = 0x000000FF;
+    header.bV5AlphaMask = 0xFF000000;
+    {
+        const ScreenDc screen(::GetDC(nullptr));
+        colour_.reset(::CreateDIBSection(screen.get(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                         &bits_, nullptr, 0));
+    }
+    if (!colour_) return false;
+    // The alpha channel decides; the mask is only there because the call
+    // needs one, and is given defined (zeroed) bits. Rows of a 1-bit
+    // bitmap are padded to 16 bits.
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>((width + 15) / 16 * 2) * height);
+    mask_.reset(::CreateBitmap(width, height, 1, 1, zeros.data()));
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+HICON IconMaker::make(const Picture& drawn) {
+    if (drawn.width <= 0 || drawn.height <= 0) return nullptr;
+    // A high-contrast theme gets the picture in its own colours.
+    const Picture picture = high_contrast_on() ? in_system_colours(drawn, ICON_BACKGROUND, ICON_INK) : drawn;
+    if ((!colour_ || width_ != picture.width || height_ != picture.height) &&
+        !make_bitmaps(picture.width, picture.height))
+        return nullptr;
+    // Nothing may still be drawing into the section while it is written.
+    ::GdiFlush();
+    copy_as_bgra(picture, static_cast<std::uint8_t*>(bits_));
     ICONINFO info{};
     info.fIcon = TRUE;
     info.hbmMask = mask_.get();

@@ -57,6 +57,10 @@ public:
     HICON make(const Picture& picture);
 
 private:
+    // A colour section and a mask of this size in place of the last ones;
+    // false when the section cannot be made.
+    bool make_bitmaps(int width, int height);
+
     OwnedBitmap colour_, mask_;
     void* bits_ = nullptr;
     int width_ = 0, height_ = 0;

@@ -175,70 +175,141 @@ bool StackingWatch::covered_by_clients(const Rect& own, const std::vector<xcb_wi
     return !overlapping(std::vector<xcb_window_t>(mine + 1, list.end()), own).empty();
 }
 
+namespace {
+
+// A frame holds its window a level or two down; a panel's own children lie further.
+constexpr int kLevels = 3;
+// The most windows on one level below the candidates, in all of them.
+constexpr std::size_t kMostWindows = 512;
+
+bool listed(const std::vector<xcb_window_t>& list, xcb_window_t w) {
+    return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+// Asked of each window of a level: what it holds, and whether the window
+// manager manages it (WM_STATE).
+struct Asked {
+    xcb_query_tree_cookie_t tree;
+    PropertyRequest state;
+};
+
+std::vector<Asked> ask_about(xcb_connection_t* c, xcb_atom_t wm_state, const std::vector<xcb_window_t>& windows) {
+    std::vector<Asked> asked;
+    for (const xcb_window_t w : windows)
+        asked.push_back({xcb_query_tree(c, w), ask_property(c, w, wm_state, wm_state, 2)});
+    return asked;
+}
+
+// One window's answers, both replies taken.
+struct Answer {
+    Reply<xcb_query_tree_reply_t> tree;
+    bool managed;
+};
+
+Answer take(xcb_connection_t* c, const Asked& a) {
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, a.tree, nullptr));
+    const bool managed = read_values(c, a.state).has_value();
+    return {std::move(tree), managed};
+}
+
+// Replies no longer needed are taken all the same, so none is left pending.
+void discard(xcb_connection_t* c, std::vector<Asked>::const_iterator from, std::vector<Asked>::const_iterator to) {
+    for (; from != to; ++from) take(c, *from);
+}
+
+// What a candidate's windows on one level hold.
+enum class Holds {
+    listed,    // a window of the list: the list has judged it already
+    unlisted,  // a managed window the list leaves out
+    unmanaged  // no managed window
+};
+
+// Reads the answers about one candidate's windows on a level, the first
+// managed window settling it. Until then the unmanaged ones' children go to
+// `below` (none when it is null), while fewer than kMostWindows were taken
+// on the level (`taken`, counted over all the candidates).
+Holds read_level(xcb_connection_t* c, const std::vector<xcb_window_t>& list, const std::vector<xcb_window_t>& level,
+                 const std::vector<Asked>& asked, std::vector<xcb_window_t>* below, std::size_t& taken) {
+    for (std::size_t j = 0; j < asked.size(); ++j) {
+        const Answer answer = take(c, asked[j]);
+        if (answer.managed) {
+            discard(c, asked.begin() + static_cast<std::ptrdiff_t>(j) + 1, asked.end());
+            return listed(list, level[j]) ? Holds::listed : Holds::unlisted;
+        }
+        if (!answer.tree || !below) continue;
+        const xcb_window_t* kids = xcb_query_tree_children(answer.tree.get());
+        const int n = xcb_query_tree_children_length(answer.tree.get());
+        for (int m = 0; m < n && taken < kMostWindows; ++m, ++taken) below->push_back(kids[m]);
+    }
+    return Holds::unmanaged;
+}
+
+}  // namespace
+
+// A root's child over ours that the list does not name, looked into a level
+// at a time for a window the window manager manages.
+struct StackingWatch::Candidate {
+    bool counts;                      // would count by itself (overlapping()'s flag)
+    std::vector<xcb_window_t> level;  // its windows on the level looked at
+};
+
+// The root's children above ours that overlap it and the list does not name.
+std::vector<StackingWatch::Candidate> StackingWatch::unlisted_over(const Rect& own,
+                                                                   const std::vector<xcb_window_t>& list) {
+    std::vector<bool> counts;
+    const std::vector<xcb_window_t> over = overlapping(above_top_level(), own, &counts);
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < over.size(); ++i)
+        if (!listed(list, over[i])) candidates.push_back({counts[i], {over[i]}});
+    return candidates;
+}
+
+// Looks one level down every candidate, the whole level asked for at once.
+// True when one covers ours: it holds a managed window the list leaves out,
+// or nothing managed as far down as it is looked into, and counts by itself.
+// Else `candidates` become those still open, one level further down: none
+// after the deepest.
+bool StackingWatch::covered_a_level_down(std::vector<Candidate>& candidates, const std::vector<xcb_window_t>& list,
+                                         bool deepest) {
+    std::vector<std::vector<Asked>> asked;
+    for (const Candidate& k : candidates) asked.push_back(ask_about(c_, wm_state_, k.level));
+    ++round_trips_;
+    // Once one covers, the others' replies are only taken.
+    const auto covered_by = [&](std::size_t i) {
+        for (std::size_t rest = i + 1; rest < asked.size(); ++rest)
+            discard(c_, asked[rest].begin(), asked[rest].end());
+        return true;
+    };
+    std::vector<Candidate> next;
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        Candidate down{candidates[i].counts, {}};
+        const Holds holds =
+            read_level(c_, list, candidates[i].level, asked[i], deepest ? nullptr : &down.level, taken);
+        if (holds == Holds::listed) continue;
+        if (holds == Holds::unlisted) return covered_by(i);
+        if (down.level.empty()) {
+            // Nothing managed inside: it counts by itself.
+            if (down.counts) return covered_by(i);
+            continue;
+        }
+        next.push_back(std::move(down));
+    }
+    candidates = std::move(next);
+    return false;
+}
+
 // The root's children above ours that overlap it and hold no window of the
 // list, which the list has judged already: one that holds a window the
 // window manager manages (WM_STATE) and lists not, such as its own taskbar
 // in a frame of its own, even override-redirect; or one that holds no
 // managed window at all and counts by itself (a dock).
 bool StackingWatch::covered_by_unlisted(const Rect& own, const std::vector<xcb_window_t>& list) {
-    const auto listed = [&list](xcb_window_t w) { return std::find(list.begin(), list.end(), w) != list.end(); };
-    std::vector<bool> plain;
-    const std::vector<xcb_window_t> over = overlapping(above_top_level(), own, &plain);
-    struct Candidate {
-        bool plain;
-        std::vector<xcb_window_t> level;  // its windows one level further down
-    };
-    std::vector<Candidate> candidates;
-    for (std::size_t i = 0; i < over.size(); ++i)
-        if (!listed(over[i])) candidates.push_back({plain[i], {over[i]}});
-    // A frame holds its window a level or two down; a panel's own children lie further.
-    constexpr int kLevels = 3;
-    constexpr std::size_t kMostWindows = 512;
-    bool unlisted_client = false;
-    for (int depth = 0; depth <= kLevels && !candidates.empty(); ++depth) {
-        struct Asked {
-            xcb_query_tree_cookie_t tree;
-            PropertyRequest state;
-        };
-        std::vector<std::vector<Asked>> asked;
-        for (const Candidate& k : candidates) {
-            asked.emplace_back();
-            for (const xcb_window_t w : k.level)
-                asked.back().push_back({xcb_query_tree(c_, w), ask_property(c_, w, wm_state_, wm_state_, 2)});
-        }
-        ++round_trips_;
-        std::vector<Candidate> next;
-        std::size_t total = 0;
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            bool judged = false;
-            Candidate down{candidates[i].plain, {}};
-            for (std::size_t j = 0; j < asked[i].size(); ++j) {
-                // Every reply is taken, so none is left pending.
-                const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, asked[i][j].tree, nullptr));
-                const bool managed = read_values(c_, asked[i][j].state).has_value();
-                if (judged || unlisted_client) continue;
-                if (managed) {
-                    if (listed(candidates[i].level[j])) judged = true;
-                    else unlisted_client = true;
-                    continue;
-                }
-                if (!tree || depth == kLevels) continue;
-                const xcb_window_t* kids = xcb_query_tree_children(tree.get());
-                const int n = xcb_query_tree_children_length(tree.get());
-                for (int m = 0; m < n && total < kMostWindows; ++m, ++total) down.level.push_back(kids[m]);
-            }
-            if (judged) continue;
-            if (down.level.empty()) {
-                // Nothing managed inside: it counts by itself.
-                if (candidates[i].plain) unlisted_client = true;
-                continue;
-            }
-            next.push_back(std::move(down));
-        }
-        if (unlisted_client) return true;
-        candidates = std::move(next);
-    }
-    return std::any_of(candidates.begin(), candidates.end(), [](const Candidate& k) { return k.plain; });
+    std::vector<Candidate> candidates = unlisted_over(own, list);
+    for (int depth = 0; depth <= kLevels && !candidates.empty(); ++depth)
+        if (covered_a_level_down(candidates, list, depth == kLevels)) return true;
+    // The deepest level leaves none open.
+    return false;
 }
 
 // The root's child that holds the window: the window itself, or the frame

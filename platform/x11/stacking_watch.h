@@ -49,6 +49,10 @@ private:
     bool own_rect(Rect& out);
     bool covered_by_clients(const Rect& own, const std::vector<xcb_window_t>& list);
     bool covered_by_unlisted(const Rect& own, const std::vector<xcb_window_t>& list);
+    struct Candidate;  // an unlisted window over ours, looked into for a managed one
+    std::vector<Candidate> unlisted_over(const Rect& own, const std::vector<xcb_window_t>& list);
+    bool covered_a_level_down(std::vector<Candidate>& candidates, const std::vector<xcb_window_t>& list,
+                              bool deepest);
     bool covered_by_root_children(const Rect& own);
     std::vector<xcb_window_t> above_top_level();
     std::vector<xcb_window_t> overlapping(const std::vector<xcb_window_t>& windows, const Rect& own,

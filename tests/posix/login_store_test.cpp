@@ -56,7 +56,8 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    bool on() { return store.value_exists("any key", "any name"); }
+    // The state as the logic reads it from this store.
+    bool on() { return read_login_at_startup(&store); }
 };
 
 TEST_F(AutostartStore, PresentAndNotHiddenIsOn) {
@@ -84,16 +85,20 @@ TEST_F(AutostartStore, PresentAndNotHiddenIsOn) {
         fs::remove_all(entry.parent_path());
         if (row.text) write(entry, row.text);
         EXPECT_EQ(on(), row.on) << row.name;
+        // Any file is an entry; what makes one off is a switch-off in it.
+        EXPECT_EQ(store.registered(), row.text != nullptr) << row.name;
+        EXPECT_EQ(store.switched_off(), row.text && !row.on) << row.name;
     }
     // Something that cannot be read as a file is off.
     fs::remove_all(entry.parent_path());
     fs::create_directories(entry);
     EXPECT_FALSE(on());
+    EXPECT_FALSE(store.registered());
 }
 
 TEST_F(AutostartStore, OnWritesAValidEntryCreatingTheFolderAndOffDeletesIt) {
     const std::string path = (dir / "My Apps" / "語彙 ツール" / "lumivale").string();
-    store.set_string("k", "n", desktop_exec_command(path));
+    store.register_command(desktop_exec_command(path));
     ASSERT_TRUE(on());
     const std::string text = read(entry);
     std::istringstream in(text);
@@ -109,24 +114,25 @@ TEST_F(AutostartStore, OnWritesAValidEntryCreatingTheFolderAndOffDeletesIt) {
     // Nothing else is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()), 1);
 
-    store.delete_value("k", "n");
+    store.unregister();
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_FALSE(on());
-    EXPECT_NO_THROW(store.delete_value("k", "n"));
+    EXPECT_NO_THROW(store.unregister());
 }
 
 TEST_F(AutostartStore, OnReplacesAHiddenEntryWhole) {
     write(entry, "[Desktop Entry]\nType=Application\nExec=old\nHidden=true\nComment=old\n");
     ASSERT_FALSE(on());
-    store.set_string("k", "n", "\"/usr/bin/lumivale\"");
+    store.register_command("\"/usr/bin/lumivale\"");
     EXPECT_TRUE(on());
+    EXPECT_FALSE(store.switched_off());
     EXPECT_EQ(read(entry), autostart_entry_text("\"/usr/bin/lumivale\""));
 }
 
 TEST_F(AutostartStore, AFailedWriteThrowsAndLeavesTheOldState) {
     // The configuration folder is a file: no autostart folder can be made.
     write(dir / "config", "not a folder");
-    EXPECT_THROW(store.set_string("k", "n", "\"/usr/bin/lumivale\""), RegistryError);
+    EXPECT_THROW(store.register_command("\"/usr/bin/lumivale\""), LoginEntryError);
     EXPECT_FALSE(on());
 
     // A replacement that cannot be written keeps the old entry as it was:
@@ -137,13 +143,13 @@ TEST_F(AutostartStore, AFailedWriteThrowsAndLeavesTheOldState) {
     fs::path temp = entry;
     temp += ".tmp-" + std::to_string(::getpid());
     fs::create_directories(temp);
-    EXPECT_THROW(store.set_string("k", "n", "\"/usr/bin/lumivale\""), RegistryError);
+    EXPECT_THROW(store.register_command("\"/usr/bin/lumivale\""), LoginEntryError);
     EXPECT_EQ(read(entry), old);
     EXPECT_FALSE(on());
 }
 
 TEST_F(AutostartStore, AValueOfSeveralLinesIsRefused) {
-    EXPECT_THROW(store.set_string("k", "n", "\"/x\"\nHidden=true"), RegistryError);
+    EXPECT_THROW(store.register_command("\"/x\"\nHidden=true"), LoginEntryError);
     EXPECT_FALSE(fs::exists(entry));
 }
 
@@ -158,7 +164,7 @@ TEST_F(AutostartStore, TryExecNamesTheExecProgramAsAPlainString) {
         {"/opt/100%/lumivale", "/opt/100%/lumivale"},
     };
     for (const auto& row : rows) {
-        store.set_string("k", "n", desktop_exec_command(row.path));
+        store.register_command(desktop_exec_command(row.path));
         const std::string text = read(entry);
         std::istringstream in(text);
         const auto keys = lumivale::testing::desktop_entry_keys(in);
@@ -168,7 +174,7 @@ TEST_F(AutostartStore, TryExecNamesTheExecProgramAsAPlainString) {
     }
 }
 
-TEST_F(AutostartStore, ReadStringGivesTheMainGroupsExec) {
+TEST_F(AutostartStore, TheRegisteredCommandIsTheMainGroupsExec) {
     struct Row {
         const char* text;  // nullptr: no file
         std::optional<std::string> exec;
@@ -183,7 +189,7 @@ TEST_F(AutostartStore, ReadStringGivesTheMainGroupsExec) {
     for (const Row& row : rows) {
         fs::remove_all(entry.parent_path());
         if (row.text) write(entry, row.text);
-        EXPECT_EQ(store.read_string("k", "n"), row.exec) << (row.text ? row.text : "(no file)");
+        EXPECT_EQ(store.registered_command(), row.exec) << (row.text ? row.text : "(no file)");
     }
 }
 
@@ -214,7 +220,7 @@ TEST_F(AutostartStore, FromTheTemporaryFolderNothingIsRegistered) {
     bool refused = false;
     try {
         set_login_at_startup(&store, true);
-    } catch (const RegistryError&) {
+    } catch (const LoginEntryError&) {
         refused = true;
     }
     const bool made = fs::exists(entry);
@@ -234,6 +240,48 @@ TEST_F(AutostartStore, FromTheTemporaryFolderNothingIsRegistered) {
     EXPECT_FALSE(in_temporary_folder(executable_path()));
 }
 
+TEST(DesktopExec, QuotesEscapesAndReadsBackAsThePath) {
+    struct Row {
+        std::string path, exec;
+    };
+    const Row rows[] = {
+        {"/usr/bin/lumivale", R"("/usr/bin/lumivale")"},
+        {"/home/user/My Apps/語彙 ツール/lumivale", R"("/home/user/My Apps/語彙 ツール/lumivale")"},
+        // Exec quoting escapes these four; the backslash is then escaped
+        // again as a string value, so one in the path becomes four.
+        {"/opt/a\"b`c$d\\e/lumivale", R"("/opt/a\\"b\\`c\\$d\\\\e/lumivale")"},
+        {"/opt/100%/%f/lumivale", R"("/opt/100%%/%%f/lumivale")"},
+        {"/opt/it's (new); ~ & | * ? # < >/lumivale", R"("/opt/it's (new); ~ & | * ? # < >/lumivale")"},
+        {"/opt/tab\there/line\nbreak/lumivale", R"("/opt/tab\there/line\nbreak/lumivale")"},
+    };
+    for (const Row& row : rows) {
+        const std::string exec = desktop_exec_command(row.path);
+        EXPECT_EQ(exec, row.exec) << row.path;
+        EXPECT_EQ(lumivale::testing::exec_arguments(exec), std::vector<std::string>{row.path}) << exec;
+    }
+}
+
+TEST(DesktopExec, RefusesPathsNoEntryCanHold) {
+    for (const std::string& path :
+         {std::string("/opt/a=b/lumivale"), std::string("/opt/bell\a/lumivale"), std::string("/opt/\x7f/x"),
+          std::string("/opt/\xff\xfe/lumivale"), std::string("/opt/\xe8\xaa/x"), std::string("/opt/\xed\xa0\x80/x")})
+        EXPECT_THROW(desktop_exec_command(path), LoginEntryError) << path;
+}
+
+// The login command is the Exec value of the program's launch path: its own
+// path, or its link where that needs escapes.
+TEST_F(AutostartStore, TheCommandIsTheExecValueOfTheLaunchPath) {
+    const std::u8string exe = executable_path().u8string();
+    EXPECT_EQ(login_item_command(store),
+              desktop_exec_command(store.launch_path(std::string(exe.begin(), exe.end()))));
+    const std::string odd = "/opt/100%/lumivale";
+    EXPECT_EQ(store.command_for(odd), desktop_exec_command(store.launch_path(odd)));
+    EXPECT_NE(store.launch_path(odd), odd);
+
+    set_login_at_startup(&store, true);
+    EXPECT_EQ(store.registered_command(), login_item_command(store));
+}
+
 // Folders whose names need escapes in an Exec value, and two that need none.
 const std::vector<std::string> ODD_FOLDERS = {"plain", "a b", "it's", "q\"uote", "100%", "d$x", "b\\s", "t`x"};
 
@@ -248,8 +296,7 @@ struct OddPrograms {
             fs::permissions(program, fs::perms::owner_all);
             XdgAutostartStore store(config(i) / "autostart" / "lumivale.desktop", program);
             const std::u8string text = program.u8string();
-            store.set_string("k", "n",
-                             desktop_exec_command(store.launch_path(std::string(text.begin(), text.end()))));
+            store.register_command(store.command_for(std::string(text.begin(), text.end())));
             programs.push_back(program);
         }
     }
@@ -295,20 +342,20 @@ TEST_F(AutostartStore, ALinkStandsForAPathThatNeedsEscapes) {
     fs::create_directories(dir / "p%1");
     fs::create_directories(dir / "p%2");
     XdgAutostartStore first(entry, dir / "p%1" / "lumivale"), second(entry, dir / "p%2" / "lumivale");
-    first.set_string("k", "n", "x");
+    first.register_command("x");
     const fs::path link1 = first.launch_path((dir / "p%1" / "lumivale").string());
     EXPECT_EQ(fs::read_symlink(link1), dir / "p%1" / "lumivale");
-    second.set_string("k", "n", "x");
+    second.register_command("x");
     const fs::path link2 = second.launch_path((dir / "p%2" / "lumivale").string());
     EXPECT_EQ(fs::read_symlink(link2), dir / "p%2" / "lumivale");
     EXPECT_FALSE(fs::is_symlink(link1));
-    second.delete_value("k", "n");
+    second.unregister();
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_FALSE(fs::is_symlink(link2));
     // A configuration folder whose own path needs escapes has no link to
     // offer: the entry is refused and open at login stays off.
     XdgAutostartStore odd(dir / "c%" / "autostart" / "lumivale.desktop", dir / "p%1" / "lumivale");
-    EXPECT_THROW(odd.launch_path("/opt/100%/lumivale"), RegistryError);
+    EXPECT_THROW(odd.launch_path("/opt/100%/lumivale"), LoginEntryError);
     EXPECT_EQ(odd.launch_path("/opt/a b/lumivale"), "/opt/a b/lumivale");
 }
 

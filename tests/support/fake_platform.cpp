@@ -10,7 +10,6 @@
 
 #include "common/text.h"
 #include "data/local_files.h"
-#include "startup/login.h"
 
 namespace lumivale::testing {
 
@@ -262,47 +261,44 @@ void FakeTextRenderer::draw(Picture& picture, const Font& font, const std::strin
 
 // ---- edges
 
-bool FakeLoginStore::value_exists(const std::string& key, const std::string& name) {
-    std::lock_guard l(lock);
-    calls.push_back("query " + key + " " + name);
-    return key_exists && values.count(name) > 0;
+std::string FakeLoginStore::command_for(const std::string& program) const {
+    if (no_launch_path) throw LoginEntryError("no launch path");
+    return "\"" + launch_as.value_or(program) + "\"";
 }
 
-void FakeLoginStore::set_string(const std::string& key, const std::string& name, const std::string& data) {
+bool FakeLoginStore::registered() {
     std::lock_guard l(lock);
-    calls.push_back("set " + key + " " + name + " " + data);
-    if (!key_exists || refuse_write) throw RegistryError("refused");
-    values[name] = data;
+    calls.push_back("query");
+    return key_exists && entry.has_value();
 }
 
-void FakeLoginStore::delete_value(const std::string& key, const std::string& name) {
+std::optional<std::string> FakeLoginStore::registered_command() {
     std::lock_guard l(lock);
-    calls.push_back("delete " + key + " " + name);
-    if (key == STARTUP_APPROVED_KEY) {
-        if (refuse_write) throw RegistryError("refused");
-        approvals.erase(name);
-        return;
-    }
-    if (!key_exists || refuse_write) throw RegistryError("refused");
-    values.erase(name);
-}
-
-std::optional<std::vector<std::uint8_t>> FakeLoginStore::read_binary(const std::string& key, const std::string& name) {
-    std::lock_guard l(lock);
-    calls.push_back("read " + key + " " + name);
-    if (key != STARTUP_APPROVED_KEY) return std::nullopt;
-    auto it = approvals.find(name);
-    if (it == approvals.end()) return std::nullopt;
-    return it->second;
-}
-
-std::optional<std::string> FakeLoginStore::read_string(const std::string& key, const std::string& name) {
-    std::lock_guard l(lock);
-    calls.push_back("read " + key + " " + name);
+    calls.push_back("read");
     if (!key_exists) return std::nullopt;
-    const auto it = values.find(name);
-    if (it == values.end()) return std::nullopt;
-    return it->second;
+    return entry;
+}
+
+void FakeLoginStore::register_command(const std::string& command) {
+    std::lock_guard l(lock);
+    calls.push_back("register " + command);
+    if (!key_exists || refuse_write) throw LoginEntryError("refused");
+    entry = command;
+    switched_off_elsewhere = false;
+}
+
+void FakeLoginStore::unregister() {
+    std::lock_guard l(lock);
+    calls.push_back("unregister");
+    if (!key_exists || refuse_write) throw LoginEntryError("refused");
+    entry.reset();
+    switched_off_elsewhere = false;
+}
+
+bool FakeLoginStore::switched_off() {
+    std::lock_guard l(lock);
+    calls.push_back("query switched off");
+    return switched_off_elsewhere;
 }
 
 void FakeBrowser::open(const std::string& url) {

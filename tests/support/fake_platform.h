@@ -228,30 +228,26 @@ public:
 
 // ---- edges
 
+// The login entry of a system like Windows: a command line, and a switch-off
+// that the user sets elsewhere.
 class FakeLoginStore final : public LoginStore {
 public:
-    bool value_exists(const std::string& key, const std::string& name) override;
-    void set_string(const std::string& key, const std::string& name, const std::string& data) override;
-    void delete_value(const std::string& key, const std::string& name) override;
-    std::optional<std::vector<std::uint8_t>> read_binary(const std::string& key, const std::string& name) override;
-    std::optional<std::string> read_string(const std::string& key, const std::string& name) override;
-
-    LoginCommandForm command_form() const override { return form; }
-    // launch_as when set; throws RegistryError when no_launch_path.
-    std::string launch_path(const std::string& program) const override {
-        if (no_launch_path) throw RegistryError("no launch path");
-        return launch_as.value_or(program);
-    }
+    // The launch path (launch_as when set) in double quotes; throws
+    // LoginEntryError when no_launch_path.
+    std::string command_for(const std::string& program) const override;
+    bool registered() override;
+    std::optional<std::string> registered_command() override;
+    void register_command(const std::string& command) override;
+    void unregister() override;
+    bool switched_off() override;
 
     std::mutex lock;
-    LoginCommandForm form = LoginCommandForm::quoted_path;
-    bool key_exists = true;
+    bool key_exists = true;  // false: the place of entries is missing (reads off, refuses writes)
     bool refuse_write = false;
     std::optional<std::string> launch_as;
     bool no_launch_path = false;
-    std::map<std::string, std::string> values;  // name -> data, under the Run key
-    // name -> data, under the start-up approval key (which is always there)
-    std::map<std::string, std::vector<std::uint8_t>> approvals;
+    std::optional<std::string> entry;  // the command registered; nothing: no entry
+    bool switched_off_elsewhere = false;
     std::vector<std::string> calls;
 };
 

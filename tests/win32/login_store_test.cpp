@@ -1,6 +1,8 @@
 // The Windows login-entry store against a real registry (Wine's, in the
-// test run). Every case works below a scratch key of its own under
-// HKEY_CURRENT_USER, which is removed afterwards.
+// test run): the Run value and the start-up approval record beside it. Every
+// case works below a scratch key of its own under HKEY_CURRENT_USER, which is
+// removed afterwards, except those at start, which put the program's own Run
+// value back as it was.
 #include <gtest/gtest.h>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -25,6 +27,11 @@
 #include "startup/login.h"
 
 using namespace lumivale;
+using lumivale::win32::RUN_KEY;
+using lumivale::win32::RUN_NAME;
+using lumivale::win32::startup_approval;
+using lumivale::win32::STARTUP_APPROVED_KEY;
+using lumivale::win32::StartupApproval;
 using lumivale::win32::strict;
 using lumivale::win32::to_utf16;
 using lumivale::win32::to_utf8;
@@ -34,6 +41,12 @@ namespace {
 const std::string kName = "Lumivale";
 const std::wstring kWideName = L"Lumivale";
 
+using Bytes = std::vector<std::uint8_t>;
+// Start-up approval records as Windows writes them.
+const Bytes kOnRecord = {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const Bytes kOffRecord = {0x03, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
+const Bytes kShortOffRecord = {0x03, 0, 0, 0};  // not of a known format
+
 struct RawValue {
     DWORD type = 0;
     std::vector<BYTE> data;
@@ -42,9 +55,6 @@ struct RawValue {
 class Win32LoginStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base_ = "Software\\LumivaleLoginStoreTest-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(counter_++);
-        run_ = base_ + "\\Run";
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, to_utf16(run_).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                   nullptr, &key, nullptr),
@@ -55,17 +65,23 @@ protected:
     void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, to_utf16(base_).c_str()); }
 
     void put(const std::wstring& name, DWORD type, const void* data, DWORD size) {
+        put_at(run_, name, type, data, size);
+    }
+    // Under `path`, created when missing.
+    void put_at(const std::string& path, const std::wstring& name, DWORD type, const void* data, DWORD size) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, to_utf16(run_).c_str(), 0, KEY_SET_VALUE, &key),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, to_utf16(path).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                  &key, nullptr),
                   ERROR_SUCCESS);
         EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
         RegCloseKey(key);
     }
 
     // Type and data of a value, or false when it is not there.
-    bool get(const std::wstring& name, RawValue& out) {
+    bool get(const std::wstring& name, RawValue& out) { return get_at(run_, name, out); }
+    bool get_at(const std::string& path, const std::wstring& name, RawValue& out) {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, to_utf16(run_).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, to_utf16(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
             return false;
         DWORD size = 0;
         LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, &out.type, nullptr, &size);
@@ -86,9 +102,23 @@ protected:
         return true;
     }
 
+    // A record of the value's name under the scratch approval key.
+    void put_record(DWORD type, const Bytes& data) {
+        put_at(approved_, kWideName, type, data.data(), static_cast<DWORD>(data.size()));
+    }
+    bool value_at(const std::string& path, const std::wstring& name) {
+        RawValue raw;
+        return get_at(path, name, raw);
+    }
+
     static inline int counter_ = 0;
-    std::string base_, run_;
-    win32::LoginStore store;
+    const std::string base_ = "Software\\LumivaleLoginStoreTest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                              std::to_string(counter_++);
+    const std::string run_ = base_ + "\\Run", approved_ = base_ + "\\Approved";
+    // The store, its keys moved below the scratch key.
+    win32::LoginStore store{run_, approved_};
+    // The same keys, another value's name.
+    win32::LoginStore store_of(const std::string& name) { return win32::LoginStore(run_, approved_, name); }
 };
 
 std::vector<BYTE> reg_sz_bytes(const std::wstring& text) {
@@ -120,17 +150,17 @@ TEST_F(Win32LoginStoreTest, AValueOfAnyTypeOrDataIsPresent) {
     };
     for (const auto& c : cases) {
         put(kWideName, c.type, c.data, c.size);
-        EXPECT_TRUE(store.value_exists(run_, kName)) << "type " << c.type << ", " << c.size << " bytes";
+        EXPECT_TRUE(store.registered()) << "type " << c.type << ", " << c.size << " bytes";
     }
 }
 
 TEST_F(Win32LoginStoreTest, AnAbsentValueIsOff) {
     put(L"Other", REG_SZ, reg_sz_bytes(L"x").data(), 4);
-    EXPECT_FALSE(store.value_exists(run_, kName));
-    EXPECT_FALSE(store.value_exists(run_, "Lumivale-helper"));
+    EXPECT_FALSE(store.registered());
+    EXPECT_FALSE(store_of("Lumivale-helper").registered());
 }
 
-TEST_F(Win32LoginStoreTest, SetWritesRegSzWithTheQuotedPathUnchanged) {
+TEST_F(Win32LoginStoreTest, RegisterWritesRegSzWithTheQuotedPathUnchanged) {
     const std::wstring paths[] = {
         L"\"C:\\Program Files\\Lumivale\\lumivale.exe\"",
         L"\"C:\\Users\\\u5c71\u7530 \u592a\u90ce\\AppData\\Local\\\u30eb\u30df\u30f4\u30a1\u30ec\\lumivale.exe\"",
@@ -140,103 +170,133 @@ TEST_F(Win32LoginStoreTest, SetWritesRegSzWithTheQuotedPathUnchanged) {
     const DWORD number = 7;
     put(kWideName, REG_DWORD, &number, sizeof number);
     for (const auto& path : paths) {
-        store.set_string(run_, kName, to_utf8(path, strict).value());
+        store.register_command(to_utf8(path, strict).value());
         RawValue raw;
         ASSERT_TRUE(get(kWideName, raw));
         EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
         EXPECT_EQ(raw.data, reg_sz_bytes(path));  // the text and its terminating NUL
-        EXPECT_TRUE(store.value_exists(run_, kName));
+        EXPECT_TRUE(store.registered());
     }
 }
 
-TEST_F(Win32LoginStoreTest, DeleteRemovesTheValueAndAMissingOneIsNoError) {
+TEST_F(Win32LoginStoreTest, UnregisterRemovesTheValueAndAMissingOneIsNoError) {
     put(kWideName, REG_SZ, reg_sz_bytes(L"x").data(), 4);
     put(L"Other", REG_SZ, reg_sz_bytes(L"y").data(), 4);
-    store.delete_value(run_, kName);
+    store.unregister();
     RawValue raw;
     EXPECT_FALSE(get(kWideName, raw));
     EXPECT_TRUE(get(L"Other", raw));
 
-    EXPECT_NO_THROW(store.delete_value(run_, kName));
-    EXPECT_FALSE(store.value_exists(run_, kName));
+    EXPECT_NO_THROW(store.unregister());
+    EXPECT_FALSE(store.registered());
 }
 
 TEST_F(Win32LoginStoreTest, AMissingKeyReadsOffRefusesTheWriteAndIsNotCreated) {
-    const std::string missing = base_ + "\\Missing\\Run";
-    EXPECT_FALSE(store.value_exists(missing, kName));
-    EXPECT_THROW(store.set_string(missing, kName, "\"C:\\x.exe\""), RegistryError);
-    EXPECT_THROW(store.delete_value(missing, kName), RegistryError);
+    win32::LoginStore missing(base_ + "\\Missing\\Run", approved_);
+    EXPECT_FALSE(missing.registered());
+    EXPECT_THROW(missing.register_command("\"C:\\x.exe\""), LoginEntryError);
+    EXPECT_THROW(missing.unregister(), LoginEntryError);
     EXPECT_FALSE(key_exists(base_ + "\\Missing"));
 }
 
 TEST_F(Win32LoginStoreTest, TextThatIsNotUtf8IsRefusedAndNothingWritten) {
-    EXPECT_THROW(store.set_string(run_, kName, "\"C:\\bad\xff.exe\""), RegistryError);
+    EXPECT_THROW(store.register_command("\"C:\\bad\xff.exe\""), LoginEntryError);
     RawValue raw;
     EXPECT_FALSE(get(kWideName, raw));
 }
 
-TEST_F(Win32LoginStoreTest, ReadsBinaryValuesOnly) {
-    const BYTE record[] = {0x03, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
-    put(kWideName, REG_BINARY, record, sizeof record);
-    EXPECT_EQ(store.read_binary(run_, kName), std::vector<std::uint8_t>(std::begin(record), std::end(record)));
-    put(kWideName, REG_BINARY, nullptr, 0);
-    EXPECT_EQ(store.read_binary(run_, kName), std::vector<std::uint8_t>{});
-    const DWORD number = 3;
-    put(kWideName, REG_DWORD, &number, sizeof number);
-    EXPECT_FALSE(store.read_binary(run_, kName));
-    EXPECT_FALSE(store.read_binary(run_, "Other"));
-    EXPECT_FALSE(store.read_binary(base_ + "\\Missing", kName));
+TEST_F(Win32LoginStoreTest, TheApprovalRecordIsReadAsBinaryOnly) {
+    put_record(REG_BINARY, kOffRecord);
+    EXPECT_EQ(store.approval_record(), kOffRecord);
+    put_record(REG_BINARY, {});
+    EXPECT_EQ(store.approval_record(), Bytes{});
+    put_record(REG_DWORD, {0x03, 0, 0, 0});
+    EXPECT_FALSE(store.approval_record());
+    EXPECT_FALSE(store_of("Other").approval_record());
+    EXPECT_FALSE(win32::LoginStore(run_, base_ + "\\Missing").approval_record());
 }
 
-namespace {
-
-// The program's own keys, moved below a scratch key: the Windows store and
-// the logic that reads and writes open at login, on a real registry.
-class MovedKeys final : public lumivale::LoginStore {
-public:
-    MovedKeys(win32::LoginStore& store, std::string base) : store_(store), base_(std::move(base)) {}
-    bool value_exists(const std::string& key, const std::string& name) override {
-        return store_.value_exists(moved(key), name);
-    }
-    void set_string(const std::string& key, const std::string& name, const std::string& data) override {
-        store_.set_string(moved(key), name, data);
-    }
-    void delete_value(const std::string& key, const std::string& name) override {
-        store_.delete_value(moved(key), name);
-    }
-    std::optional<std::vector<std::uint8_t>> read_binary(const std::string& key, const std::string& name) override {
-        return store_.read_binary(moved(key), name);
-    }
-    std::string moved(const std::string& key) const { return base_ + "\\" + key; }
-
-private:
-    win32::LoginStore& store_;
-    std::string base_;
-};
-
-}  // namespace
+TEST(StartupApproval, TheLowBitOfTwelveBytesSaysOff) {
+    struct Row {
+        const char* name;
+        std::optional<Bytes> record;
+        StartupApproval expected;
+    };
+    const Row rows[] = {
+        {"none", std::nullopt, StartupApproval::none},
+        {"02, on", kOnRecord, StartupApproval::enabled},
+        {"06, on", Bytes{0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, StartupApproval::enabled},
+        {"03 and a time, off", kOffRecord, StartupApproval::disabled},
+        {"07 and a time, off", Bytes{0x07, 0, 0, 0, 0x71, 0xc9, 0x33, 0xae, 0x16, 0xd9, 0xd1, 0x01},
+         StartupApproval::disabled},
+        {"empty", Bytes{}, StartupApproval::unrecognised},
+        {"four bytes", kShortOffRecord, StartupApproval::unrecognised},
+        {"thirteen bytes", Bytes(13, 0x03), StartupApproval::unrecognised},
+    };
+    for (const Row& row : rows) EXPECT_EQ(startup_approval(row.record), row.expected) << row.name;
+}
 
 // Task Manager and Settings turn a start-up entry off in a record of their
-// own and keep the Run value: the state is on only while no record says off.
+// own and keep the Run value: the entry is switched off while a record says
+// off, and only then.
+TEST_F(Win32LoginStoreTest, ARecordThatSaysOffSwitchesTheValueOff) {
+    const struct {
+        const char* name;
+        DWORD type;  // REG_NONE: no record
+        Bytes data;
+        bool off;
+    } rows[] = {
+        {"no record", REG_NONE, {}, false},
+        {"on", REG_BINARY, kOnRecord, false},
+        {"off, with the time", REG_BINARY, kOffRecord, true},
+        {"not recognised: four bytes", REG_BINARY, kShortOffRecord, false},
+        {"not recognised: a number", REG_DWORD, {0x03, 0, 0, 0}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RegDeleteTreeW(HKEY_CURRENT_USER, to_utf16(approved_).c_str());
+        if (row.type != REG_NONE) put_record(row.type, row.data);
+        store.register_command("\"C:\\Lumivale\\lumivale.exe\"");
+        // Only a record that said off is gone.
+        EXPECT_EQ(value_at(approved_, kWideName), row.type != REG_NONE && !row.off);
+        EXPECT_FALSE(store.switched_off());
+        if (row.type != REG_NONE) put_record(row.type, row.data);
+        EXPECT_EQ(store.switched_off(), row.off);
+        EXPECT_TRUE(store.registered()) << "the value stays";
+    }
+}
+
+// Turning off takes the value and its record, whatever the record says, and
+// no record of another value.
+TEST_F(Win32LoginStoreTest, UnregisterTakesTheRecordOfTheValueOnly) {
+    for (const Bytes& record : {kOffRecord, kOnRecord, kShortOffRecord}) {
+        put(kWideName, REG_SZ, reg_sz_bytes(L"x").data(), 4);
+        put_record(REG_BINARY, record);
+        put_at(approved_, L"Other", REG_BINARY, kOffRecord.data(), static_cast<DWORD>(kOffRecord.size()));
+        store.unregister();
+        EXPECT_FALSE(store.registered());
+        EXPECT_FALSE(value_at(approved_, kWideName));
+        EXPECT_EQ(store_of("Other").approval_record(), kOffRecord);
+    }
+}
+
+// The logic on a real registry, the program's own keys moved below a
+// scratch key: the state is on only while no record says off, and turning
+// it on clears such a record.
 TEST_F(Win32LoginStoreTest, TheStartUpApprovalRecordDecidesAndTurningOnClearsOne) {
-    MovedKeys keys(store, base_);
-    for (const std::string& key : {keys.moved(RUN_KEY), keys.moved(STARTUP_APPROVED_KEY)}) {
+    const std::string moved_run = base_ + "\\" + RUN_KEY, moved_approved = base_ + "\\" + STARTUP_APPROVED_KEY;
+    win32::LoginStore keys(moved_run, moved_approved);
+    for (const std::string& key : {moved_run, moved_approved}) {
         HKEY k = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, to_utf16(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                   nullptr, &k, nullptr),
                   ERROR_SUCCESS);
         RegCloseKey(k);
     }
-    auto put_record = [&](DWORD type, const std::vector<BYTE>& data) {
-        HKEY k = nullptr;
-        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, to_utf16(keys.moved(STARTUP_APPROVED_KEY)).c_str(), 0,
-                                KEY_SET_VALUE, &k),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExW(k, kWideName.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())),
-                  ERROR_SUCCESS);
-        RegCloseKey(k);
+    auto put_moved_record = [&](DWORD type, const std::vector<BYTE>& data) {
+        put_at(moved_approved, kWideName, type, data.data(), static_cast<DWORD>(data.size()));
     };
-    auto record_there = [&] { return store.value_exists(keys.moved(STARTUP_APPROVED_KEY), kName); };
+    auto record_there = [&] { return value_at(moved_approved, kWideName); };
 
     const struct {
         const char* name;
@@ -255,9 +315,10 @@ TEST_F(Win32LoginStoreTest, TheStartUpApprovalRecordDecidesAndTurningOnClearsOne
         SCOPED_TRACE(row.name);
         set_login_at_startup(&keys, false);
         EXPECT_FALSE(read_login_at_startup(&keys));
-        if (row.type != REG_NONE) put_record(row.type, row.data);
+        if (row.type != REG_NONE) put_moved_record(row.type, row.data);
         EXPECT_FALSE(read_login_at_startup(&keys)) << "a record alone is no Run value";
-        store.set_string(keys.moved(RUN_KEY), kName, "\"C:\\Lumivale\\lumivale.exe\"");
+        keys.register_command("\"C:\\Lumivale\\lumivale.exe\"");
+        if (row.type != REG_NONE) put_moved_record(row.type, row.data);
         EXPECT_EQ(read_login_at_startup(&keys), row.on);
 
         // Turning on clears a record that says off, and only such a record.
@@ -265,10 +326,10 @@ TEST_F(Win32LoginStoreTest, TheStartUpApprovalRecordDecidesAndTurningOnClearsOne
         EXPECT_TRUE(read_login_at_startup(&keys));
         EXPECT_EQ(record_there(), row.type != REG_NONE && row.on);
         // Turning off takes the value and the record.
-        if (row.type != REG_NONE) put_record(row.type, row.data);
+        if (row.type != REG_NONE) put_moved_record(row.type, row.data);
         set_login_at_startup(&keys, false);
         EXPECT_FALSE(read_login_at_startup(&keys));
-        EXPECT_FALSE(store.value_exists(keys.moved(RUN_KEY), kName));
+        EXPECT_FALSE(value_at(moved_run, kWideName));
         if (row.type == REG_BINARY) {
             EXPECT_FALSE(record_there());
         }
@@ -277,18 +338,18 @@ TEST_F(Win32LoginStoreTest, TheStartUpApprovalRecordDecidesAndTurningOnClearsOne
 
 // ---------------------------------------------------------------- at start
 
-TEST_F(Win32LoginStoreTest, ReadStringGivesTextValuesAsTheyAre) {
-    EXPECT_EQ(store.read_string(run_, kName), std::nullopt);
+TEST_F(Win32LoginStoreTest, TheRegisteredCommandIsATextValueAsItIs) {
+    EXPECT_EQ(store.registered_command(), std::nullopt);
     const std::wstring path = L"\"C:\\\u8a9e\u5f59 \u30c4\u30fc\u30eb\\lumivale.exe\"";
     put(kWideName, REG_SZ, reg_sz_bytes(path).data(), static_cast<DWORD>(reg_sz_bytes(path).size()));
-    EXPECT_EQ(store.read_string(run_, kName), to_utf8(path, strict).value());
+    EXPECT_EQ(store.registered_command(), to_utf8(path, strict).value());
     // Not expanded; stored without its NUL.
     const std::wstring expand = L"%LOCALAPPDATA%\\x.exe";
     put(kWideName, REG_EXPAND_SZ, expand.c_str(), static_cast<DWORD>(expand.size() * sizeof(wchar_t)));
-    EXPECT_EQ(store.read_string(run_, kName), to_utf8(expand, strict).value());
+    EXPECT_EQ(store.registered_command(), to_utf8(expand, strict).value());
     const DWORD number = 1;
     put(kWideName, REG_DWORD, &number, sizeof number);
-    EXPECT_EQ(store.read_string(run_, kName), std::string());
+    EXPECT_EQ(store.registered_command(), std::string());
 }
 
 namespace {
@@ -296,12 +357,12 @@ namespace {
 // The real Run value, put back as it was afterwards.
 class Win32LoginAtStart : public ::testing::Test {
 protected:
-    void SetUp() override { saved_ = store.read_string(RUN_KEY, RUN_NAME); }
+    void SetUp() override { saved_ = store.registered_command(); }
     void TearDown() override {
         if (saved_)
-            store.set_string(RUN_KEY, RUN_NAME, *saved_);
+            store.register_command(*saved_);
         else
-            store.delete_value(RUN_KEY, RUN_NAME);
+            store.unregister();
         restore_temp();
     }
 
@@ -330,13 +391,13 @@ protected:
 }  // namespace
 
 TEST_F(Win32LoginAtStart, AnEntryNamingAnotherPathIsRewrittenAndNoneIsMade) {
-    store.set_string(RUN_KEY, RUN_NAME, "\"C:\\Old place\\lumivale.exe\"");
+    store.register_command("\"C:\\Old place\\lumivale.exe\"");
     EXPECT_TRUE(follow_login_at_startup(&store));
-    EXPECT_EQ(store.read_string(RUN_KEY, RUN_NAME), login_item_command());
+    EXPECT_EQ(store.registered_command(), login_item_command());
 
-    store.delete_value(RUN_KEY, RUN_NAME);
+    store.unregister();
     EXPECT_FALSE(follow_login_at_startup(&store));
-    EXPECT_EQ(store.read_string(RUN_KEY, RUN_NAME), std::nullopt);
+    EXPECT_EQ(store.registered_command(), std::nullopt);
 }
 
 TEST_F(Win32LoginAtStart, FromTheTemporaryFolderNothingIsRegistered) {
@@ -347,13 +408,13 @@ TEST_F(Win32LoginAtStart, FromTheTemporaryFolderNothingIsRegistered) {
     set_temp(folder + L"\\");
     ASSERT_TRUE(in_temporary_folder(executable_path()));
 
-    store.delete_value(RUN_KEY, RUN_NAME);
-    EXPECT_THROW(set_login_at_startup(&store, true), RegistryError);
-    EXPECT_EQ(store.read_string(RUN_KEY, RUN_NAME), std::nullopt);
+    store.unregister();
+    EXPECT_THROW(set_login_at_startup(&store, true), LoginEntryError);
+    EXPECT_EQ(store.registered_command(), std::nullopt);
     // An entry of an installed copy is left pointing there.
-    store.set_string(RUN_KEY, RUN_NAME, "\"C:\\Installed\\lumivale.exe\"");
+    store.register_command("\"C:\\Installed\\lumivale.exe\"");
     EXPECT_TRUE(follow_login_at_startup(&store));
-    EXPECT_EQ(store.read_string(RUN_KEY, RUN_NAME), "\"C:\\Installed\\lumivale.exe\"");
+    EXPECT_EQ(store.registered_command(), "\"C:\\Installed\\lumivale.exe\"");
 
     restore_temp();
     EXPECT_FALSE(in_temporary_folder(executable_path()));
@@ -418,6 +479,8 @@ TEST(Win32LaunchPath, ARunValueStartsTheProgramFromAFolderPastMaxPath) {
         const std::string program = *to_utf8(row.folder + L"\\lumivale.exe", strict);
         const std::string launch = store.launch_path(program);
         EXPECT_EQ(launch != program, row.past_max_path) << row.name;
+        // The command names the program by that path, in double quotes.
+        EXPECT_EQ(store.command_for(program), "\"" + launch + "\"") << row.name;
         EXPECT_LT(to_utf16(launch).size(), static_cast<std::size_t>(MAX_PATH)) << row.name;
         // The short form names the program itself.
         const auto id = file_id(long_folder + L"\\lumivale.exe");

@@ -99,8 +99,9 @@ protected:
     // A mapped window at the asked place, on top of the others. A dock says
     // so in its type; a frame is an override-redirect window of the test's
     // own holding a window marked as managed (WM_STATE) that no list names,
-    // as a window manager's frame around its own panel.
-    enum class Kind { plain, dock, frame };
+    // as a window manager's frame around its own panel. A deep dock holds
+    // its own windows five levels down, none managed.
+    enum class Kind { plain, dock, frame, deep_dock };
     xcb_window_t make_window(int x, int y, int w, int h, bool override_redirect, bool fullscreen = false,
                              Kind kind = Kind::plain) {
         const xcb_window_t id = xcb_generate_id(c_);
@@ -116,7 +117,7 @@ protected:
             const xcb_atom_t state = atom("_NET_WM_STATE_FULLSCREEN");
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &state);
         }
-        if (kind == Kind::dock) {
+        if (kind == Kind::dock || kind == Kind::deep_dock) {
             const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
                                 &dock);
@@ -130,6 +131,17 @@ protected:
             const xcb_atom_t wm_state = atom("WM_STATE");
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, inner, wm_state, wm_state, 32, 2, normal);
             xcb_map_window(c_, inner);
+        }
+        if (kind == Kind::deep_dock) {
+            xcb_window_t parent = id;
+            for (int level = 0; level < 5; ++level) {
+                const xcb_window_t inner = xcb_generate_id(c_);
+                xcb_create_window(c_, XCB_COPY_FROM_PARENT, inner, parent, 0, 0, static_cast<std::uint16_t>(w),
+                                  static_cast<std::uint16_t>(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                                  screen_->root_visual, XCB_CW_BACK_PIXEL, values);
+                xcb_map_window(c_, inner);
+                parent = inner;
+            }
         }
         xcb_map_window(c_, id);
         xcb_flush(c_);
@@ -185,6 +197,7 @@ TEST_F(StackingWatchTest, CoveredOnlyByAWindowThatOverlapsAndCounts) {
         {"a pop-up over it (a menu)", 150, 190, 300, 60, true, false, false},
         {"a full-screen window", 0, 0, screen_->width_in_pixels, screen_->height_in_pixels, false, true, false},
         {"an override-redirect panel over it", 0, 190, 800, 60, true, false, true, Kind::dock},
+        {"a panel whose own windows lie deeper than is looked", 0, 190, 800, 60, true, false, true, Kind::deep_dock},
         // Only a window manager's list leaves a managed window out; without
         // one, an override-redirect window is a pop-up.
         {"a frame of the window manager's own panel", 0, 190, 800, 60, true, false, under_wm(), Kind::frame},

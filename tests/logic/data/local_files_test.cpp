@@ -310,7 +310,7 @@ TEST(Settings, ConstructorTakesModeAndIntervalButNeverOpenAtLogin) {
 
 TEST(Layout, SettingsFileByteForByte) {
     Harness h;
-    h.fake.login.values["Lumivale"] = "x";
+    h.fake.login.entry = "x";
     auto& tray = h.start();
     tray.interval_seconds = 60;
     tray.display_mode = DisplayMode::taskbar;

@@ -1,23 +1,19 @@
-// Open at login: the Run value through the login-entry seam, and the toggle
-// that writes it, reads it back, saves the settings and refreshes the views.
+// Open at login: the login entry through its seam, and the toggle that
+// writes it, reads it back, saves the settings and refreshes the views.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/folders.h"
 #include "platform/login_store.h"
 #include "platform/picture.h"
 #include "platform/platform.h"
 #include "startup/login.h"
-#include "tests/support/desktop_entry.h"
 #include "tests/support/fake_platform.h"
 
 using namespace lumivale;
@@ -33,14 +29,8 @@ std::vector<std::string> login_calls(FakeLoginStore& store) {
     return store.calls;
 }
 
-std::string run_key_call(const std::string& verb) { return verb + " " + RUN_KEY + " " + RUN_NAME; }
-std::string approval_call(const std::string& verb) { return verb + " " + STARTUP_APPROVED_KEY + " " + RUN_NAME; }
-
-using Bytes = std::vector<std::uint8_t>;
-// Start-up approval records as Windows writes them.
-const Bytes kOnRecord = {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-const Bytes kOffRecord = {0x03, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
-const Bytes kShortOffRecord = {0x03, 0, 0, 0};  // not of a known format
+const std::string kQuery = "query", kQueryOff = "query switched off", kUnregister = "unregister";
+std::string register_call(const std::string& command) { return "register " + command; }
 
 }  // namespace
 
@@ -69,28 +59,28 @@ TEST(LoginCommand, IsTheRunningExecutableInDoubleQuotesAndNothingElse) {
 
 struct ReadCase {
     const char* name;
-    std::map<std::string, std::string> values;
+    std::optional<std::string> entry;  // nothing: no entry
     bool key_exists;
     bool supported;
     bool expected;
-    std::optional<Bytes> approval = std::nullopt;
+    bool switched_off = false;  // by the user, elsewhere
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadLogin : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadLogin, PresenceOfTheValueIsWhatCounts) {
+TEST_P(ReadLogin, PresenceOfTheEntryIsWhatCounts) {
     const ReadCase& c = GetParam();
     FakeLoginStore store;
-    store.values = c.values;
+    store.entry = c.entry;
     store.key_exists = c.key_exists;
-    if (c.approval) store.approvals[RUN_NAME] = *c.approval;
+    store.switched_off_elsewhere = c.switched_off;
 
     EXPECT_EQ(read_login_at_startup(c.supported ? &store : nullptr), c.expected);
     // Reading never writes.
     for (const auto& call : login_calls(store))
-        EXPECT_TRUE(call.rfind("query ", 0) == 0 || call.rfind("read ", 0) == 0) << call;
+        EXPECT_TRUE(call == kQuery || call == kQueryOff || call == "read") << call;
     if (!c.supported) {
         EXPECT_TRUE(login_calls(store).empty());
     }
@@ -98,102 +88,69 @@ TEST_P(ReadLogin, PresenceOfTheValueIsWhatCounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadLogin,
-    ::testing::Values(
-        ReadCase{"EmptyData", {{"Lumivale", ""}}, true, true, true},
-        ReadCase{"OtherProgramsPath", {{"Lumivale", "\"C:\\Other\\other.exe\" --quiet"}}, true, true, true},
-        ReadCase{"OurCommand", {{"Lumivale", "\"C:\\Program Files\\Lumivale\\lumivale.exe\""}}, true, true, true},
-        ReadCase{"NoValue", {}, true, true, false},
-        ReadCase{"OnlyOtherValues", {{"lumivale-helper", "x"}, {"Other", "y"}}, true, true, false},
-        ReadCase{"RunKeyMissing", {{"Lumivale", "x"}}, false, true, false},
-        ReadCase{"NoRegistry", {{"Lumivale", "x"}}, true, false, false},
-        // Turned off in Task Manager or Settings: the value stays, the record says off.
-        ReadCase{"RecordSaysOff", {{"Lumivale", "x"}}, true, true, false, kOffRecord},
-        ReadCase{"RecordSaysOn", {{"Lumivale", "x"}}, true, true, true, kOnRecord},
-        ReadCase{"RecordNotRecognised", {{"Lumivale", "x"}}, true, true, true, kShortOffRecord},
-        ReadCase{"RecordWithoutValue", {}, true, true, false, kOnRecord}),
+    ::testing::Values(ReadCase{"EmptyData", "", true, true, true},
+                      ReadCase{"OtherProgramsPath", "\"C:\\Other\\other.exe\" --quiet", true, true, true},
+                      ReadCase{"OurCommand", "\"C:\\Program Files\\Lumivale\\lumivale.exe\"", true, true, true},
+                      ReadCase{"NoEntry", std::nullopt, true, true, false},
+                      ReadCase{"PlaceOfEntriesMissing", "x", false, true, false},
+                      ReadCase{"NoStore", "x", true, false, false},
+                      // Turned off outside the program: the entry stays, and is off.
+                      ReadCase{"SwitchedOffElsewhere", "x", true, true, false, true},
+                      ReadCase{"SwitchedOffWithoutEntry", std::nullopt, true, true, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StartupApproval, TheLowBitOfTwelveBytesSaysOff) {
-    struct Row {
-        const char* name;
-        std::optional<Bytes> record;
-        StartupApproval expected;
-    };
-    const Row rows[] = {
-        {"none", std::nullopt, StartupApproval::none},
-        {"02, on", kOnRecord, StartupApproval::enabled},
-        {"06, on", Bytes{0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, StartupApproval::enabled},
-        {"03 and a time, off", kOffRecord, StartupApproval::disabled},
-        {"07 and a time, off", Bytes{0x07, 0, 0, 0, 0x71, 0xc9, 0x33, 0xae, 0x16, 0xd9, 0xd1, 0x01},
-         StartupApproval::disabled},
-        {"empty", Bytes{}, StartupApproval::unrecognised},
-        {"four bytes", kShortOffRecord, StartupApproval::unrecognised},
-        {"thirteen bytes", Bytes(13, 0x03), StartupApproval::unrecognised},
-    };
-    for (const Row& row : rows) EXPECT_EQ(startup_approval(row.record), row.expected) << row.name;
-}
-
 // A store whose read fails loudly still reads as off.
-TEST(ReadLoginErrors, ARegistryErrorReadsOff) {
+TEST(ReadLoginErrors, ALoginEntryErrorReadsOff) {
     struct ThrowingStore final : LoginStore {
-        bool value_exists(const std::string&, const std::string&) override { throw RegistryError("denied"); }
-        void set_string(const std::string&, const std::string&, const std::string&) override {}
-        void delete_value(const std::string&, const std::string&) override {}
+        std::string command_for(const std::string& program) const override { return program; }
+        bool registered() override { throw LoginEntryError("denied"); }
+        std::optional<std::string> registered_command() override { return std::nullopt; }
+        void register_command(const std::string&) override {}
+        void unregister() override {}
+        bool switched_off() override { return false; }
     } store;
     EXPECT_FALSE(read_login_at_startup(&store));
 }
 
 // ---------------------------------------------------------------- writing
 
-TEST(SetLogin, OnWritesTheCommandOverWhateverWasThere) {
+TEST(SetLogin, OnRegistersTheCommandOverWhateverWasThere) {
     FakeLoginStore store;
-    store.values["Lumivale"] = "\"D:\\old install\\lumivale.exe\"";
+    store.entry = "\"D:\\old install\\lumivale.exe\"";
     set_login_at_startup(&store, true);
-    EXPECT_EQ(store.values.at("Lumivale"), login_item_command());
-    EXPECT_EQ(login_calls(store),
-              (std::vector<std::string>{run_key_call("set") + " " + login_item_command(), approval_call("read")}));
+    EXPECT_EQ(store.entry, login_item_command());
+    EXPECT_EQ(login_calls(store), (std::vector<std::string>{register_call(login_item_command())}));
 }
 
-// So that Windows starts the program again; a record that does not say off
-// is left as it is.
-TEST(SetLogin, OnDeletesARecordThatSaysOffOnly) {
-    for (const Bytes& record : {kOffRecord, kOnRecord, kShortOffRecord}) {
+// Turning on is the user's say: an entry switched off elsewhere is on again.
+TEST(SetLogin, OnTakesBackASwitchOffAndOffLeavesNone) {
+    for (const bool enabled : {true, false}) {
         FakeLoginStore store;
-        store.values["Lumivale"] = "x";
-        store.approvals[RUN_NAME] = record;
-        set_login_at_startup(&store, true);
-        EXPECT_EQ(store.approvals.count(RUN_NAME), record == kOffRecord ? 0u : 1u);
-        EXPECT_TRUE(read_login_at_startup(&store));
+        store.entry = "x";
+        store.switched_off_elsewhere = true;
+        set_login_at_startup(&store, enabled);
+        EXPECT_EQ(read_login_at_startup(&store), enabled);
+        EXPECT_FALSE(store.switched_off_elsewhere);
     }
 }
 
-TEST(SetLogin, OffDeletesTheValueAndAnyRecord) {
-    for (const Bytes& record : {kOffRecord, kOnRecord, kShortOffRecord}) {
-        FakeLoginStore store;
-        store.values["Lumivale"] = "x";
-        store.approvals = {{RUN_NAME, record}, {"Other", kOffRecord}};
-        set_login_at_startup(&store, false);
-        EXPECT_TRUE(store.values.empty());
-        EXPECT_EQ(store.approvals, (std::map<std::string, Bytes>{{"Other", kOffRecord}}));
-    }
-}
-
-TEST(SetLogin, OffDeletesAndAMissingValueIsNoError) {
+TEST(SetLogin, OffUnregistersAndAMissingEntryIsNoError) {
     FakeLoginStore store;
-    store.values = {{"Lumivale", "x"}, {"Other", "y"}};
+    store.entry = "x";
     set_login_at_startup(&store, false);
-    EXPECT_EQ(store.values, (std::map<std::string, std::string>{{"Other", "y"}}));
+    EXPECT_EQ(store.entry, std::nullopt);
+    EXPECT_EQ(login_calls(store), (std::vector<std::string>{kUnregister}));
 
     EXPECT_NO_THROW(set_login_at_startup(&store, false));
     EXPECT_FALSE(read_login_at_startup(&store));
 }
 
-TEST(SetLogin, AMissingRunKeyRefusesBothWritesAndIsNotCreated) {
+TEST(SetLogin, AMissingPlaceOfEntriesRefusesBothWritesAndIsNotCreated) {
     FakeLoginStore store;
     store.key_exists = false;
-    EXPECT_THROW(set_login_at_startup(&store, true), RegistryError);
-    EXPECT_THROW(set_login_at_startup(&store, false), RegistryError);
-    EXPECT_TRUE(store.values.empty());
+    EXPECT_THROW(set_login_at_startup(&store, true), LoginEntryError);
+    EXPECT_THROW(set_login_at_startup(&store, false), LoginEntryError);
+    EXPECT_EQ(store.entry, std::nullopt);
     EXPECT_FALSE(store.key_exists);
 }
 
@@ -246,13 +203,13 @@ protected:
         EXPECT_EQ(*mark_, (expected));              \
     } while (0)
 
-TEST_F(LoginToggle, StartupTakesTheRegistryNotTheSettingsFile) {
+TEST_F(LoginToggle, StartupTakesTheLoginEntryNotTheSettingsFile) {
     h.write_settings(R"({"intervalSeconds": 30, "openAtLogin": true, "displayMode": "overlay"})");
     EXPECT_FALSE(start().open_at_login.load());
 }
 
-TEST_F(LoginToggle, StartupReadsAValueWithEmptyDataAsOn) {
-    h.fake.login.values["Lumivale"] = "";
+TEST_F(LoginToggle, StartupReadsAnEntryWithEmptyDataAsOn) {
+    h.fake.login.entry = "";
     h.write_settings(R"({"openAtLogin": false})");
     EXPECT_TRUE(start().open_at_login.load());
 }
@@ -262,9 +219,9 @@ TEST_F(LoginToggle, StartupReadsAValueWithEmptyDataAsOn) {
 TEST(LoginAtStart, AnEntryThatNamesAnotherProgramIsRewritten) {
     struct Row {
         const char* name;
-        std::optional<std::string> registered;  // nothing: no value
+        std::optional<std::string> registered;  // nothing: no entry
         bool refuse_write;
-        std::optional<std::string> after;  // nothing: no value; "ours": our command
+        std::optional<std::string> after;  // nothing: no entry; "ours": our command
         bool on;
     };
     const std::string ours = "ours";
@@ -280,19 +237,19 @@ TEST(LoginAtStart, AnEntryThatNamesAnotherProgramIsRewritten) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Harness harness;
-        if (row.registered) harness.fake.login.values["Lumivale"] = data(*row.registered);
+        if (row.registered) harness.fake.login.entry = data(*row.registered);
         harness.fake.login.refuse_write = row.refuse_write;
         EXPECT_EQ(harness.start().open_at_login.load(), row.on);
-        const auto& values = harness.fake.login.values;
+        const auto& entry = harness.fake.login.entry;
         if (!row.after) {
-            EXPECT_TRUE(values.empty());
+            EXPECT_EQ(entry, std::nullopt);
             continue;
         }
-        ASSERT_EQ(values.count("Lumivale"), 1u);
-        EXPECT_EQ(values.at("Lumivale"), data(*row.after));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(*entry, data(*row.after));
         // Our own entry is left alone; any other is written (or tried).
         const auto calls = login_calls(harness.fake.login);
-        const std::string set = run_key_call("set") + " " + login_item_command();
+        const std::string set = register_call(login_item_command());
         EXPECT_EQ(std::count(calls.begin(), calls.end(), set), row.registered == ours ? 0 : 1);
     }
 }
@@ -313,10 +270,8 @@ TEST_F(LoginToggle, PostsItsStepThenWritesReadsBackSavesAndRefreshes) {
     h.fake.ui.run_pending();
     auto after = login_calls(h.fake.login);
     after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.size()));
-    EXPECT_EQ(after, (std::vector<std::string>{run_key_call("set") + " " + login_item_command(),
-                                               approval_call("read"), run_key_call("query"),
-                                               approval_call("read")}));
-    EXPECT_EQ(h.fake.login.values.at("Lumivale"), login_item_command());
+    EXPECT_EQ(after, (std::vector<std::string>{register_call(login_item_command()), kQuery, kQueryOff}));
+    EXPECT_EQ(h.fake.login.entry, login_item_command());
     EXPECT_TRUE(tray.open_at_login.load());
     const auto saved = saved_settings();
     ASSERT_TRUE(saved);
@@ -324,26 +279,27 @@ TEST_F(LoginToggle, PostsItsStepThenWritesReadsBackSavesAndRefreshes) {
     EXPECT_LOGIN_MARK(true);
 }
 
-TEST_F(LoginToggle, TurningOffWhenTheValueIsAlreadyGoneEndsOff) {
-    h.fake.login.values["Lumivale"] = "\"C:\\Lumivale\\lumivale.exe\"";
+TEST_F(LoginToggle, TurningOffWhenTheEntryIsAlreadyGoneEndsOff) {
+    h.fake.login.entry = "\"C:\\Lumivale\\lumivale.exe\"";
     auto& tray = start();
     show_icon(tray);
     ASSERT_TRUE(tray.open_at_login.load());
-    h.fake.login.values.clear();  // removed outside while the mark is shown
+    h.fake.login.entry.reset();  // removed outside while the mark is shown
 
     tray.toggle_open_at_login();
     h.fake.ui.run_pending();
     EXPECT_FALSE(tray.open_at_login.load());
-    EXPECT_TRUE(h.fake.login.values.empty());
+    EXPECT_EQ(h.fake.login.entry, std::nullopt);
     ASSERT_TRUE(saved_settings());
     EXPECT_EQ(saved_settings()->at("openAtLogin"), false);
     EXPECT_LOGIN_MARK(false);
 }
 
-// Turned off in Task Manager: the mark is off, and one pick turns it on.
-TEST_F(LoginToggle, AValueTurnedOffByWindowsShowsOffAndAPickTurnsItOn) {
-    h.fake.login.values["Lumivale"] = "\"C:\\Lumivale\\lumivale.exe\"";
-    h.fake.login.approvals[RUN_NAME] = kOffRecord;
+// Switched off outside the program (Task Manager, a session's settings): the
+// mark is off, and one pick turns it on.
+TEST_F(LoginToggle, AnEntrySwitchedOffElsewhereShowsOffAndAPickTurnsItOn) {
+    h.fake.login.entry = "\"C:\\Lumivale\\lumivale.exe\"";
+    h.fake.login.switched_off_elsewhere = true;
     auto& tray = start();
     show_icon(tray);
     ASSERT_FALSE(tray.open_at_login.load());
@@ -351,19 +307,19 @@ TEST_F(LoginToggle, AValueTurnedOffByWindowsShowsOffAndAPickTurnsItOn) {
     tray.toggle_open_at_login();
     h.fake.ui.run_pending();
     EXPECT_TRUE(tray.open_at_login.load());
-    EXPECT_TRUE(h.fake.login.approvals.empty());
+    EXPECT_FALSE(h.fake.login.switched_off_elsewhere);
     EXPECT_EQ(saved_settings()->at("openAtLogin"), true);
     EXPECT_LOGIN_MARK(true);
 }
 
-TEST_F(LoginToggle, AValueAddedOutsideWhileOffIsReplacedByOurCommand) {
+TEST_F(LoginToggle, AnEntryAddedOutsideWhileOffIsReplacedByOurCommand) {
     auto& tray = start();
     show_icon(tray);
-    h.fake.login.values["Lumivale"] = "C:\\Other\\other.exe";
+    h.fake.login.entry = "C:\\Other\\other.exe";
 
     tray.toggle_open_at_login();  // the menu showed off, so this turns on
     h.fake.ui.run_pending();
-    EXPECT_EQ(h.fake.login.values.at("Lumivale"), login_item_command());
+    EXPECT_EQ(h.fake.login.entry, login_item_command());
     EXPECT_TRUE(tray.open_at_login.load());
     EXPECT_EQ(saved_settings()->at("openAtLogin"), true);
     EXPECT_LOGIN_MARK(true);
@@ -382,13 +338,12 @@ TEST_F(LoginToggle, TwoQuickTogglesUndoEachOther) {
 
     h.fake.ui.run_pending();
     EXPECT_FALSE(tray.open_at_login.load());
-    EXPECT_FALSE(h.fake.login.values.count("Lumivale"));
+    EXPECT_EQ(h.fake.login.entry, std::nullopt);
     const auto calls = login_calls(h.fake.login);
-    ASSERT_GE(calls.size(), 7u);
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 7, calls.end()),
-              (std::vector<std::string>{run_key_call("set") + " " + login_item_command(), approval_call("read"),
-                                        run_key_call("query"), approval_call("read"), run_key_call("delete"),
-                                        approval_call("read"), run_key_call("query")}));
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(
+        std::vector<std::string>(calls.end() - 5, calls.end()),
+        (std::vector<std::string>{register_call(login_item_command()), kQuery, kQueryOff, kUnregister, kQuery}));
     EXPECT_EQ(saved_settings()->at("openAtLogin"), false);
     EXPECT_LOGIN_MARK(false);
 }
@@ -396,9 +351,12 @@ TEST_F(LoginToggle, TwoQuickTogglesUndoEachOther) {
 // What the login store holds after the write is the state, not what was asked.
 TEST_F(LoginToggle, TheReadBackDecidesWhenADeletionFailsSilently) {
     struct UndeletableStore final : LoginStore {
-        bool value_exists(const std::string&, const std::string& name) override { return name == RUN_NAME; }
-        void set_string(const std::string&, const std::string&, const std::string&) override {}
-        void delete_value(const std::string&, const std::string&) override {}  // refused, and ignored
+        std::string command_for(const std::string& program) const override { return program; }
+        bool registered() override { return true; }
+        std::optional<std::string> registered_command() override { return std::nullopt; }
+        void register_command(const std::string&) override {}
+        void unregister() override {}  // refused, and ignored
+        bool switched_off() override { return false; }
     } store;
     Platform p = h.fake.platform();
     p.login = &store;
@@ -418,7 +376,7 @@ TEST_F(LoginToggle, TheReadBackDecidesWhenADeletionFailsSilently) {
 struct RefusedCase {
     const char* name;
     bool initially_on;
-    bool key_exists;  // false: the Run key is missing altogether
+    bool key_exists;  // false: the place of entries is missing altogether
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -427,7 +385,7 @@ class LoginToggleRefused : public LoginToggle, public ::testing::WithParamInterf
 
 TEST_P(LoginToggleRefused, ChangesNothing) {
     const RefusedCase& c = GetParam();
-    if (c.initially_on) h.fake.login.values["Lumivale"] = "\"C:\\Lumivale\\lumivale.exe\"";
+    if (c.initially_on) h.fake.login.entry = "\"C:\\Lumivale\\lumivale.exe\"";
     h.fake.login.key_exists = c.key_exists;
     h.fake.login.refuse_write = true;
     const std::string old_settings = R"({"intervalSeconds": 60, "openAtLogin": "as before"})";
@@ -436,14 +394,14 @@ TEST_P(LoginToggleRefused, ChangesNothing) {
     show_icon(tray);
     const bool initial = c.initially_on && c.key_exists;
     ASSERT_EQ(tray.open_at_login.load(), initial);
-    const auto values_before = h.fake.login.values;
+    const auto entry_before = h.fake.login.entry;
 
     tray.toggle_open_at_login();
     const auto calls_before = login_calls(h.fake.login).size();
     h.fake.ui.run_pending();
 
     EXPECT_EQ(tray.open_at_login.load(), initial);
-    EXPECT_EQ(h.fake.login.values, values_before);
+    EXPECT_EQ(h.fake.login.entry, entry_before);
     EXPECT_EQ(h.fake.login.key_exists, c.key_exists);
     // The step ended at the refused write: no read-back, no save, no refresh.
     EXPECT_EQ(login_calls(h.fake.login).size(), calls_before + 1);
@@ -461,10 +419,10 @@ TEST_P(LoginToggleRefused, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, LoginToggleRefused,
                          ::testing::Values(RefusedCase{"TurningOnRefused", false, true},
                                            RefusedCase{"TurningOffRefused", true, true},
-                                           RefusedCase{"RunKeyMissing", false, false}),
+                                           RefusedCase{"PlaceOfEntriesMissing", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LoginToggle, WithoutARegistryAPickWritesNothingAndStaysOff) {
+TEST_F(LoginToggle, WithoutALoginStoreAPickWritesNothingAndStaysOff) {
     h.fake.login_store = false;
     auto& tray = start();
     show_icon(tray);
@@ -488,49 +446,21 @@ TEST_F(LoginToggle, AFailedSettingsWriteStillRefreshesTheViews) {
     tray.toggle_open_at_login();
     h.fake.ui.run_pending();
     EXPECT_TRUE(tray.open_at_login.load());
-    EXPECT_TRUE(h.fake.login.values.count("Lumivale"));
+    EXPECT_TRUE(h.fake.login.entry);
     EXPECT_FALSE(fs::exists(settings_file()));
     EXPECT_LOGIN_MARK(true);
 }
 
-// ---------------------------------------------------------------- desktop entries
+// ---------------------------------------------------------------- the store's command
 
-TEST(DesktopExec, QuotesEscapesAndReadsBackAsThePath) {
-    struct Row {
-        std::string path, exec;
-    };
-    const Row rows[] = {
-        {"/usr/bin/lumivale", R"("/usr/bin/lumivale")"},
-        {"/home/user/My Apps/語彙 ツール/lumivale", R"("/home/user/My Apps/語彙 ツール/lumivale")"},
-        // Exec quoting escapes these four; the backslash is then escaped
-        // again as a string value, so one in the path becomes four.
-        {"/opt/a\"b`c$d\\e/lumivale", R"("/opt/a\\"b\\`c\\$d\\\\e/lumivale")"},
-        {"/opt/100%/%f/lumivale", R"("/opt/100%%/%%f/lumivale")"},
-        {"/opt/it's (new); ~ & | * ? # < >/lumivale", R"("/opt/it's (new); ~ & | * ? # < >/lumivale")"},
-        {"/opt/tab\there/line\nbreak/lumivale", R"("/opt/tab\there/line\nbreak/lumivale")"},
-    };
-    for (const Row& row : rows) {
-        const std::string exec = desktop_exec_command(row.path);
-        EXPECT_EQ(exec, row.exec) << row.path;
-        EXPECT_EQ(exec_arguments(exec), std::vector<std::string>{row.path}) << exec;
-    }
-}
-
-TEST(DesktopExec, RefusesPathsNoEntryCanHold) {
-    for (const std::string& path : {std::string("/opt/a=b/lumivale"), std::string("/opt/bell\a/lumivale"),
-                                    std::string("/opt/\x7f/x"),
-                                   std::string("/opt/\xff\xfe/lumivale"), std::string("/opt/\xe8\xaa/x"),
-                                   std::string("/opt/\xed\xa0\x80/x")})
-        EXPECT_THROW(desktop_exec_command(path), RegistryError) << path;
-}
-
-TEST(LoginCommand, NamesTheProgramByTheStoresLaunchPath) {
+TEST(LoginCommand, IsTheCommandTheStoreFormsForThisProgram) {
     FakeLoginStore store;
+    EXPECT_EQ(login_item_command(store), login_item_command());
     store.launch_as = "C:\\PROGRA~1\\LUMIVA~1\\LUMIVA~1.EXE";
     EXPECT_EQ(login_item_command(store), "\"C:\\PROGRA~1\\LUMIVA~1\\LUMIVA~1.EXE\"");
-    store.form = LoginCommandForm::desktop_exec;
-    store.launch_as = "/home/u/.config/Lumivale/login/lumivale-0123456789abcdef";
-    EXPECT_EQ(login_item_command(store), desktop_exec_command(*store.launch_as));
+
+    set_login_at_startup(&store, true);
+    EXPECT_EQ(store.entry, login_item_command(store));
 }
 
 TEST_F(LoginToggle, WithoutALaunchPathTurningOnIsRefusedAndStaysOff) {
@@ -540,19 +470,8 @@ TEST_F(LoginToggle, WithoutALaunchPathTurningOnIsRefusedAndStaysOff) {
     tray.toggle_open_at_login();
     h.fake.ui.run_pending();
     EXPECT_FALSE(tray.open_at_login.load());
-    EXPECT_TRUE(h.fake.login.values.empty());
+    EXPECT_EQ(h.fake.login.entry, std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(settings_file()));
     EXPECT_EQ(menus_set(), 0);
     EXPECT_LOGIN_MARK(false);
-}
-
-TEST(DesktopExec, TheStoresFormDecidesTheCommand) {
-    FakeLoginStore store;
-    EXPECT_EQ(login_item_command(store), login_item_command());
-    store.form = LoginCommandForm::desktop_exec;
-    const std::u8string exe = executable_path().u8string();
-    EXPECT_EQ(login_item_command(store), desktop_exec_command(std::string(exe.begin(), exe.end())));
-
-    set_login_at_startup(&store, true);
-    EXPECT_EQ(store.values.at("Lumivale"), login_item_command(store));
 }
