@@ -64,15 +64,15 @@ public:
     std::atomic<int> interval_seconds{30};
     std::atomic<bool> open_at_login{false};
     std::atomic<DisplayMode> display_mode{DisplayMode::overlay};
-    std::optional<WordEntry> current;        // guarded by _rotation_lock
-    std::deque<std::string> recent_ids;      // guarded by _rotation_lock
+    std::optional<WordEntry> current;    // guarded by _rotation_lock
+    std::deque<std::string> recent_ids;  // guarded by _rotation_lock
     std::atomic<bool> stopped{false};
-    std::unique_ptr<TrayIcon> icon;          // UI thread only
+    std::unique_ptr<TrayIcon> icon;  // UI thread only
     std::mutex _ui_lock;
     std::mutex _rotation_lock;
-    UiLoop* root = nullptr;                  // the hidden root and its loop
-    std::unique_ptr<WordWindow> text_window; // UI thread only
-    TextLabel* text_label = nullptr;         // owned by text_window
+    UiLoop* root = nullptr;                   // the hidden root and its loop
+    std::unique_ptr<WordWindow> text_window;  // UI thread only
+    TextLabel* text_label = nullptr;          // owned by text_window
     // UI thread only: the word window keeps off the screen for full-screen
     // work in front on the monitor it stands on, this one.
     bool _stepped_aside = false;

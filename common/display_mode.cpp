@@ -2,9 +2,7 @@
 
 namespace lumivale {
 
-std::string_view display_mode_name(DisplayMode mode) {
-    return mode == DisplayMode::taskbar ? "taskbar" : "overlay";
-}
+std::string_view display_mode_name(DisplayMode mode) { return mode == DisplayMode::taskbar ? "taskbar" : "overlay"; }
 
 std::optional<DisplayMode> parse_display_mode(std::string_view text) {
     if (text == "overlay") return DisplayMode::overlay;

@@ -17,8 +17,8 @@ struct Menu;
 
 struct MenuItem {
     std::string label;
-    std::function<void()> action;     // empty: none
-    std::shared_ptr<Menu> submenu;    // empty: none
+    std::function<void()> action;   // empty: none
+    std::shared_ptr<Menu> submenu;  // empty: none
     bool enabled = true;
     bool is_default = false;
     bool separator = false;

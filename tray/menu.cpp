@@ -44,14 +44,15 @@ Menu LumivaleTray::_build_menu() {
 
     auto intervals = std::make_shared<Menu>();
     for (const int seconds : INTERVALS)
-        intervals->items.push_back(
-            item(std::to_string(seconds) + " 秒", [this, seconds] { set_interval(seconds); }, seconds == interval, RADIO));
+        intervals->items.push_back(item(
+            std::to_string(seconds) + " 秒", [this, seconds] { set_interval(seconds); }, seconds == interval,
+            RADIO));
 
     auto position = std::make_shared<Menu>();
-    position->items.push_back(item("タスクバー上", [this] { set_display_mode(DisplayMode::taskbar); },
-                                   mode == DisplayMode::taskbar, RADIO));
-    position->items.push_back(item("タスクバー直上", [this] { set_display_mode(DisplayMode::overlay); },
-                                   mode == DisplayMode::overlay, RADIO));
+    position->items.push_back(item(
+        "タスクバー上", [this] { set_display_mode(DisplayMode::taskbar); }, mode == DisplayMode::taskbar, RADIO));
+    position->items.push_back(item(
+        "タスクバー直上", [this] { set_display_mode(DisplayMode::overlay); }, mode == DisplayMode::overlay, RADIO));
 
     Menu menu;
     auto& m = menu.items;
@@ -65,8 +66,8 @@ Menu LumivaleTray::_build_menu() {
     m.push_back(submenu("表示間隔", std::move(intervals)));
     // The fetch runs on a thread of its own, so the tray thread is free at once.
     m.push_back(item("語彙を更新", [this] { _start_refresh(&LumivaleTray::refresh_words); }));
-    m.push_back(item("ログイン時に開く", [this] { toggle_open_at_login(); }, open_at_login.load(),
-                      MenuItem::Choice::check));
+    m.push_back(item(
+        "ログイン時に開く", [this] { toggle_open_at_login(); }, open_at_login.load(), MenuItem::Choice::check));
     m.push_back(MenuItem::make_separator());
     m.push_back(item("Lumivale（Web）", [this] { open_url(WEB_EDITION_URL); }));
     m.push_back(item("norvik-tools", [this] { open_url(NORVIK_URL); }));

@@ -11,8 +11,7 @@ std::string tray_word(std::string_view text) {
     std::size_t end = 0, count = 0;
     for (std::size_t len = 0; end < text.size(); end += len) {
         utf8_decode_at(text, end, len);
-        if (++count == LABEL_MAX_CHARACTERS && end + len < text.size())
-            return label_text(text.substr(0, end)) + "…";
+        if (++count == LABEL_MAX_CHARACTERS && end + len < text.size()) return label_text(text.substr(0, end)) + "…";
     }
     return label_text(text);
 }

@@ -14,7 +14,8 @@ constexpr const char* ELLIPSIS = "…";
 
 int widest_word_window(const TaskbarInfo& taskbar, const ScreenRect& screen) {
     std::int64_t room = std::int64_t{screen.right} - screen.left;
-    if (taskbar.edge == EDGE_LEFT || taskbar.edge == EDGE_RIGHT) room -= std::clamp<std::int64_t>(taskbar.width, 0, room);
+    if (taskbar.edge == EDGE_LEFT || taskbar.edge == EDGE_RIGHT)
+        room -= std::clamp<std::int64_t>(taskbar.width, 0, room);
     room -= 2 * WORD_WINDOW_MARGIN;
     return static_cast<int>(std::clamp<std::int64_t>(room, 1, INT32_MAX));
 }

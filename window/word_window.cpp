@@ -36,8 +36,9 @@ void LumivaleTray::_show_text_window() {
     window->set_undecorated();
     window->set_topmost();
     window->set_background(BACKGROUND);
-    TextLabel& label = window->create_label(LabelSetup{"", std::string(WORD_FONT_FAMILY), OVERLAY_STYLE.points, BACKGROUND, FOREGROUND,
-                                                      OVERLAY_STYLE.pad_x, OVERLAY_STYLE.pad_y});
+    TextLabel& label =
+        window->create_label(LabelSetup{"", std::string(WORD_FONT_FAMILY), OVERLAY_STYLE.points, BACKGROUND,
+                                        FOREGROUND, OVERLAY_STYLE.pad_x, OVERLAY_STYLE.pad_y});
     label.on_left_press([this] { open_current(); });
     label.on_right_press([this](ScreenPoint where) { _right_press(where); });
     window->on_front_change([this] { _follow_front(); });

@@ -25,8 +25,7 @@ std::vector<fs::path> font_folders() {
     const std::string home = env_text("HOME");
     // Relative entries are invalid in these variables and are skipped.
     const std::string data_home = env_text("XDG_DATA_HOME");
-    if (!data_home.empty() && fs::path(data_home).is_absolute())
-        out.push_back(fs::path(data_home) / "fonts");
+    if (!data_home.empty() && fs::path(data_home).is_absolute()) out.push_back(fs::path(data_home) / "fonts");
     if (!home.empty()) {
         out.push_back(fs::path(home) / ".local/share/fonts");
         out.push_back(fs::path(home) / ".fonts");

@@ -69,10 +69,14 @@ std::string try_exec_value(const std::string& exec) {
         char c = exec[i];
         if (c == '\\' && i + 1 < exec.size()) {
             c = exec[++i];
-            if (c == 's') c = ' ';
-            else if (c == 'n') c = '\n';
-            else if (c == 't') c = '\t';
-            else if (c == 'r') c = '\r';
+            if (c == 's')
+                c = ' ';
+            else if (c == 'n')
+                c = '\n';
+            else if (c == 't')
+                c = '\t';
+            else if (c == 'r')
+                c = '\r';
         }
         s += c;
     }
@@ -122,8 +126,12 @@ std::string autostart_entry_text(const std::string& exec) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Lumivale\n"
-           "Exec=" + exec + "\n"
-           "TryExec=" + try_exec_value(exec) + "\n"
+           "Exec=" +
+           exec +
+           "\n"
+           "TryExec=" +
+           try_exec_value(exec) +
+           "\n"
            "Icon=lumivale\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";

@@ -131,7 +131,8 @@ class MenuItemAdaptor final : public QDBusAbstractAdaptor {
 public:
     MenuItemAdaptor(QObject& item, QDBusAbstractAdaptor& qt, QDBusConnection connection, const QSystemTrayIcon& icon,
                     std::function<bool(ItemCall, QPoint)> open)
-        : QDBusAbstractAdaptor(&item), qt_(qt), connection_(std::move(connection)), icon_(icon), open_(std::move(open)) {
+        : QDBusAbstractAdaptor(&item), qt_(qt), connection_(std::move(connection)), icon_(icon),
+          open_(std::move(open)) {
         for (const char* signal : {"NewTitle()", "NewIcon()", "NewAttentionIcon()", "NewOverlayIcon()", "NewMenu()",
                                    "NewToolTip()", "NewStatus(QString)"}) {
             if (qt.metaObject()->indexOfSignal(signal) < 0) continue;

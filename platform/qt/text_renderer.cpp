@@ -227,7 +227,9 @@ std::unique_ptr<Font> QtTextRenderer::find_truetype(const std::string& name, int
     return std::make_unique<FamilyFont>(font);
 }
 
-std::unique_ptr<Font> QtTextRenderer::default_font() { return std::make_unique<FamilyFont>(QGuiApplication::font()); }
+std::unique_ptr<Font> QtTextRenderer::default_font() {
+    return std::make_unique<FamilyFont>(QGuiApplication::font());
+}
 
 std::unique_ptr<Font> QtTextRenderer::find_hinted(const std::string& name, int pixel_size) {
     if (pixel_size <= 0) return nullptr;

@@ -74,7 +74,7 @@ private:
     bool activation_opens_menu() const;
 
     std::unique_ptr<QSystemTrayIcon> icon_;
-    QMenu* shown_ = nullptr;      // the menu the icon opens
+    QMenu* shown_ = nullptr;       // the menu the icon opens
     std::optional<Menu> pending_;  // set, not yet taken up
     // The actions of shown_'s entries, in menu order, submenus' entries
     // where they stand: each entry's QAction calls its own.

@@ -25,8 +25,9 @@ Picture in_system_colours(const Picture& picture, Rgba background, Rgba ink) {
             const Rgba p = picture.at(x, y);
             // How far the pixel lies from the background towards the ink.
             const double d[3] = {p.r - from[0], p.g - from[1], p.b - from[2]};
-            const double t =
-                length2 > 0 ? std::clamp((d[0] * span[0] + d[1] * span[1] + d[2] * span[2]) / length2, 0.0, 1.0) : 0.0;
+            const double t = length2 > 0
+                                 ? std::clamp((d[0] * span[0] + d[1] * span[1] + d[2] * span[2]) / length2, 0.0, 1.0)
+                                 : 0.0;
             auto mix = [&](int i) { return static_cast<std::uint8_t>(std::lround(to0[i] + t * (to1[i] - to0[i]))); };
             out.set(x, y, Rgba{mix(0), mix(1), mix(2), p.a});
         }

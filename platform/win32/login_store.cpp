@@ -106,8 +106,8 @@ std::optional<std::string> read_string(const std::string& key, const std::string
         if (type != REG_SZ && type != REG_EXPAND_SZ) return std::string();
         std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
         DWORD got = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-        if (RegQueryValueExW(k.key.get(), wname.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got) !=
-            ERROR_SUCCESS)
+        if (RegQueryValueExW(k.key.get(), wname.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                             &got) != ERROR_SUCCESS)
             return std::nullopt;
         data.resize(got / sizeof(wchar_t));
         // The terminating NULs, when stored, are no part of the text.

@@ -61,7 +61,8 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
         // A program that is ending says so under a second name: then wait
         // for its end, and the claim passes here.
         const auto ending_said = [&] {
-            return static_cast<bool>(win32::OwnedHandle(::OpenMutexW(SYNCHRONIZE, FALSE, ending_name(name).c_str())));
+            return static_cast<bool>(
+                win32::OwnedHandle(::OpenMutexW(SYNCHRONIZE, FALSE, ending_name(name).c_str())));
         };
         const auto claimed = [](DWORD got) { return got == WAIT_OBJECT_0 || got == WAIT_ABANDONED; };
         DWORD got = WAIT_TIMEOUT;
@@ -70,7 +71,8 @@ OneProgram claim_one_program(const std::filesystem::path& folder) {
             got = ::WaitForSingleObject(mutex.get(), static_cast<DWORD>(ONE_PROGRAM_LETTING_GO.count()));
             if (!claimed(got) && !ending_said()) return OneProgram::another_runs;
         }
-        if (!claimed(got)) got = ::WaitForSingleObject(mutex.get(), static_cast<DWORD>(ONE_PROGRAM_ENDING_WAIT.count()));
+        if (!claimed(got))
+            got = ::WaitForSingleObject(mutex.get(), static_cast<DWORD>(ONE_PROGRAM_ENDING_WAIT.count()));
         if (!claimed(got)) return OneProgram::another_runs;
     }
     claimed_name() = name;

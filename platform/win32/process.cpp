@@ -51,7 +51,8 @@ std::optional<std::string> read_file_contents(const fs::path& path, std::size_t 
     // A file that says it is too large is not read at all; one that grows
     // while it is read is cut off one byte past the bound.
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file.get(), &size) && static_cast<unsigned long long>(size.QuadPart) > limit) return std::nullopt;
+    if (::GetFileSizeEx(file.get(), &size) && static_cast<unsigned long long>(size.QuadPart) > limit)
+        return std::nullopt;
     std::string text;
     char buffer[65536];
     DWORD got = 0;
@@ -86,8 +87,8 @@ fs::path link_target(const fs::path& path) {
     const DWORD marks = ::GetFileAttributesW(path.c_str());
     if (marks == INVALID_FILE_ATTRIBUTES || !(marks & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
     const win32::OwnedHandle file =
-        win32::owned_file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        win32::owned_file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file) return path;
     std::wstring final(MAX_PATH, L'\0');
     DWORD got = ::GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
@@ -137,8 +138,8 @@ void replace_file_contents(const fs::path& link, const std::string& bytes) {
     }
     fs::path temp = target;
     temp += L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetCurrentThreadId());
-    win32::OwnedHandle file =
-        win32::owned_file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+    win32::OwnedHandle file = win32::owned_file(
+        ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
     if (!file) throw std::runtime_error("cannot create temporary file");
     bool ok = true;
     std::size_t done = 0;

@@ -10,11 +10,23 @@
 
 namespace lumivale::win32::soak {
 
-enum Kind { icons, menus, bitmaps, fonts, brushes, dcs, gdiplus_fonts, gdiplus_formats, windows, kinds, uncounted = kinds };
+enum Kind {
+    icons,
+    menus,
+    bitmaps,
+    fonts,
+    brushes,
+    dcs,
+    gdiplus_fonts,
+    gdiplus_formats,
+    windows,
+    kinds,
+    uncounted = kinds
+};
 
 #ifdef LUMIVALE_SOAK_COUNTS
-inline constexpr const char* kind_names[kinds] = {"icons",   "menus",      "bitmaps",      "fonts",  "brushes",
-                                                  "DCs",     "GDI+fonts",  "GDI+formats",  "windows"};
+inline constexpr const char* kind_names[kinds] = {"icons", "menus",     "bitmaps",     "fonts",  "brushes",
+                                                  "DCs",   "GDI+fonts", "GDI+formats", "windows"};
 inline std::atomic<long> live[kinds];
 inline void count(Kind kind, long change) {
     if (kind < kinds) live[kind] += change;

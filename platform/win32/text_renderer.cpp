@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/win32/utf.h"
 #include "platform/win32/owned.h"
+#include "platform/win32/utf.h"
 #include "tray/names.h"
 
 namespace lumivale::win32 {
@@ -215,8 +215,7 @@ std::optional<FileStamp> stamp_of(const fs::path& path) {
 }
 
 std::shared_ptr<const LoadedFont> finish(std::unique_ptr<LoadedFont> out, int pixel_size, const std::string& name) {
-    const INT style = out->family->IsStyleAvailable(gp::FontStyleRegular) ? gp::FontStyleRegular
-                                                                           : gp::FontStyleBold;
+    const INT style = out->family->IsStyleAvailable(gp::FontStyleRegular) ? gp::FontStyleRegular : gp::FontStyleBold;
     out->font.reset(new gp::Font(out->family.get(), static_cast<gp::REAL>(pixel_size), style, gp::UnitPixel));
     if (out->font->GetLastStatus() != gp::Ok) throw FontNotFound("font unusable: " + name);
     return out;
@@ -270,7 +269,8 @@ std::shared_ptr<const LoadedFont> load_message_font(const LOGFONTW& message) {
         if (installed.GetFamilyCount() > 0) {
             auto first = std::make_unique<gp::FontFamily>();
             INT found = 0;
-            if (installed.GetFamilies(1, first.get(), &found) == gp::Ok && found == 1) out->family = std::move(first);
+            if (installed.GetFamilies(1, first.get(), &found) == gp::Ok && found == 1)
+                out->family = std::move(first);
         }
     }
     if (out->family)
@@ -287,7 +287,7 @@ struct GdiplusTextRenderer::State {
     struct Answer {
         std::shared_ptr<const LoadedFont> font;
         std::optional<FileStamp> stamp;  // of the file it came from
-        bool recheck = false;             // the folders changed since
+        bool recheck = false;            // the folders changed since
     };
     // Families come and go with the folders too; a file's font is kept
     // when the file found is still the same.

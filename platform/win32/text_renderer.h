@@ -26,8 +26,7 @@ public:
     std::unique_ptr<Font> find_hinted(const std::string& name, int pixel_size) override;
     std::unique_ptr<Font> default_font_hinted(int pixel_size) override;
     InkBox measure(const Font& font, const std::string& text) override;
-    void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
-              Rgba colour) override;
+    void draw(Picture& picture, const Font& font, const std::string& text, double x, double y, Rgba colour) override;
 
 private:
     friend struct TestAccess;

@@ -13,11 +13,11 @@
 
 #include "common/guarded.h"
 #include "platform/win32/high_contrast.h"
-#include "tray/names.h"
+#include "platform/win32/termination.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/window.h"
 #include "tray/icon.h"
-#include "platform/win32/termination.h"
+#include "tray/names.h"
 
 namespace lumivale::win32 {
 
@@ -25,7 +25,7 @@ namespace {
 
 constexpr wchar_t TRAY_CLASS[] = L"LumivaleTray";
 constexpr UINT WM_APP_NOTIFY = TRAY_NOTIFY_MESSAGE;  // from the shell
-constexpr UINT WM_APP_UPDATE = WM_APP + 2;   // title or picture changed
+constexpr UINT WM_APP_UPDATE = WM_APP + 2;           // title or picture changed
 constexpr UINT WM_APP_STOP = WM_APP + 3;
 constexpr UINT WM_APP_OPEN_MENU = WM_APP + 4;  // open_menu_at: x and y in wParam and lParam
 constexpr UINT ICON_ID = TRAY_ICON_ID;
@@ -47,7 +47,8 @@ void append_items(HMENU menu, const Menu& value, std::vector<std::function<void(
             OwnedMenu sub(::CreatePopupMenu());
             append_items(sub.get(), *item.submenu, actions);
             // The menu takes the submenu: it is destroyed with it.
-            if (::AppendMenuW(menu, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(sub.get()), label.c_str()))
+            if (::AppendMenuW(menu, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(sub.get()),
+                              label.c_str()))
                 sub.release();
         } else {
             actions.push_back(item.action);
@@ -393,7 +394,8 @@ private:
         const UINT flags = TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY |
                            (::GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN);
         menu_open_ = true;
-        const UINT id = static_cast<UINT>(::TrackPopupMenuEx(built.menu.get(), flags, at.x, at.y, window_.get(), nullptr));
+        const UINT id =
+            static_cast<UINT>(::TrackPopupMenuEx(built.menu.get(), flags, at.x, at.y, window_.get(), nullptr));
         menu_open_ = false;
         ::PostMessageW(window_.get(), WM_NULL, 0, 0);
         if (id == 0) {
@@ -494,7 +496,8 @@ private:
         taskbar_created_ = ::RegisterWindowMessageW(L"TaskbarCreated");
         // Top-level, never shown: the shell's TaskbarCreated broadcast does
         // not reach message-only windows.
-        window_.reset(create_window(*this, WS_EX_TOOLWINDOW, TRAY_CLASS, name_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr));
+        window_.reset(
+            create_window(*this, WS_EX_TOOLWINDOW, TRAY_CLASS, name_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr));
         const HWND hwnd = window_.get();
         if (hwnd) {
             // Run as administrator, the message filter would keep a restarted

@@ -21,8 +21,8 @@ bool Win32UiLoop::create_root() {
     if (!register_window_class(ROOT_CLASS)) return false;
     // A top-level window, never shown, rather than a message-only one: a
     // close request and the end of the session reach top-level windows.
-    root_.reset(win32::create_window(*this, WS_EX_TOOLWINDOW, ROOT_CLASS, L"Lumivale", WS_OVERLAPPED, 0, 0, 0, 0,
-                                     nullptr));
+    root_.reset(
+        win32::create_window(*this, WS_EX_TOOLWINDOW, ROOT_CLASS, L"Lumivale", WS_OVERLAPPED, 0, 0, 0, 0, nullptr));
     if (!root_) return false;
     std::lock_guard lock(lock_);
     target_ = root_.get();

@@ -38,8 +38,8 @@ private:
     std::function<void()> screen_changed_;  // handed to the word window, which hears the notices
     std::mutex lock_;
     std::deque<std::function<void()>> queue_;
-    HWND target_ = nullptr;  // the root while it lives; guarded by lock_
-    bool destroyed_ = false;  // guarded by lock_
+    HWND target_ = nullptr;      // the root while it lives; guarded by lock_
+    bool destroyed_ = false;     // guarded by lock_
     bool wake_pending_ = false;  // a pass is running or its wake-up is on its way; guarded by lock_
 };
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/geometry.h"
-#include "platform/word_window.h"
 #include "platform/win32/owned.h"
+#include "platform/word_window.h"
 
 namespace lumivale::win32 {
 

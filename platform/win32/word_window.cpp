@@ -22,10 +22,10 @@ namespace lumivale::win32 {
 namespace {
 
 constexpr wchar_t WORD_CLASS[] = L"LumivaleWord";
-constexpr UINT WM_APP_PLACE = WM_APP + 1;  // place the window anew
-constexpr UINT WM_APP_RAISE = WM_APP + 2;  // another window came forward: back on top if covered
+constexpr UINT WM_APP_PLACE = WM_APP + 1;            // place the window anew
+constexpr UINT WM_APP_RAISE = WM_APP + 2;            // another window came forward: back on top if covered
 constexpr UINT WM_APP_APPBAR = WORD_APPBAR_MESSAGE;  // the shell's notices to appbars
-constexpr UINT_PTR RAISE_RETRY_TIMER = 1;  // the raise budget has come back: look again
+constexpr UINT_PTR RAISE_RETRY_TIMER = 1;            // the raise budget has come back: look again
 
 class Win32WordWindow final : public ShownWordWindow, private WindowHandler {
 public:
@@ -45,8 +45,8 @@ public:
     // False when the window cannot be made.
     bool create(HWND owner) {
         // Titled until the first word replaces the title.
-        hwnd_.reset(create_window(*this, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WORD_CLASS, L"Lumivale",
-                                  WS_POPUP, 0, 0, 1, 1, owner));
+        hwnd_.reset(create_window(*this, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WORD_CLASS,
+                                  L"Lumivale", WS_POPUP, 0, 0, 1, 1, owner));
         if (!hwnd_) return false;
         // Run as administrator, the message filter would keep a restarted
         // shell's TaskbarCreated from this window.
@@ -127,8 +127,8 @@ private:
 
     WordWindowLook look() const override {
         if (high_contrast_) return {::GetSysColorBrush(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT), dpi_};
-        return {label_ ? label_->background() : background_.get(), label_ ? label_->foreground() : RGB(255, 255, 255),
-                dpi_};
+        return {label_ ? label_->background() : background_.get(),
+                label_ ? label_->foreground() : RGB(255, 255, 255), dpi_};
     }
 
     LRESULT handle_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {

@@ -53,10 +53,9 @@ PropertyRequest ask_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_
 std::optional<std::vector<std::uint32_t>> read_values(xcb_connection_t* c, const PropertyRequest& request);
 
 // Both at once, for a single property.
-inline std::optional<std::vector<std::uint32_t>> property_values(xcb_connection_t* c, xcb_window_t window,
-                                                                 xcb_atom_t property,
-                                                                 xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY,
-                                                                 std::uint32_t max_values = 4096) {
+inline std::optional<std::vector<std::uint32_t>> property_values(
+    xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY,
+    std::uint32_t max_values = 4096) {
     return read_values(c, ask_property(c, window, property, type, max_values));
 }
 

@@ -37,7 +37,8 @@ StackingWatch::StackingWatch(xcb_connection_t* c, xcb_window_t window) : c_(c), 
     if (!screen) return;
     root_ = screen->root;
     int screen_number = 0;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c_)); it.rem && it.data->root != root_; xcb_screen_next(&it))
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c_)); it.rem && it.data->root != root_;
+         xcb_screen_next(&it))
         ++screen_number;
     const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen_number);
     static constexpr char kFixes[] = "XFIXES";
@@ -119,7 +120,8 @@ bool StackingWatch::own_rect(Rect& out) {
     const Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c_, attributes_cookie, nullptr));
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c_, geometry_cookie, nullptr));
-    const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c_, origin_cookie, nullptr));
+    const Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c_, origin_cookie, nullptr));
     if (!attributes || !geometry || !origin || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
     out = {origin->dst_x, origin->dst_y, origin->dst_x + geometry->width, origin->dst_y + geometry->height};
     return true;
@@ -144,7 +146,8 @@ std::vector<xcb_window_t> StackingWatch::overlapping(const std::vector<xcb_windo
     cookies.reserve(windows.size());
     for (const xcb_window_t w : windows)
         cookies.push_back({xcb_get_window_attributes(c_, w), xcb_get_geometry(c_, w),
-                           xcb_translate_coordinates(c_, w, root_, 0, 0), ask_property(c_, w, state_, XCB_ATOM_ATOM, 64),
+                           xcb_translate_coordinates(c_, w, root_, 0, 0),
+                           ask_property(c_, w, state_, XCB_ATOM_ATOM, 64),
                            ask_property(c_, w, type_, XCB_ATOM_ATOM, 64)});
     ++round_trips_;
     for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -340,7 +343,9 @@ std::vector<xcb_window_t> StackingWatch::above_top_level() {
     return std::vector<xcb_window_t>(at + 1, children + n);
 }
 
-bool StackingWatch::covered_by_root_children(const Rect& own) { return !overlapping(above_top_level(), own).empty(); }
+bool StackingWatch::covered_by_root_children(const Rect& own) {
+    return !overlapping(above_top_level(), own).empty();
+}
 
 bool StackingWatch::covered() {
     if (!c_ || root_ == XCB_WINDOW_NONE || xcb_connection_has_error(c_)) return false;

@@ -66,7 +66,7 @@ private:
     xcb_atom_t type_ = XCB_ATOM_NONE, dock_ = XCB_ATOM_NONE;
     xcb_atom_t compositor_ = XCB_ATOM_NONE;  // the compositing manager's selection
     xcb_atom_t wm_state_ = XCB_ATOM_NONE;
-    std::uint8_t fixes_event_ = 0;            // XFIXES' first event, 0 without it
+    std::uint8_t fixes_event_ = 0;  // XFIXES' first event, 0 without it
     bool list_present_ = false;
     bool composited_ = false;
     bool visibility_known_ = false;  // a visibility event of ours came

@@ -22,8 +22,8 @@ void add_atoms(xcb_connection_t* c, xcb_window_t window, const std::string& prop
     for (const xcb_atom_t atom : intern_all(c, names))
         if (atom != XCB_ATOM_NONE) added.push_back(atom);
     if (added.empty()) return;
-    const std::vector<xcb_atom_t> held = property_values(c, window, list, XCB_ATOM_ATOM, 1024).value_or(
-        std::vector<xcb_atom_t>{});
+    const std::vector<xcb_atom_t> held =
+        property_values(c, window, list, XCB_ATOM_ATOM, 1024).value_or(std::vector<xcb_atom_t>{});
     const auto absent_from = [](const std::vector<xcb_atom_t>& v) {
         return [&v](xcb_atom_t a) { return std::find(v.begin(), v.end(), a) == v.end(); };
     };

@@ -45,9 +45,8 @@ std::optional<X11Desktop> read_desktop(xcb_connection_t* c, const ScreenRect& pr
     const xcb_screen_t* screen = first_screen(c);
     if (!screen) return std::nullopt;
     const xcb_window_t root = screen->root;
-    const std::vector<xcb_atom_t> atoms =
-        intern_all(c, {"_NET_CURRENT_DESKTOP", "_NET_CLIENT_LIST", "_NET_WORKAREA", "_NET_WM_STRUT_PARTIAL",
-                       "_NET_WM_STRUT"});
+    const std::vector<xcb_atom_t> atoms = intern_all(
+        c, {"_NET_CURRENT_DESKTOP", "_NET_CLIENT_LIST", "_NET_WORKAREA", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"});
     const xcb_atom_t current_desktop = atoms[0], client_list = atoms[1], net_workarea = atoms[2],
                      strut_partial = atoms[3], strut = atoms[4];
 

@@ -51,7 +51,8 @@ void reply(httplib::Response& res, int status, const std::string& body) {
 class Http : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = std::filesystem::temp_directory_path() / ("lumivale-http-" + std::to_string(std::random_device{}()));
+        folder = std::filesystem::temp_directory_path() /
+                 ("lumivale-http-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder);
         TestAuthority authority("Lumivale Test Authority");
         TestAuthority stranger("Unknown Authority");
@@ -94,7 +95,8 @@ protected:
     static std::unique_ptr<httplib::Server> plain_routes() {
         auto s = std::make_unique<httplib::Server>();
         auto fixed = [&s](const char* path, int status, std::string body) {
-            s->Get(path, [status, body](const httplib::Request&, httplib::Response& res) { reply(res, status, body); });
+            s->Get(path,
+                   [status, body](const httplib::Request&, httplib::Response& res) { reply(res, status, body); });
         };
         fixed("/list", 200, BODY);
         fixed("/empty", 200, "[]");
@@ -106,9 +108,11 @@ protected:
             reply(res, std::stoi(req.matches[1]), BODY);
         });
         // 301 -> 302 -> 303 -> 307 -> 308 -> the list; each redirect has a body of its own.
-        const std::pair<const char*, const char*> chain[] = {
-            {"301", "/redirect/302"}, {"302", "/redirect/303"}, {"303", "/redirect/307"},
-            {"307", "/redirect/308"}, {"308", "/list"}};
+        const std::pair<const char*, const char*> chain[] = {{"301", "/redirect/302"},
+                                                             {"302", "/redirect/303"},
+                                                             {"303", "/redirect/307"},
+                                                             {"307", "/redirect/308"},
+                                                             {"308", "/list"}};
         for (const auto& [code, next] : chain)
             s->Get(std::string("/redirect/") + code, [code = std::stoi(code), next = std::string(next)](
                                                          const httplib::Request&, httplib::Response& res) {
@@ -179,8 +183,9 @@ protected:
                                      });
         });
         // A list whose one entry carries a member nested 50,000 arrays deep.
-        fixed("/deep", 200, R"([{"word":"深い","url":"https://u/deep","extra":)" + std::string(50'000, '[') +
-                                std::string(50'000, ']') + "}]");
+        fixed("/deep", 200,
+              R"([{"word":"深い","url":"https://u/deep","extra":)" + std::string(50'000, '[') +
+                  std::string(50'000, ']') + "}]");
         // A list that would do, padded one byte past the bound.
         fixed("/oversize", 200, BODY + std::string(HTTP_BODY_LIMIT + 1 - BODY.size(), ' '));
         // Chunked, so no length is declared, and never ending.
@@ -258,14 +263,13 @@ TEST_F(Http, SendsAPlainGetOfTheAddressAsWritten) {
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.target, "/echo?id=A%20b&x=1");
     EXPECT_EQ(seen.body, "");
-    for (const char* absent : {"User-Agent", "Accept-Encoding", "Cookie", "Authorization", "Range",
-                               "If-Modified-Since"})
+    for (const char* absent :
+         {"User-Agent", "Accept-Encoding", "Cookie", "Authorization", "Range", "If-Modified-Since"})
         EXPECT_EQ(seen.headers.count(absent), 0u) << absent;
 }
 
 TEST_F(Http, AStalledServerTimesOut) {
-    for (const char* path : {"/stall-head", "/stall-body"})
-        EXPECT_FALSE(client.get(plain->url(path), 1s)) << path;
+    for (const char* path : {"/stall-head", "/stall-body"}) EXPECT_FALSE(client.get(plain->url(path), 1s)) << path;
 }
 
 TEST_F(Http, TheTimeOutBoundsEachWaitNotTheWholeTransfer) {
@@ -346,7 +350,8 @@ TEST_F(Http, AChangedListIsAppliedCachedAndReadAtTheNextStart) {
 }
 
 TEST_F(Http, DeepOrOverSizeAnswersLeaveTheCacheAlone) {
-    for (const char* path : {"/oversize", "/endless"}) EXPECT_FALSE(client.get(plain->url(path), FETCH_TIMEOUT)) << path;
+    for (const char* path : {"/oversize", "/endless"})
+        EXPECT_FALSE(client.get(plain->url(path), FETCH_TIMEOUT)) << path;
     for (const char* path : {"/deep", "/oversize", "/endless"}) {
         ScratchDirs dirs;
         dirs.write(dirs.program / "words.json", shipped(WordList::array(), plain->url(path)));

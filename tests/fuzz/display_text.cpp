@@ -10,7 +10,7 @@ namespace {
 
 // The 29 white-space code points, as UTF-8.
 const char* const WHITE_SPACE[] = {
-    "\t", "\n", "\v", "\f", "\r", "\x1C", "\x1D", "\x1E", "\x1F", " ",
+    "\t",     "\n",     "\v",     "\f",     "\r",     "\x1C",   "\x1D",   "\x1E",   "\x1F",   " ",
     "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
     "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
 };
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string_view trimmed = trim_white_space_view(text);
     // A piece of the text itself.
-    FUZZ_CHECK(trimmed.empty() || (trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size()));
+    FUZZ_CHECK(trimmed.empty() ||
+               (trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size()));
     if (fuzz::valid_utf8(text)) {
         FUZZ_CHECK(fuzz::valid_utf8(trimmed));
         check_no_white_space_at_the_ends(trimmed);

@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<WordList> words = fetch_words(http, "https://words.example/list");
 
     const std::optional<Json> value = parse_strict_json(http.response.body);
-    const bool usable =
-        http.response.status == 200 && value && value->is_array() && !entries_only(*value).empty();
+    const bool usable = http.response.status == 200 && value && value->is_array() && !entries_only(*value).empty();
     FUZZ_CHECK(words.has_value() == usable);
     if (words) {
         FUZZ_CHECK(*words == entries_only(*value));

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (has_origin) probe.free_origin = std::pair{static_cast<int>(ox), static_cast<int>(oy)};
     const DisplayMode mode = input.take<std::uint8_t>() & 1 ? DisplayMode::taskbar : DisplayMode::overlay;
     // Words are never wider than a few screens.
-    const Size window{static_cast<int>(input.take<std::uint16_t>()) + 1, static_cast<int>(input.take<std::uint16_t>()) + 1};
+    const Size window{static_cast<int>(input.take<std::uint16_t>()) + 1,
+                      static_cast<int>(input.take<std::uint16_t>()) + 1};
 
     const ScreenAreas areas = layer_areas(probe);
     const ScreenRect& out = areas.screen;

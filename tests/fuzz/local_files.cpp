@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (value && value->is_object())
         if (auto it = value->find("words"); it != value->end()) shipped = entries_only(*it);
     FUZZ_CHECK(config.words == (cached.empty() ? shipped : cached));
-    const bool has_address = value && value->is_object() && value->contains("gasUrl") && (*value)["gasUrl"].is_string();
+    const bool has_address = value && value->is_object() && value->contains("gasUrl") &&
+                             (*value)["gasUrl"].is_string();
     FUZZ_CHECK(config.gas_url.has_value() == has_address);
 
     const Json settings = load_settings(file_places(folders.program));

@@ -26,10 +26,9 @@ struct BrowserTest : ::testing::Test {
     void SetUp() override {
         fs::create_directories(dir / "bin");
         // A stand-in for xdg-open that records how many arguments it got and each.
-        std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\n{ echo \"$#\"; for a; do echo \"$a\"; done; } > \""
-                                                << (dir / "record.tmp").string() << "\"\nmv \""
-                                                << (dir / "record.tmp").string() << "\" \""
-                                                << (dir / "record").string() << "\"\n";
+        std::ofstream(dir / "bin" / "xdg-open")
+            << "#!/bin/sh\n{ echo \"$#\"; for a; do echo \"$a\"; done; } > \"" << (dir / "record.tmp").string()
+            << "\"\nmv \"" << (dir / "record.tmp").string() << "\" \"" << (dir / "record").string() << "\"\n";
         fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
         ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
     }

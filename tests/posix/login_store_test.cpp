@@ -26,7 +26,7 @@ namespace {
 class AutostartStore : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("lumivale-autostart-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path entry = dir / "config" / "autostart" / "lumivale.desktop";
     XdgAutostartStore store{entry};
 
@@ -73,12 +73,14 @@ TEST_F(AutostartStore, PresentAndNotHiddenIsOn) {
         {"hidden", "[Desktop Entry]\nType=Application\nHidden=true\n", false},
         {"hidden, spaced and CRLF", "[Desktop Entry]\r\nHidden = true\r\n", false},
         {"Hidden=false", "[Desktop Entry]\nHidden=false\n", true},
-        {"Hidden=true in another group", "[Desktop Entry]\nType=Application\n[Desktop Action x]\nHidden=true\n", true},
+        {"Hidden=true in another group", "[Desktop Entry]\nType=Application\n[Desktop Action x]\nHidden=true\n",
+         true},
         {"commented out", "[Desktop Entry]\n# Hidden=true\n", true},
         {"GNOME switched off", "[Desktop Entry]\nType=Application\nX-GNOME-Autostart-enabled=false\n", false},
         {"GNOME switched off, spaced", "[Desktop Entry]\nX-GNOME-Autostart-enabled = false\r\n", false},
         {"GNOME switched on", "[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", true},
-        {"GNOME off in another group", "[Desktop Entry]\n[Desktop Action x]\nX-GNOME-Autostart-enabled=false\n", true},
+        {"GNOME off in another group", "[Desktop Entry]\n[Desktop Action x]\nX-GNOME-Autostart-enabled=false\n",
+         true},
         {"Hidden=false but GNOME off", "[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=false\n", false},
     };
     for (const Row& row : rows) {
@@ -423,7 +425,10 @@ TEST(AutostartEntryPath, FollowsXdgConfigHomeElseHome) {
         return v ? std::optional<std::string>(v) : std::nullopt;
     };
     const auto set = [](const char* name, const std::optional<std::string>& v) {
-        if (v) ::setenv(name, v->c_str(), 1); else ::unsetenv(name);
+        if (v)
+            ::setenv(name, v->c_str(), 1);
+        else
+            ::unsetenv(name);
     };
     const auto old_xdg = keep("XDG_CONFIG_HOME"), old_home = keep("HOME");
     for (const Row& row : rows) {

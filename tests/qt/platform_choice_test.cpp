@@ -13,14 +13,12 @@ TEST(PlatformChoice, X11WhereReachableUnlessTheUserChose) {
         const char* display;
         bool x11;
     } const cases[] = {
-        {nullptr, ":0", true},        // Wayland session with XWayland, or plain X11
-        {nullptr, ":99", true},       // a stale DISPLAY: asked for too, Qt falls back
-        {"", ":1", true},             // an empty choice is no choice
-        {"wayland", ":0", false},     // the user's choice stands
-        {"offscreen", ":0", false},
-        {nullptr, nullptr, false},    // Wayland alone: Qt chooses
-        {nullptr, "", false},
-        {"xcb", nullptr, false},
+        {nullptr, ":0", true},                                  // Wayland session with XWayland, or plain X11
+        {nullptr, ":99", true},                                 // a stale DISPLAY: asked for too, Qt falls back
+        {"", ":1", true},                                       // an empty choice is no choice
+        {"wayland", ":0", false},                               // the user's choice stands
+        {"offscreen", ":0", false}, {nullptr, nullptr, false},  // Wayland alone: Qt chooses
+        {nullptr, "", false},       {"xcb", nullptr, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wants_x11_platform(c.qt_qpa_platform, c.display), c.x11)

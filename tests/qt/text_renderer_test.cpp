@@ -20,8 +20,8 @@
 #include "platform/picture.h"
 #include "platform/qt/text_renderer.h"
 #include "platform/text_renderer.h"
-#include "tests/support/picture_checks.h"
 #include "tests/qt/test_access.h"
+#include "tests/support/picture_checks.h"
 #include "tray/icon.h"
 
 using namespace lumivale;

@@ -90,7 +90,8 @@ QRect screen_geometry(WId window) {
     std::map<std::string, int> v;
     std::string line;
     while (std::getline(in, line))
-        if (auto eq = line.find('='); eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+        if (auto eq = line.find('='); eq != std::string::npos)
+            v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
     return QRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
 }
 
@@ -166,7 +167,8 @@ TEST(QtTray, MenuIsBuiltWholeFromTheValue) {
     EXPECT_EQ(shown->actions()[0]->text(), QString::fromUtf8("語彙"));
     EXPECT_EQ(shown->defaultAction(), nullptr);
     EXPECT_EQ(action_named(*shown, "表示間隔")->menu()->defaultAction()->text(), QString::fromUtf8("30 秒"));
-    EXPECT_EQ(action_named(*shown, "表示位置")->menu()->defaultAction()->text(), QString::fromUtf8("タスクバー直上"));
+    EXPECT_EQ(action_named(*shown, "表示位置")->menu()->defaultAction()->text(),
+              QString::fromUtf8("タスクバー直上"));
 
     c.tray->interval_seconds = 45;
     c.tray->display_mode = DisplayMode::taskbar;
@@ -248,7 +250,8 @@ TEST(QtTray, MarkupInAWordIsShownAsText) {
     QtTrayFactory factory;
     auto icon = factory.create("Lumivale", Picture(64, 64, Rgba{}), "Lumivale — " + word, menu);
     QSystemTrayIcon& sys = Access::system_icon(qt_tray(icon));
-    EXPECT_EQ(sys.contextMenu()->actions()[0]->text(), QString::fromStdString("<b>x</b>&&<img src=file:///etc/passwd> z"));
+    EXPECT_EQ(sys.contextMenu()->actions()[0]->text(),
+              QString::fromStdString("<b>x</b>&&<img src=file:///etc/passwd> z"));
     // Escaped, with nothing around it (a Pango host knows no <p>), and read
     // back as rich text by Qt's tooltip, which then shows it letter for
     // letter: no bold, no picture.

@@ -21,10 +21,11 @@ TEST(QtUiLoop, PostingContract) {
 
     loop.post([&] { ran.push_back(1); });  // before the loop runs
     std::thread([&] {
-        for (int i = 2; i <= 4; ++i) loop.post([&, i] {
-            ran.push_back(i);
-            if (std::this_thread::get_id() != ui_thread) off_ui_thread = true;
-        });
+        for (int i = 2; i <= 4; ++i)
+            loop.post([&, i] {
+                ran.push_back(i);
+                if (std::this_thread::get_id() != ui_thread) off_ui_thread = true;
+            });
     }).join();
     loop.post([&] {
         ran.push_back(5);

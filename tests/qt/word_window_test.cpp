@@ -110,7 +110,8 @@ TEST_F(QtWindowTest, MeasuresTheLabelAtOnceAndTakesSizeAndPositionTogether) {
         if (all.size() != 1) return false;
         x = all.front();
         return x.x == 37 && x.y == 41 && x.width == small.width && x.height == small.height;
-    })) << x.width << "x" << x.height << "+" << x.x << "+" << x.y;
+    }))
+        << x.width << "x" << x.height << "+" << x.x << "+" << x.y;
 }
 
 TEST_F(QtWindowTest, ReportsEachPressOnceAndTakesNoFocus) {

@@ -13,8 +13,9 @@ Sample take_sample() {
     Sample s;
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof(memory);
-    const long long working_kb =
-        ::GetProcessMemoryInfo(self, &memory, sizeof(memory)) ? static_cast<long long>(memory.WorkingSetSize / 1024) : -1;
+    const long long working_kb = ::GetProcessMemoryInfo(self, &memory, sizeof(memory))
+                                     ? static_cast<long long>(memory.WorkingSetSize / 1024)
+                                     : -1;
     DWORD handles = 0;
     ::GetProcessHandleCount(self, &handles);
     s.counts = {{"working_kB", working_kb},

@@ -31,7 +31,8 @@ void print_row(long round, const soak::Sample& s, const soak::Sample& before, lo
     std::printf("%8ld", round);
     for (const auto& [name, value] : s.counts) std::printf(" %12lld", value);
     if (rounds_between > 0)
-        std::printf(" %14.3f\n", 1000.0 * (s.cpu_seconds - before.cpu_seconds) / static_cast<double>(rounds_between));
+        std::printf(" %14.3f\n",
+                    1000.0 * (s.cpu_seconds - before.cpu_seconds) / static_cast<double>(rounds_between));
     else
         std::printf(" %14s\n", "-");
     std::fflush(stdout);
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
     if (rounds <= 0) rounds = 10000;
     try {
         Platform& platform = edition_platform();
-        auto* tray = new LumivaleTray(platform, file_places(executable_path().parent_path()));  // never destroyed, as in the program
+        auto* tray = new LumivaleTray(
+            platform, file_places(executable_path().parent_path()));  // never destroyed, as in the program
         long done = 0;
         soak::Sample last;
         auto* step = new std::function<void()>();
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
                 return;
             }
             ++done;
-            tray->pick_next();               // posts _sync_ui
+            tray->pick_next();                        // posts _sync_ui
             tray->post_to_ui([step] { (*step)(); });  // runs after it, on a later pass
         };
         tray->post_to_ui([step] { (*step)(); });

@@ -203,7 +203,8 @@ void time_ui(Platform& platform, TextRenderer& text, long calls) {
                 window->fitted_size();
             }));
         const Size fitted = window->fitted_size();
-        row("window place", best_ms(calls, [&](long i) { window->place(100 + static_cast<int>(i % 2), 100, fitted); }));
+        row("window place",
+            best_ms(calls, [&](long i) { window->place(100 + static_cast<int>(i % 2), 100, fitted); }));
         // Where the shell's taskbar is, asked at each placement (Windows only).
         if (platform.taskbar) row("taskbar query", best_ms(calls, [&](long) { platform.taskbar->query(); }));
         // A tick's update, with the loop's pass that paints the new word.

@@ -38,12 +38,23 @@ inline std::optional<std::vector<std::string>> exec_arguments(const std::string&
         }
         if (++i == value.size()) return std::nullopt;
         switch (value[i]) {
-            case 's': s += ' '; break;
-            case 'n': s += '\n'; break;
-            case 't': s += '\t'; break;
-            case 'r': s += '\r'; break;
-            case '\\': s += '\\'; break;
-            default: return std::nullopt;
+            case 's':
+                s += ' ';
+                break;
+            case 'n':
+                s += '\n';
+                break;
+            case 't':
+                s += '\t';
+                break;
+            case 'r':
+                s += '\r';
+                break;
+            case '\\':
+                s += '\\';
+                break;
+            default:
+                return std::nullopt;
         }
     }
     std::vector<std::string> args;

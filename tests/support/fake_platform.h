@@ -94,8 +94,8 @@ public:
     std::function<void()> front_changed;  // what the controller registered
     bool shown = false;                   // placed since the last hide
     std::string background;
-    Size fitted;                              // the last size measured
-    Size placed;                              // the size the last placement gave
+    Size fitted;                             // the last size measured
+    Size placed;                             // the size the last placement gave
     std::vector<std::pair<int, int>> moves;  // every placement's position
 
 private:
@@ -130,8 +130,8 @@ public:
     bool fail_root = false;
     bool root_created = false;
     Size screen{1024, 768};
-    int screen_left = 0, screen_top = 0;  // the primary screen's origin
-    std::vector<ScreenRect> monitors;     // the other monitors on the desktop
+    int screen_left = 0, screen_top = 0;   // the primary screen's origin
+    std::vector<ScreenRect> monitors;      // the other monitors on the desktop
     std::function<void()> screen_changed;  // what the controller registered
     WindowLog window_log;
     FakeWordWindow* window = nullptr;  // the last window created, while it lives
@@ -207,8 +207,7 @@ public:
     std::unique_ptr<Font> find_hinted(const std::string& name, int pixel_size) override;
     std::unique_ptr<Font> default_font_hinted(int pixel_size) override;
     InkBox measure(const Font& font, const std::string& text) override;
-    void draw(Picture& picture, const Font& font, const std::string& text, double x, double y,
-              Rgba colour) override;
+    void draw(Picture& picture, const Font& font, const std::string& text, double x, double y, Rgba colour) override;
 
     std::mutex lock;
     std::set<std::string> available;  // names find_truetype finds

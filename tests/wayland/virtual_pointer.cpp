@@ -35,7 +35,8 @@ int main() {
         return 1;
     }
     Globals g;
-    const wl_registry_listener listener{.global = global, .global_remove = [](void*, wl_registry*, std::uint32_t) {}};
+    const wl_registry_listener listener{.global = global,
+                                        .global_remove = [](void*, wl_registry*, std::uint32_t) {}};
     wl_registry_add_listener(wl_display_get_registry(display), &listener, &g);
     wl_display_roundtrip(display);
     if (!g.manager) {

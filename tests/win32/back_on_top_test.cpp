@@ -138,7 +138,8 @@ TEST_F(CoveredWordWindow, IsBackOverTheTaskbarWithinASecondAndTheTaskbarKeepsThe
         const wchar_t* cls;
         const char* name;
     };
-    for (const Bar& b : {Bar{L"Shell_TrayWnd", "main taskbar"}, Bar{L"Shell_SecondaryTrayWnd", "secondary taskbar"}}) {
+    for (const Bar& b :
+         {Bar{L"Shell_TrayWnd", "main taskbar"}, Bar{L"Shell_SecondaryTrayWnd", "secondary taskbar"}}) {
         SCOPED_TRACE(b.name);
         HWND bar = cover(b.cls, placed);
         ASSERT_TRUE(bar);
@@ -314,8 +315,8 @@ TEST_F(CoveredWordWindow, DoesNotFightAWindowThatRaisesItselfInTurn) {
     SelfRaiser::word = nullptr;
 
     const int raises = word_window_raises(*window);
-    std::printf("over 5 s: the word window raised itself %d times, the other window %d times; CPU %.3f s\n",
-                raises, SelfRaiser::raises, cpu);
+    std::printf("over 5 s: the word window raised itself %d times, the other window %d times; CPU %.3f s\n", raises,
+                SelfRaiser::raises, cpu);
     RecordProperty("word_window_raises", raises);
     RecordProperty("cpu_ms_over_5s", static_cast<int>(cpu * 1000));
     EXPECT_GT(raises, RaiseBudget::kMaxRaises) << "the raise budget never came back";

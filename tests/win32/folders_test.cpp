@@ -9,7 +9,8 @@
 namespace fs = std::filesystem;
 
 TEST(UserFiles, LieUnderAnAppdataWithJapaneseCharacters) {
-    const fs::path appdata = fs::temp_directory_path() / (L"ユーザー語彙-" + std::to_wstring(::GetCurrentProcessId()));
+    const fs::path appdata = fs::temp_directory_path() /
+                             (L"ユーザー語彙-" + std::to_wstring(::GetCurrentProcessId()));
     fs::create_directories(appdata);
     const wchar_t* had = _wgetenv(L"APPDATA");
     const std::wstring old = had ? had : L"";

@@ -79,8 +79,8 @@ private:
         return true;
     }
     static std::string head(int status, const char* reason, std::size_t length, const std::string& extra = "") {
-        return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(length) +
-               "\r\nConnection: close\r\n" + extra + "\r\n";
+        return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+               "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n" + extra + "\r\n";
     }
     // Until the peer closes, `limit` passes or the server stops.
     void wait_for_close(SOCKET s, std::chrono::steady_clock::duration limit) {
@@ -151,7 +151,8 @@ private:
             if (send_all(s, head(200, "OK", 1 << 20)))
                 while (!stopping_ && send_all(s, " ")) std::this_thread::sleep_for(100ms);
         } else if (path == "/cookie") {
-            send_all(s, head(302, "Found", 0, "Set-Cookie: session=abc; Path=/\r\nLocation: " + url("/echo") + "\r\n"));
+            send_all(s,
+                     head(302, "Found", 0, "Set-Cookie: session=abc; Path=/\r\nLocation: " + url("/echo") + "\r\n"));
         } else if (path == "/echo") {
             send_all(s, head(200, "OK", 2) + "ok");
         } else if (path == "/oversize") {

@@ -23,8 +23,8 @@ int main() {
     wc.hInstance = instance;
     wc.lpszClassName = L"LumivaleRoot";
     if (!::RegisterClassExW(&wc)) return 1;
-    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"keeps-running", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                  200, 100, nullptr, nullptr, instance, nullptr);
+    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"keeps-running", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                  100, nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);

@@ -14,11 +14,13 @@ using lumivale::win32::one_program_mutex_name;
 
 TEST(OneProgramName, OneNamePerFolderHoweverItIsWritten) {
     const std::wstring name = one_program_mutex_name(L"C:\\Users\\Ann\\AppData\\Roaming\\Lumivale");
-    for (const wchar_t* same : {L"c:\\users\\ann\\appdata\\roaming\\LUMIVALE", L"C:\\Users\\Ann\\AppData\\Roaming\\Lumivale\\",
-                                L"C:/Users/Ann/AppData/Roaming/Lumivale", L"C:\\Users\\Ann\\AppData\\Roaming\\.\\Lumivale"})
+    for (const wchar_t* same :
+         {L"c:\\users\\ann\\appdata\\roaming\\LUMIVALE", L"C:\\Users\\Ann\\AppData\\Roaming\\Lumivale\\",
+          L"C:/Users/Ann/AppData/Roaming/Lumivale", L"C:\\Users\\Ann\\AppData\\Roaming\\.\\Lumivale"})
         EXPECT_EQ(one_program_mutex_name(same), name) << std::wstring(same);
-    for (const wchar_t* other : {L"C:\\Users\\Bob\\AppData\\Roaming\\Lumivale", L"C:\\Users\\Ann\\AppData\\Roaming\\Lumivale2",
-                                 L"D:\\Users\\Ann\\AppData\\Roaming\\Lumivale"})
+    for (const wchar_t* other :
+         {L"C:\\Users\\Bob\\AppData\\Roaming\\Lumivale", L"C:\\Users\\Ann\\AppData\\Roaming\\Lumivale2",
+          L"D:\\Users\\Ann\\AppData\\Roaming\\Lumivale"})
         EXPECT_NE(one_program_mutex_name(other), name) << std::wstring(other);
 
     // In the session's own namespace; a name holds no further backslash.

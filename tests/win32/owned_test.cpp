@@ -95,8 +95,8 @@ TEST(Owned, ClosesKernelHandlesAndRegistryKeys) {
     HKEY key = nullptr;
     ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
     { OwnedKey owned(key); }
-    EXPECT_EQ(::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr),
+    EXPECT_EQ(::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr),
               ERROR_INVALID_HANDLE);
 }
 
@@ -115,5 +115,5 @@ TEST(Owned, AFileThatDidNotOpenIsNoneAndCloseSaysWhetherItClosed) {
     DWORD flags = 0;
     EXPECT_FALSE(::GetHandleInformation(raw, &flags));
     EXPECT_EQ(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);  // closed: deleted with it
-    EXPECT_TRUE(file.close());  // nothing held, nothing to fail
+    EXPECT_TRUE(file.close());                                               // nothing held, nothing to fail
 }

@@ -48,7 +48,8 @@ TEST(QuietEnd, AFaultEndsTheProcessWithAFailureStatusAndNoMessageBox) {
         STARTUPINFOW si{};
         si.cb = sizeof(si);
         PROCESS_INFORMATION pi{};
-        ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        ASSERT_TRUE(
+            ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
             << "cannot start " << std::string(command.begin(), command.end());
         // A message box would hold the process until someone clicks it.
         const bool ended = ::WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;

@@ -71,10 +71,18 @@ int half(int n) { return n >= 0 ? n / 2 : -((-n + 1) / 2); }
 POINT overlay_position(const APPBARDATA& bar, int screen_w, int screen_h, int w, int h) {
     int x, y;
     switch (bar.uEdge) {
-        case ABE_TOP: x = half(screen_w - w), y = bar.rc.bottom; break;
-        case ABE_LEFT: x = bar.rc.right, y = half(screen_h - h); break;
-        case ABE_RIGHT: x = bar.rc.left - w, y = half(screen_h - h); break;
-        default: x = half(screen_w - w), y = bar.rc.top - h; break;
+        case ABE_TOP:
+            x = half(screen_w - w), y = bar.rc.bottom;
+            break;
+        case ABE_LEFT:
+            x = bar.rc.right, y = half(screen_h - h);
+            break;
+        case ABE_RIGHT:
+            x = bar.rc.left - w, y = half(screen_h - h);
+            break;
+        default:
+            x = half(screen_w - w), y = bar.rc.top - h;
+            break;
     }
     x = std::max(0, std::min(x, screen_w - w));
     y = std::max(0, std::min(y, screen_h - h));
@@ -209,8 +217,8 @@ void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata,
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 program_dir.c_str(), &si, &pi));
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, program_dir.c_str(),
+                                 &si, &pi));
     // Whatever fails below, the program does not outlive the test.
     struct Guard {
         PROCESS_INFORMATION& pi;
@@ -256,8 +264,8 @@ void start_watch_and_close(const fs::path& program_dir, const fs::path& appdata,
     const int w = r.right - r.left, h = r.bottom - r.top;
     const POINT expected =
         overlay_position(as_shown(bar), ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), w, h);
-    std::printf("taskbar %ld,%ld,%ld,%ld edge %u; window %dx%d at %ld,%ld\n", bar.rc.left, bar.rc.top,
-                bar.rc.right, bar.rc.bottom, bar.uEdge, w, h, r.left, r.top);
+    std::printf("taskbar %ld,%ld,%ld,%ld edge %u; window %dx%d at %ld,%ld\n", bar.rc.left, bar.rc.top, bar.rc.right,
+                bar.rc.bottom, bar.uEdge, w, h, r.left, r.top);
     EXPECT_EQ(r.left, expected.x);
     EXPECT_EQ(r.top, expected.y);
     EXPECT_GT(w, 0);
@@ -320,7 +328,8 @@ void start_copy_watch_and_close(const wchar_t* close) {
     const fs::path root = scratch(L"lumivale-smoke-");
     // One word, and an endpoint where nothing listens.
     const fs::path program = copy_program(
-        root, exe, R"({"words":[{"word":"語彙","url":"https://example.org/goi"}],"gasUrl":"http://127.0.0.1:9/words"})");
+        root, exe,
+        R"({"words":[{"word":"語彙","url":"https://example.org/goi"}],"gasUrl":"http://127.0.0.1:9/words"})");
     start_watch_and_close(program, root / L"appdata", L"語彙", close);
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -375,8 +384,8 @@ void start(Started& s, const fs::path& program) {
     std::wstring command = L"\"" + (program / L"lumivale.exe").wstring() + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &si,
-                                 &s.pi));
+    ASSERT_TRUE(
+        ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &si, &s.pi));
 }
 
 // Started and showing its word window. Input idle means one of its threads
@@ -409,7 +418,8 @@ TEST(Smoke, OneProgramPerUserFolder) {
     const std::wstring exe = env(L"LUMIVALE_EXE");
     ASSERT_FALSE(exe.empty()) << "set LUMIVALE_EXE to lumivale.exe";
     const fs::path root = fs::temp_directory_path() / (L"lumivale-one-" + std::to_wstring(::GetCurrentProcessId()));
-    const fs::path program = copy_program(root, exe, R"({"words":[{"word":"一度","url":"https://example.org/ichido"}]})");
+    const fs::path program =
+        copy_program(root, exe, R"({"words":[{"word":"一度","url":"https://example.org/ichido"}]})");
     const fs::path appdata = root / L"appdata";
     fs::create_directories(appdata / L"Lumivale");
     std::ofstream(appdata / L"Lumivale" / L"settings.json", std::ios::binary) << R"({"intervalSeconds": 120})";
@@ -660,7 +670,8 @@ struct Listener {
         char buffer[256];
         FD_ZERO(&ready);
         FD_SET(c, &ready);
-        const bool sent = ::select(0, &ready, nullptr, nullptr, &limit) == 1 && ::recv(c, buffer, sizeof(buffer), 0) > 0;
+        const bool sent = ::select(0, &ready, nullptr, nullptr, &limit) == 1 &&
+                          ::recv(c, buffer, sizeof(buffer), 0) > 0;
         ::closesocket(c);
         return sent;
     }
@@ -673,7 +684,8 @@ struct Listener {
 TEST(Planted, AWinHttpDllBesideTheProgramIsNeverLoaded) {
     const std::wstring exe = env(L"LUMIVALE_EXE");
     const std::wstring planted = env(L"LUMIVALE_PLANTED");
-    ASSERT_FALSE(exe.empty() || planted.empty()) << "set LUMIVALE_EXE and LUMIVALE_PLANTED (the planted winhttp.dll)";
+    ASSERT_FALSE(exe.empty() || planted.empty())
+        << "set LUMIVALE_EXE and LUMIVALE_PLANTED (the planted winhttp.dll)";
     const fs::path root = scratch(L"lumivale-planted-");
     const fs::path program = root / L"program";
     fs::create_directories(program);

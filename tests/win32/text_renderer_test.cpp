@@ -85,7 +85,8 @@ TEST(TextRenderer, FindsAFontFileInTheUsersFontFolder) {
         }
     }
     if (!source) GTEST_SKIP() << "no TrueType file in the system font folder";
-    const fs::path local = fs::temp_directory_path() / (L"lumivale-fonts-" + std::to_wstring(::GetCurrentProcessId()));
+    const fs::path local = fs::temp_directory_path() /
+                           (L"lumivale-fonts-" + std::to_wstring(::GetCurrentProcessId()));
     const fs::path folder = local / L"Microsoft" / L"Windows" / L"Fonts";
     fs::create_directories(folder);
     fs::copy_file(*source, folder / L"lumivale-test-font.ttf", fs::copy_options::overwrite_existing);
@@ -107,8 +108,8 @@ TEST(TextRenderer, FollowsTheFontFoldersAndLooksOnlyAfterAChange) {
     const fs::path source = fs::path(windows) / L"Fonts" / L"ipag.ttf";
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) GTEST_SKIP() << "no ipag.ttf in the system font folder";
-    const fs::path local =
-        fs::temp_directory_path() / (L"lumivale-watch-" + std::to_wstring(::GetCurrentProcessId()));
+    const fs::path local = fs::temp_directory_path() /
+                           (L"lumivale-watch-" + std::to_wstring(::GetCurrentProcessId()));
     fs::create_directories(local);
     const std::wstring old = env(L"LOCALAPPDATA");
     ::SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());

@@ -239,8 +239,7 @@ TEST(TrayIcon, SelectingTheIconByKeyOrLeftClickOpensTheMenuAtItsAnchorWhenTold) 
         ::PostMessageW(tray_window, TRAY_NOTIFY_MESSAGE, MAKEWPARAM(c.anchor.x, c.anchor.y),
                        MAKELPARAM(c.event, TRAY_ICON_ID));
         HWND popup = nullptr;
-        ASSERT_TRUE(within_five_seconds([&] { return (popup = open_popup_menu()) != nullptr; }))
-            << "no menu opened";
+        ASSERT_TRUE(within_five_seconds([&] { return (popup = open_popup_menu()) != nullptr; })) << "no menu opened";
         RECT at{};
         ::GetWindowRect(popup, &at);
         EXPECT_EQ(at.left, c.anchor.x);

@@ -19,8 +19,14 @@ TEST(Utf8Utf16, RoundTripsOutsideTheBasicPlane) {
 }
 
 TEST(Utf8Utf16, BadSequencesAreReplacedOrRefusedWhenStrict) {
-    EXPECT_EQ(to_utf16("a\xff" "b"), L"a\ufffd" "b");
-    EXPECT_EQ(to_utf16("a\xff" "b", strict), std::nullopt);
+    EXPECT_EQ(to_utf16("a\xff"
+                       "b"),
+              L"a\ufffd"
+              "b");
+    EXPECT_EQ(to_utf16("a\xff"
+                       "b",
+                       strict),
+              std::nullopt);
     EXPECT_EQ(to_utf8(std::wstring(L"a") + wchar_t(0xd800) + L"b", strict), std::nullopt);  // a lone surrogate
     EXPECT_EQ(to_utf16("", strict), std::wstring());
 }

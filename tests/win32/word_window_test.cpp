@@ -51,8 +51,8 @@ POINT centre_of(HWND hwnd) {
 // The window's size for OVERLAY at `dpi`, measured apart from the adapter:
 // the text in the font at that DPI, and the spacing scaled from 96 DPI.
 Size overlay_size_at(UINT dpi) {
-    HFONT font = ::CreateFontW(-::MulDiv(OVERLAY.points, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                               FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Yu Gothic UI");
+    HFONT font = ::CreateFontW(-::MulDiv(OVERLAY.points, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE,
+                               FALSE, FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Yu Gothic UI");
     HDC dc = ::GetDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, font);
     RECT r{0, 0, 0, 0};

@@ -93,15 +93,34 @@ public:
     void SetUp() override {
         wm_ = spawn({"openbox"});
         ASSERT_GT(wm_, 0);
-        ASSERT_TRUE(wait_until([] { return capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }))
-            << "openbox did not come up";
+        ASSERT_TRUE(wait_until([] {
+            return capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+        })) << "openbox did not come up";
         const QRect s = QGuiApplication::primaryScreen()->geometry();
         std::vector<int> work{0, 0, s.width(), s.height()};
         const std::string edge = panel_edge();
         if (edge != "none") {
-            panel_ = spawn({"trayer", "--edge", edge, "--align", "left", "--widthtype", "percent", "--width", "100",
-                            "--heighttype", "pixel", "--height", std::to_string(PANEL), "--SetDockType", "true",
-                            "--SetPartialStrut", "true", "--transparent", "false", "--tint", "0x505050"});
+            panel_ = spawn({"trayer",
+                            "--edge",
+                            edge,
+                            "--align",
+                            "left",
+                            "--widthtype",
+                            "percent",
+                            "--width",
+                            "100",
+                            "--heighttype",
+                            "pixel",
+                            "--height",
+                            std::to_string(PANEL),
+                            "--SetDockType",
+                            "true",
+                            "--SetPartialStrut",
+                            "true",
+                            "--transparent",
+                            "false",
+                            "--tint",
+                            "0x505050"});
             ASSERT_GT(panel_, 0);
             if (edge == "bottom") work = {0, 0, s.width(), s.height() - PANEL};
             if (edge == "top") work = {0, PANEL, s.width(), s.height() - PANEL};
@@ -109,7 +128,8 @@ public:
         }
         const std::string want = std::to_string(work[0]) + ", " + std::to_string(work[1]) + ", " +
                                  std::to_string(work[2]) + ", " + std::to_string(work[3]);
-        ASSERT_TRUE(wait_until([&] { return capture("xprop -root _NET_WORKAREA").find("= " + want) != std::string::npos; }))
+        ASSERT_TRUE(
+            wait_until([&] { return capture("xprop -root _NET_WORKAREA").find("= " + want) != std::string::npos; }))
             << "work area: " << capture("xprop -root _NET_WORKAREA") << " wanted " << want;
     }
     void TearDown() override {
@@ -126,7 +146,7 @@ const auto* const desktop_environment = ::testing::AddGlobalTestEnvironment(new 
 class Program : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("lumivale-desktop-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path program = dir / "program" / "lumivale";
     pid_t pid = 0;
 
@@ -144,9 +164,9 @@ protected:
         fs::create_directories(dir / "home");
         // Its own temporary folder: from the usual one it would not open at login.
         fs::create_directories(dir / "tmp");
-        pid = spawn({program.string()}, {"APPDATA=" + (dir / "appdata").string(), "HOME=" + (dir / "home").string(),
-                                         "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                         "TMPDIR=" + (dir / "tmp").string()});
+        pid = spawn({program.string()},
+                    {"APPDATA=" + (dir / "appdata").string(), "HOME=" + (dir / "home").string(),
+                     "XDG_CONFIG_HOME=" + (dir / "config").string(), "TMPDIR=" + (dir / "tmp").string()});
         ASSERT_GT(pid, 0);
     }
 
@@ -301,9 +321,27 @@ TEST_F(Program, FollowsAPanelThatComesLater) {
         return w.id != 0 && std::make_pair(long(w.x), long(w.y)) == expected_place("none", false, w.width, w.height);
     }));
 
-    pid_t panel = spawn({"trayer", "--edge", "left", "--align", "left", "--widthtype", "percent", "--width", "100",
-                         "--heighttype", "pixel", "--height", std::to_string(PANEL), "--SetDockType", "true",
-                         "--SetPartialStrut", "true", "--transparent", "false", "--tint", "0x505050"});
+    pid_t panel = spawn({"trayer",
+                         "--edge",
+                         "left",
+                         "--align",
+                         "left",
+                         "--widthtype",
+                         "percent",
+                         "--width",
+                         "100",
+                         "--heighttype",
+                         "pixel",
+                         "--height",
+                         std::to_string(PANEL),
+                         "--SetDockType",
+                         "true",
+                         "--SetPartialStrut",
+                         "true",
+                         "--transparent",
+                         "false",
+                         "--tint",
+                         "0x505050"});
     ASSERT_GT(panel, 0);
     const QRect s = QGuiApplication::primaryScreen()->geometry();
     const std::string work = "= " + std::to_string(PANEL) + ", 0, " + std::to_string(s.width() - PANEL) + ", " +
@@ -311,10 +349,13 @@ TEST_F(Program, FollowsAPanelThatComesLater) {
     EXPECT_TRUE(wait_until([&] { return capture("xprop -root _NET_WORKAREA").find(work) != std::string::npos; }));
 
     // Choosing "タスクバー上" places the window again.
-    EXPECT_TRUE(tray_menu("Down Down Down Right Return", [&] {
-        w = word_window();
-        return w.id != 0 && std::make_pair(long(w.x), long(w.y)) == expected_place("left", true, w.width, w.height);
-    })) << "saw " << w.width << "x" << w.height << "+" << w.x << "+" << w.y;
+    EXPECT_TRUE(tray_menu("Down Down Down Right Return",
+                          [&] {
+                              w = word_window();
+                              return w.id != 0 && std::make_pair(long(w.x), long(w.y)) ==
+                                                      expected_place("left", true, w.width, w.height);
+                          }))
+        << "saw " << w.width << "x" << w.height << "+" << w.x << "+" << w.y;
     stop(panel);
 }
 

@@ -19,7 +19,6 @@
 #include "platform/x11/properties.h"
 #include "tests/x11/window_x11_support.h"
 
-
 using namespace lumivale::x11test;
 namespace fs = std::filesystem;
 namespace x11 = lumivale::x11;

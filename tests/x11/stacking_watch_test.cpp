@@ -1,8 +1,8 @@
 // The stacking watch on a real X server, with no window manager (the root's
 // children and their restacks) and, with STACKING_WM=1, under a window
 // manager that publishes its stacking list.
-#include "platform/x11/properties.h"
 #include "platform/x11/stacking_watch.h"
+#include "platform/x11/properties.h"
 #include "tests/x11/x_connection_test.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +69,8 @@ protected:
     }
     std::vector<xcb_window_t> stacking() {
         std::vector<xcb_window_t> out;
-        auto* r = xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, screen_->root, list_, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, screen_->root, list_, XCB_ATOM_WINDOW, 0, 4096),
+                                         nullptr);
         if (r && r->format == 32) {
             const auto* v = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
             out.assign(v, v + xcb_get_property_value_length(r) / 4);
@@ -107,8 +107,8 @@ protected:
         const xcb_window_t id = xcb_generate_id(c_);
         const std::uint32_t values[] = {screen_->black_pixel, override_redirect ? 1u : 0u};
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, id, screen_->root, static_cast<std::int16_t>(x),
-                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         const std::uint32_t hints[18] = {1 | 2, 0, 0, 0, 0};  // the asked place and size
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
@@ -260,8 +260,10 @@ TEST_F(StackingWatchTest, OwnPlacementCostsNoRoundTripAnotherWindowALook) {
     const auto placed_at = [&](int x, int y, int w, int h) {
         const std::uint32_t geometry[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                                           static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
-        xcb_configure_window(c_, mine_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                            XCB_CONFIG_WINDOW_HEIGHT, geometry);
+        xcb_configure_window(c_, mine_,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             geometry);
         watch_->raise();
         // Every event of the placement fed to the watch, until the window stands there.
         EXPECT_TRUE(eventually([&] {

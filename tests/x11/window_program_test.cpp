@@ -51,8 +51,10 @@ std::pair<int, int> expected_place(Mode, Size window) {
 }
 
 QImage grab(unsigned long id) {
-    return QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(id)).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(static_cast<WId>(id))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // The same adapter in this process, showing `text` in `mode`'s style: what
@@ -69,7 +71,8 @@ Reference reference(const std::string& text, Mode mode) {
     window->set_topmost();
     window->set_background("#282830");
     const Style st = style_of(mode);
-    TextLabel& label = window->create_label({text, "Yu Gothic UI", st.points, "#282830", "#f5e6c8", st.pad_x, st.pad_y});
+    TextLabel& label =
+        window->create_label({text, "Yu Gothic UI", st.points, "#282830", "#f5e6c8", st.pad_x, st.pad_y});
     (void)label;
     Reference r;
     r.size = window->fitted_size();
@@ -86,7 +89,7 @@ Reference reference(const std::string& text, Mode mode) {
 class Program : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("lumivale-window-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     pid_t pid = 0;
 
     void TearDown() override {
@@ -118,10 +121,11 @@ protected:
         write(dir / "bin" / "xdg-open", "#!/bin/sh\necho \"$#|$1\" >> \"" + (dir / "opened").string() + "\"\n");
         fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
 
-        ASSERT_EQ(spawn_with(pid, (dir / "program" / "lumivale").string(),
-                             {"PATH=" + (dir / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""),
-                              "APPDATA=" + (dir / "appdata").string(), "HOME=" + (dir / "home").string()}),
-                  0);
+        ASSERT_EQ(
+            spawn_with(pid, (dir / "program" / "lumivale").string(),
+                       {"PATH=" + (dir / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""),
+                        "APPDATA=" + (dir / "appdata").string(), "HOME=" + (dir / "home").string()}),
+            0);
     }
 
     // The program's word window (not one of this process's references).
@@ -157,8 +161,8 @@ protected:
             seen = grab(w.id);
             return seen == ref.image;
         });
-        EXPECT_TRUE(ok) << "wanted \"" << text << "\" " << ref.size.width << "x" << ref.size.height << "+" << x << "+"
-                        << y << ", saw " << w.width << "x" << w.height << "+" << w.x << "+" << w.y
+        EXPECT_TRUE(ok) << "wanted \"" << text << "\" " << ref.size.width << "x" << ref.size.height << "+" << x
+                        << "+" << y << ", saw " << w.width << "x" << w.height << "+" << w.x << "+" << w.y
                         << (seen.isNull() ? "" : " with other pixels");
         return w;
     }
@@ -244,13 +248,15 @@ TEST_F(Program, SwitchesDisplayModeThroughTheTrayMenu) {
     start(R"({"words": [{"word": "単語", "url": "https://example.org/tango"}]})", QUIET);
     expect_showing("単語", Mode::overlay);
 
-    ASSERT_TRUE(tray_menu(TAKE_TASKBAR, [&] { return saved_mode().find("\"displayMode\": \"taskbar\"") != std::string::npos; }));
+    ASSERT_TRUE(tray_menu(TAKE_TASKBAR,
+                          [&] { return saved_mode().find("\"displayMode\": \"taskbar\"") != std::string::npos; }));
     const XWindow on_bar = expect_showing("単語", Mode::taskbar);
     click(on_bar, 1);
     ASSERT_TRUE(opened_count_is(1));
     EXPECT_EQ(opened().back(), "1|https://example.org/tango");
 
-    ASSERT_TRUE(tray_menu(TAKE_OVERLAY, [&] { return saved_mode().find("\"displayMode\": \"overlay\"") != std::string::npos; }));
+    ASSERT_TRUE(tray_menu(TAKE_OVERLAY,
+                          [&] { return saved_mode().find("\"displayMode\": \"overlay\"") != std::string::npos; }));
     expect_showing("単語", Mode::overlay);
 }
 
@@ -291,7 +297,8 @@ TEST_F(Program, AWordLongerThanTheScreenIsCutToFitIt) {
     ASSERT_TRUE(wait_until([&] {
         w = word_window();
         return w.id != 0 && w.width > screen.width() / 2;
-    })) << "no word window wider than half the screen: " << w.width;
+    }))
+        << "no word window wider than half the screen: " << w.width;
     EXPECT_LE(w.width, screen.width() - 32);
     EXPECT_GE(w.x, screen.x());
     EXPECT_LE(w.x + w.width, screen.x() + screen.width());

@@ -56,7 +56,8 @@ inline int spawn_with(pid_t& pid, const std::string& exe, const std::vector<std:
 
 // Polls `done` while this process keeps handling its own events, for at most
 // `limit`. The other side is another process or the X server: nothing to join.
-inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+inline bool wait_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (true) {
         QApplication::processEvents();

@@ -57,11 +57,12 @@ double background_share(xcb_connection_t* c, const xcb_screen_t* s, const Rect& 
     const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
     const int x1 = std::min<int>(s->width_in_pixels, r.x + r.w), y1 = std::min<int>(s->height_in_pixels, r.y + r.h);
     if (x1 <= x0 || y1 <= y0) return 0;
-    auto* img = xcb_get_image_reply(c,
-                                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, static_cast<std::int16_t>(x0),
-                                                  static_cast<std::int16_t>(y0), static_cast<std::uint16_t>(x1 - x0),
-                                                  static_cast<std::uint16_t>(y1 - y0), ~0u),
-                                    nullptr);
+    auto* img =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, static_cast<std::int16_t>(x0),
+                                          static_cast<std::int16_t>(y0), static_cast<std::uint16_t>(x1 - x0),
+                                          static_cast<std::uint16_t>(y1 - y0), ~0u),
+                            nullptr);
     if (!img) return 0;
     const int n = (x1 - x0) * (y1 - y0);
     const int len = xcb_get_image_data_length(img);

@@ -43,7 +43,8 @@ double cpu_seconds() {
     FILETIME created, exited, kernel, user;
     ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
     const auto seconds = [](const FILETIME& t) {
-        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) /
+               1e7;
     };
     return seconds(kernel) + seconds(user);
 }
@@ -98,7 +99,8 @@ LRESULT CALLBACK root_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_APP_ROUND:
             if (rounds_left == 0) {
-                std::printf("cpu_ms/round %.3f\n", 1000.0 * (cpu_seconds() - cpu_start) / static_cast<double>(rounds_total));
+                std::printf("cpu_ms/round %.3f\n",
+                            1000.0 * (cpu_seconds() - cpu_start) / static_cast<double>(rounds_total));
                 std::fflush(stdout);
                 ::DestroyWindow(hwnd);
                 return 0;
@@ -195,8 +197,9 @@ int main(int argc, char** argv) {
     place_label(WORDS[0]);
 
     Gdiplus::FontFamily family(L"Yu Gothic UI");
-    icon_font = new Gdiplus::Font(family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif(),
-                                  28, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    icon_font =
+        new Gdiplus::Font(family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif(),
+                          28, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
     icon = draw_icon(WORDS[0]);
     tray.cbSize = sizeof(tray);
     tray.hWnd = root;

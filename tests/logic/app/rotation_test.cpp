@@ -351,7 +351,7 @@ TEST(OpenPages, OnlyWebAddressesReachTheBrowser) {
         // The shell's longest address, counted in UTF-16 units as it sees it.
         {padded("https://", 2083), true},
         {padded("https://", 2084), false},
-        {padded("https://", 2082) + "光", true},   // 2,083 units in 2,085 bytes
+        {padded("https://", 2082) + "光", true},  // 2,083 units in 2,085 bytes
         {padded("https://", 2082) + "𝄞", false},  // a pair of surrogates: 2,084 units
         {padded("https://", 2081) + "𝄞", true},
         {padded("https://", 100'008), false},

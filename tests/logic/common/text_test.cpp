@@ -13,7 +13,10 @@ TEST(WordText, LabelShowsControlCharactersAsSpaces) {
         std::string in, out;
     } cases[] = {
         {"<b>x</b>&<img src=file:///etc/passwd>\tz", "<b>x</b>&<img src=file:///etc/passwd> z"},
-        {"a\nb\rc\x01" "d\x7f" "e", "a b c d e"},
+        {"a\nb\rc\x01"
+         "d\x7f"
+         "e",
+         "a b c d e"},
         {"語\u0085彙\u009f!", "語 彙 !"},  // C1 controls
         // Not controls: other white space, format characters, invalid bytes.
         {"語\u3000\u00a0\u200b\u2028彙\xff\xc0\x80", "語\u3000\u00a0\u200b\u2028彙\xff\xc0\x80"},
@@ -28,11 +31,14 @@ TEST(WordText, OneStrictUtf8Decoder) {
         char32_t code;
         std::size_t len;
     } cases[] = {
-        {"A", U'A', 1},          {"\u00e9", 0xE9, 2},   {"語", 0x8A9E, 3},  {"\U0001F600", 0x1F600, 4},
-        {"\xc0\xaf", 0xFFFD, 1},  // overlong
-        {"\xed\xa0\x80", 0xFFFD, 1},  // surrogate
+        {"A", U'A', 1},
+        {"\u00e9", 0xE9, 2},
+        {"語", 0x8A9E, 3},
+        {"\U0001F600", 0x1F600, 4},
+        {"\xc0\xaf", 0xFFFD, 1},          // overlong
+        {"\xed\xa0\x80", 0xFFFD, 1},      // surrogate
         {"\xf4\x90\x80\x80", 0xFFFD, 1},  // past U+10FFFF
-        {"\xe8\xaa", 0xFFFD, 1},  // cut short
+        {"\xe8\xaa", 0xFFFD, 1},          // cut short
         {"\x80", 0xFFFD, 1},
         {"\xef\xbf\xbd", 0xFFFD, 3},  // U+FFFD itself is valid
     };

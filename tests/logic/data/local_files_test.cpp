@@ -247,7 +247,9 @@ TEST(Readers, FilesPastTheSizeBoundAreUnusable) {
         if (settings)
             EXPECT_EQ(interval_from_settings(load_settings(dirs.places())), c.read ? 60 : 30) << c.size;
         else
-            EXPECT_EQ(load_local_words(dirs.places(), Json::parse(R"([{"word":"光"}])"))[0]["word"], c.read ? "影" : "光") << c.size;
+            EXPECT_EQ(load_local_words(dirs.places(), Json::parse(R"([{"word":"光"}])"))[0]["word"],
+                      c.read ? "影" : "光")
+                << c.size;
     }
     // 50 MB, sparse: refused from its size alone.
     ScratchDirs dirs;
@@ -304,8 +306,8 @@ TEST(Settings, ConstructorTakesModeAndIntervalButNeverOpenAtLogin) {
     // The next write records the state in memory and drops the extra member.
     tray._persist_settings();
     EXPECT_EQ(ScratchDirs::read(h.dirs.user() / "settings.json"),
-              lines({"{", R"(  "intervalSeconds": 45,)", R"(  "openAtLogin": false,)", R"(  "displayMode": "taskbar")",
-                     "}"}));
+              lines({"{", R"(  "intervalSeconds": 45,)", R"(  "openAtLogin": false,)",
+                     R"(  "displayMode": "taskbar")", "}"}));
 }
 
 TEST(Layout, SettingsFileByteForByte) {
@@ -317,8 +319,8 @@ TEST(Layout, SettingsFileByteForByte) {
     ASSERT_TRUE(tray.open_at_login.load());
     tray._persist_settings();
     EXPECT_EQ(ScratchDirs::read(h.dirs.user() / "settings.json"),
-              lines({"{", R"(  "intervalSeconds": 60,)", R"(  "openAtLogin": true,)", R"(  "displayMode": "taskbar")",
-                     "}"}));
+              lines({"{", R"(  "intervalSeconds": 60,)", R"(  "openAtLogin": true,)",
+                     R"(  "displayMode": "taskbar")", "}"}));
 }
 
 TEST(Layout, SettingsTextIsPureAscii) {

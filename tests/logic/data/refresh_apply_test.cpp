@@ -59,8 +59,8 @@ TEST(ApplyWords, EqualListChangesNothing) {
     ScratchDirs dirs;
     dirs.write(dirs.program / "words.json", shipped(OLD, URL));
     // Other order, other members, white space around a word.
-    const WordList same = Json::parse(
-        R"([{"word":" 旧\u3000","url":"https://u/2","x":1},{"url":"https://u/old","word":"古い"}])");
+    const WordList same =
+        Json::parse(R"([{"word":" 旧\u3000","url":"https://u/2","x":1},{"url":"https://u/old","word":"古い"}])");
     Program program(dirs);
     program.settle();
     LumivaleTray& tray = *program.tray;

@@ -61,8 +61,8 @@ TEST(FetchWords, BodiesThatAreNoListGiveNone) {
 
 TEST(FetchWords, OnlyWebAddressesAreRequested) {
     FakeHttp http;
-    const char* refused[] = {"ftp://words.example/list", "file:///etc/passwd", "words.example/list", "",
-                             "/tmp/words.json", "javascript:1", "https:/words.example"};
+    const char* refused[] = {"ftp://words.example/list", "file:///etc/passwd", "words.example/list",  "",
+                             "/tmp/words.json",          "javascript:1",       "https:/words.example"};
     for (const char* url : refused) {
         http.answers[url] = HttpResponse{200, R"([{"word":"a"}])"};
         EXPECT_FALSE(fetch_words(http, url)) << url;

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const ::testing::TestParamInfo<EqualCase>& info) {
         std::string name;
-        for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
 
@@ -80,7 +81,8 @@ namespace {
 // The fingerprint as its definition reads, one string per line.
 std::string plain_fingerprint(const WordList& words) {
     std::vector<std::string> lines;
-    for (const auto& e : words) lines.push_back(trim_white_space(member_text(e, "word")) + "\t" + member_text(e, "url"));
+    for (const auto& e : words)
+        lines.push_back(trim_white_space(member_text(e, "word")) + "\t" + member_text(e, "url"));
     std::sort(lines.begin(), lines.end());
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];

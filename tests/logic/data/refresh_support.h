@@ -32,17 +32,18 @@ struct Program {
 private:
     static Platform with_http(FakePlatform& fake, HttpClient* http) {
         Platform p = fake.platform();
-        if (http) return Platform{.ui = p.ui,
-                                  .tray = p.tray,
-                                  .text = p.text,
-                                  .login = p.login,
-                                  .taskbar = p.taskbar,
-                                  .browser = p.browser,
-                                  .http = *http,
-                                  .clock = p.clock,
-                                  .random = p.random,
-                                  .threads = p.threads,
-                                  .desktop = p.desktop};
+        if (http)
+            return Platform{.ui = p.ui,
+                            .tray = p.tray,
+                            .text = p.text,
+                            .login = p.login,
+                            .taskbar = p.taskbar,
+                            .browser = p.browser,
+                            .http = *http,
+                            .clock = p.clock,
+                            .random = p.random,
+                            .threads = p.threads,
+                            .desktop = p.desktop};
         return p;
     }
 };

@@ -196,11 +196,11 @@ protected:
     }
 };
 
-#define EXPECT_LOGIN_MARK(expected)                 \
-    do {                                            \
+#define EXPECT_LOGIN_MARK(expected)                     \
+    do {                                                \
         const std::optional<bool> mark_ = login_mark(); \
-        ASSERT_TRUE(mark_);                         \
-        EXPECT_EQ(*mark_, (expected));              \
+        ASSERT_TRUE(mark_);                             \
+        EXPECT_EQ(*mark_, (expected));                  \
     } while (0)
 
 TEST_F(LoginToggle, StartupTakesTheLoginEntryNotTheSettingsFile) {
@@ -230,8 +230,7 @@ TEST(LoginAtStart, AnEntryThatNamesAnotherProgramIsRewritten) {
         {"empty data", "", false, ours, true},
         {"already ours", ours, false, ours, true},
         {"never turned on", std::nullopt, false, std::nullopt, false},
-        {"the write refused", "\"C:\\Old place\\lumivale.exe\"", true, "\"C:\\Old place\\lumivale.exe\"",
-         true},
+        {"the write refused", "\"C:\\Old place\\lumivale.exe\"", true, "\"C:\\Old place\\lumivale.exe\"", true},
     };
     const auto data = [&](const std::string& text) { return text == ours ? login_item_command() : text; };
     for (const Row& row : rows) {

@@ -28,12 +28,11 @@ TEST_P(IconLabel, DrawsAtMostTwoCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tray, IconLabel,
-    ::testing::Values(LabelCase{"Empty", "", "文"}, LabelCase{"WhiteSpaceOnly", " \t\u3000\u00a0\n", "文"},
-                      LabelCase{"NoWord", "—", "—"}, LabelCase{"FourCharacters", "語彙力学", "語彙"},
-                      LabelCase{"OneCharacter", "語", "語"},
-                      LabelCase{"TrimmedFirst", "\u3000\u2003 ab cd\u205f", "ab"},
-                      LabelCase{"BeyondTheBmpCountsOnce", "𠮷野家", "𠮷野"},
-                      LabelCase{"InnerSpaceKept", "a b", "a "}),
+    ::testing::Values(
+        LabelCase{"Empty", "", "文"}, LabelCase{"WhiteSpaceOnly", " \t\u3000\u00a0\n", "文"},
+        LabelCase{"NoWord", "—", "—"}, LabelCase{"FourCharacters", "語彙力学", "語彙"},
+        LabelCase{"OneCharacter", "語", "語"}, LabelCase{"TrimmedFirst", "\u3000\u2003 ab cd\u205f", "ab"},
+        LabelCase{"BeyondTheBmpCountsOnce", "𠮷野家", "𠮷野"}, LabelCase{"InnerSpaceKept", "a b", "a "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Icon, OpaqueSixtyFourSquareInTheBackgroundColour) {

@@ -55,9 +55,21 @@ struct MenuCase {
 std::string mark(bool on) { return on ? " [default]" : ""; }
 
 std::vector<std::string> top_level(const std::string& first, bool login) {
-    return {first + " [off]", "Sorvella [off]", "---", "用例を見る ->", "次の語 ->", "---", "表示位置 >",
-            "表示間隔 >", "語彙を更新 ->", "ログイン時に開く" + mark(login) + " (check) ->", "---",
-            "Lumivale（Web） ->", "norvik-tools ->", "---", "終了 ->"};
+    return {first + " [off]",
+            "Sorvella [off]",
+            "---",
+            "用例を見る ->",
+            "次の語 ->",
+            "---",
+            "表示位置 >",
+            "表示間隔 >",
+            "語彙を更新 ->",
+            "ログイン時に開く" + mark(login) + " (check) ->",
+            "---",
+            "Lumivale（Web） ->",
+            "norvik-tools ->",
+            "---",
+            "終了 ->"};
 }
 
 std::vector<std::string> positions(DisplayMode mode) {
@@ -130,8 +142,7 @@ TEST_F(MenuActions, CommandsCallTheirOperations) {
     pick(menu, "用例を見る");
     pick(menu, "Lumivale（Web）");
     pick(menu, "norvik-tools");
-    EXPECT_EQ(h.fake.browser.opened(),
-              (std::vector<std::string>{"https://u/1", WEB_EDITION_URL, NORVIK_URL}));
+    EXPECT_EQ(h.fake.browser.opened(), (std::vector<std::string>{"https://u/1", WEB_EDITION_URL, NORVIK_URL}));
 
     pick(menu, "次の語");
     EXPECT_EQ(h.fake.ui.pending(), 1u);  // the refresh of the views

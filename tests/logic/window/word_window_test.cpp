@@ -21,8 +21,8 @@ namespace {
 
 // The fake toolkit sizes "w0" at 14 pt with 14 x 6 spacing as 56 x 40, and at
 // 11 pt with 8 x 2 as 38 x 26. Placed for the fixed geometry on 1024 x 768.
-constexpr std::pair<int, int> OVERLAY_AT{484, 728};   // y 872-40 clamped to 768-40
-constexpr std::pair<int, int> TASKBAR_AT{941, 742};   // x 0+half(1920-38), y clamped to 768-26
+constexpr std::pair<int, int> OVERLAY_AT{484, 728};  // y 872-40 clamped to 768-40
+constexpr std::pair<int, int> TASKBAR_AT{941, 742};  // x 0+half(1920-38), y clamped to 768-26
 
 struct WindowFixture : ::testing::Test {
     Harness h;
@@ -30,9 +30,7 @@ struct WindowFixture : ::testing::Test {
         h.write_words(words_json);
         return h.start();
     }
-    LumivaleTray& start_one_word() {
-        return start_with(R"({"words":[{"word":"w0","url":"https://u/0"}]})");
-    }
+    LumivaleTray& start_one_word() { return start_with(R"({"words":[{"word":"w0","url":"https://u/0"}]})"); }
     std::vector<std::string> log() { return h.fake.ui.window_log.snapshot(); }
     // The calls logged after the first `n`.
     std::vector<std::string> log_after(std::size_t n) {
@@ -44,9 +42,9 @@ struct WindowFixture : ::testing::Test {
 TEST_F(WindowFixture, ShowCreatesStylesFillsThenPlaces) {
     auto& tray = start_one_word();
     tray._show_text_window();
-    EXPECT_EQ(log(), (std::vector<std::string>{
-                         "create", "undecorated", "topmost", "background #282830", "label Yu Gothic UI 14",
-                         "font Yu Gothic UI 14", "padding 14,6", "text w0", "fit 56x40", "place 484,728 56x40"}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"create", "undecorated", "topmost", "background #282830",
+                                               "label Yu Gothic UI 14", "font Yu Gothic UI 14", "padding 14,6",
+                                               "text w0", "fit 56x40", "place 484,728 56x40"}));
     FakeWordWindow& w = *h.fake.ui.window;
     EXPECT_EQ(w.label->background, "#282830");
     EXPECT_EQ(w.label->foreground, "#f5e6c8");
@@ -130,9 +128,9 @@ TEST_F(WindowFixture, ChoosingAModeRebuildsTheMenuWithItsMark) {
                     if (choice.is_default) return choice.label;
         return std::string();
     };
-    for (const auto& [mode, label] : {std::pair{DisplayMode::overlay, "タスクバー直上"},
-                                      std::pair{DisplayMode::taskbar, "タスクバー上"},
-                                      std::pair{DisplayMode::taskbar, "タスクバー上"}}) {
+    for (const auto& [mode, label] :
+         {std::pair{DisplayMode::overlay, "タスクバー直上"}, std::pair{DisplayMode::taskbar, "タスクバー上"},
+          std::pair{DisplayMode::taskbar, "タスクバー上"}}) {
         const int menus = icon.menus_set, updates = icon.menu_updates;
         tray.set_display_mode(mode);
         h.fake.ui.run_pending();
@@ -217,7 +215,8 @@ TEST(WindowText, ShowsADashWhenThereIsNoWord) {
 }
 
 TEST_F(WindowFixture, FollowsTheCurrentWord) {
-    auto& tray = start_with(R"({"words":[{"word":"  w0 ","url":"https://u/0"},{"word":"longer","url":"https://u/1"}]})");
+    auto& tray =
+        start_with(R"({"words":[{"word":"  w0 ","url":"https://u/0"},{"word":"longer","url":"https://u/1"}]})");
     tray._show_text_window();
     const std::string first = h.fake.ui.window->label->text;
     {
@@ -259,7 +258,8 @@ TEST_F(WindowFixture, LeftPressOpensThePageAndRightPressTheMenuOnlyWithoutANotif
     EXPECT_EQ(icon.menus_opened, (std::vector<ScreenPoint>{{40, 700}, {41, 701}}));
     EXPECT_EQ(h.fake.browser.opened().size(), 2u);  // the right button opens no page
 
-    for (const Json& entry : {Json{{"word", "w"}}, Json{{"word", "w"}, {"url", ""}}, Json{{"word", "w"}, {"url", nullptr}}}) {
+    for (const Json& entry :
+         {Json{{"word", "w"}}, Json{{"word", "w"}, {"url", ""}}, Json{{"word", "w"}, {"url", nullptr}}}) {
         {
             std::lock_guard lock(tray._rotation_lock);
             tray.current = entry;
@@ -568,7 +568,7 @@ TEST(WindowLongWord, AWordTooWideForTheScreenIsCutWithAnEllipsis) {
         AppBarAnswer taskbar;  // the shell's answer; none: no shell
         int widest;
     } cases[] = {
-        {times("語", 68), times("語", 68), {}, 992},          // fits: as it is
+        {times("語", 68), times("語", 68), {}, 992},  // fits: as it is
         {times("語", 69), times("語", 67) + "…", {}, 992},
         {times("a", 10'000), times("a", 67) + "…", {}, 992},
         {times("\U0001F600", 10'000), times("\U0001F600", 67) + "…", {}, 992},

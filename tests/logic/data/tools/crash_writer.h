@@ -19,7 +19,8 @@ inline lumivale::Json settings(long i) {
 inline lumivale::WordList cache(long i) {
     lumivale::WordList list = lumivale::WordList::array();
     for (int k = 0; k < 600; ++k)
-        list.push_back(lumivale::Json{{"word", "語彙" + std::to_string(i)}, {"url", "https://x/" + std::to_string(k)}});
+        list.push_back(
+            lumivale::Json{{"word", "語彙" + std::to_string(i)}, {"url", "https://x/" + std::to_string(k)}});
     return list;
 }
 
