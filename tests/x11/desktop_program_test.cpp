@@ -63,6 +63,31 @@ pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extra
     return rc == 0 ? pid : 0;
 }
 
+// trayer as the panel: a full-length strip PANEL pixels thick along `edge`.
+pid_t spawn_panel(const std::string& edge) {
+    return spawn({"trayer",
+                  "--edge",
+                  edge,
+                  "--align",
+                  "left",
+                  "--widthtype",
+                  "percent",
+                  "--width",
+                  "100",
+                  "--heighttype",
+                  "pixel",
+                  "--height",
+                  std::to_string(PANEL),
+                  "--SetDockType",
+                  "true",
+                  "--SetPartialStrut",
+                  "true",
+                  "--transparent",
+                  "false",
+                  "--tint",
+                  "0x505050"});
+}
+
 void stop(pid_t& pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
@@ -100,27 +125,7 @@ public:
         std::vector<int> work{0, 0, s.width(), s.height()};
         const std::string edge = panel_edge();
         if (edge != "none") {
-            panel_ = spawn({"trayer",
-                            "--edge",
-                            edge,
-                            "--align",
-                            "left",
-                            "--widthtype",
-                            "percent",
-                            "--width",
-                            "100",
-                            "--heighttype",
-                            "pixel",
-                            "--height",
-                            std::to_string(PANEL),
-                            "--SetDockType",
-                            "true",
-                            "--SetPartialStrut",
-                            "true",
-                            "--transparent",
-                            "false",
-                            "--tint",
-                            "0x505050"});
+            panel_ = spawn_panel(edge);
             ASSERT_GT(panel_, 0);
             if (edge == "bottom") work = {0, 0, s.width(), s.height() - PANEL};
             if (edge == "top") work = {0, PANEL, s.width(), s.height() - PANEL};
@@ -321,27 +326,7 @@ TEST_F(Program, FollowsAPanelThatComesLater) {
         return w.id != 0 && std::make_pair(long(w.x), long(w.y)) == expected_place("none", false, w.width, w.height);
     }));
 
-    pid_t panel = spawn({"trayer",
-                         "--edge",
-                         "left",
-                         "--align",
-                         "left",
-                         "--widthtype",
-                         "percent",
-                         "--width",
-                         "100",
-                         "--heighttype",
-                         "pixel",
-                         "--height",
-                         std::to_string(PANEL),
-                         "--SetDockType",
-                         "true",
-                         "--SetPartialStrut",
-                         "true",
-                         "--transparent",
-                         "false",
-                         "--tint",
-                         "0x505050"});
+    pid_t panel = spawn_panel("left");
     ASSERT_GT(panel, 0);
     const QRect s = QGuiApplication::primaryScreen()->geometry();
     const std::string work = "= " + std::to_string(PANEL) + ", 0, " + std::to_string(s.width() - PANEL) + ", " +
