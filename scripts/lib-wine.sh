@@ -9,12 +9,13 @@
 wine=/usr/lib/wine/wine64
 wine_prefix() {
   export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all LANG=C.UTF-8
-  # Wine makes its server's folder (wine-XXXXXX) in TMPDIR and leaves it
-  # after the server ends: beside the prefix, it goes with the caller's
-  # scratch folder.
-  export TMPDIR="$1-tmp"
-  mkdir -p "$TMPDIR"
-  chmod 700 "$TMPDIR"
+  # Debian's wine keeps its server's folder (wine-XXXXXX, named in the
+  # prefix's file "wineserver") in TMPDIR, and leaves it after the server
+  # ends: removed when the caller ends. TMPDIR is unset, not moved: Debian
+  # 13's wine aborts at its first start ("free(): invalid pointer") when
+  # TMPDIR is set.
+  unset TMPDIR
+  at_exit "remove_wine_server_folder $(printf %q "$1")"
   # No Mono or Gecko prompts; and no menu builder, which would put the
   # prefix's shortcuts and icons in the user's own menus (~/.local/share).
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -30,4 +31,14 @@ wine_prefix() {
     "$wine" reg add "$link" /v "$face" /t REG_MULTI_SZ /d "ipag.ttf,IPAGothic" /f >/dev/null 2>&1
   done
   /usr/lib/wine/wineserver -w
+}
+
+# remove_wine_server_folder PREFIX: the server's folder that Wine named in
+# PREFIX, once the caller is done with it.
+remove_wine_server_folder() {
+  local name
+  name=$(cat "$1/wineserver" 2>/dev/null) || return 0
+  case $name in
+    wine-* ) [[ $name == */* ]] || rm -rf "/tmp/$name" ;;
+  esac
 }
