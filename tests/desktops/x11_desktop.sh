@@ -90,9 +90,14 @@ panel_from_docks() {
 
 case "$desktop" in
   cinnamon)
-    # The watcher serves only the desktops it is made for.
-    export XDG_CURRENT_DESKTOP=X-Cinnamon
-    start /usr/libexec/xapps/sn-watcher/xapp-sn-watcher
+    # The watcher serves only the desktops it is made for; Cinnamon 6's
+    # window manager starts no X session unless told it is one.
+    export XDG_CURRENT_DESKTOP=X-Cinnamon XDG_SESSION_TYPE=x11
+    # Started as the session's autostart entry says (its program is in
+    # /usr/libexec on Debian 12, in the multiarch library folder on 13).
+    watcher=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' /etc/xdg/autostart/xapp-sn-watcher.desktop 2>/dev/null) || true
+    [ -n "$watcher" ] || skip "xapp-sn-watcher is not installed"
+    start "$watcher"
     start cinnamon --replace
     panel() { panel_from_work_area; }
     tray_ready() { sni_watcher_up; }
