@@ -3,6 +3,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <wincrypt.h>
+#include <winhttp.h>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,39 @@ bool trust_authority(const std::string& pem_file) {
     return added;
 }
 
+// Why a GET of `url` fails, asked of WinHTTP itself: the first call that
+// fails and its error, or "no failure" when this attempt goes through.
+std::string why_not(const std::string& url) {
+    const std::wstring wide(url.begin(), url.end());
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof(parts);
+    wchar_t host[256] = {}, path[2048] = {};
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = 256;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = 2048;
+    if (!::WinHttpCrackUrl(wide.c_str(), 0, 0, &parts))
+        return "WinHttpCrackUrl: " + std::to_string(::GetLastError());
+    HINTERNET session =
+        ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    HINTERNET connection = session ? ::WinHttpConnect(session, host, parts.nPort, 0) : nullptr;
+    HINTERNET request = connection
+                            ? ::WinHttpOpenRequest(connection, L"GET", path, nullptr, WINHTTP_NO_REFERER,
+                                                   WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                   parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0)
+                            : nullptr;
+    std::string answer = "no failure";
+    if (!request)
+        answer = "opening: " + std::to_string(::GetLastError());
+    else if (!::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+        answer = "WinHttpSendRequest: " + std::to_string(::GetLastError());
+    else if (!::WinHttpReceiveResponse(request, nullptr))
+        answer = "WinHttpReceiveResponse: " + std::to_string(::GetLastError());
+    for (HINTERNET h : {request, connection, session})
+        if (h) ::WinHttpCloseHandle(h);
+    return answer;
+}
+
 }  // namespace
 
 TEST(WinHttp, GivesTheStatusAndTheWholeBody) {
@@ -355,7 +389,9 @@ TEST(WinHttp, RedirectsNeverLeaveHttpsForPlainHttp) {
     plain.redirect_away_to(secure + "/list");
     for (const std::string& url : {plain.url("/away"), secure + "/redirect?to=" + secure + "/list"}) {
         auto r = http.get(url, 15s);
-        ASSERT_TRUE(r) << url;
+        // Only on a failure: what WinHTTP says of the same address, and of
+        // the HTTPS one alone.
+        ASSERT_TRUE(r) << url << ": " << why_not(url) << "; " << secure << "/list: " << why_not(secure + "/list");
         EXPECT_EQ(r->status, 200) << url;
         EXPECT_EQ(r->body, list) << url;
     }

@@ -70,7 +70,9 @@ class Server(http.server.ThreadingHTTPServer):
         # slow or stalled one would hold every other connection back.
         try:
             request = self.context.wrap_socket(request, server_side=True)
-        except (ssl.SSLError, OSError):
+        except (ssl.SSLError, OSError) as e:
+            # Said, so that a client's failure in the tests can be read here.
+            print(f"tls_server: handshake with {client_address}: {e!r}", file=sys.stderr, flush=True)
             return
         super().finish_request(request, client_address)
 
