@@ -30,12 +30,17 @@ echo '{"words": [{"word": "語彙の森", "url": "https://example.org/goi"}]}' >
 APPDATA="$work/appdata" "$work/program/lumivale" >"$work/program.log" 2>&1 &
 pid=$!
 
-# The notification area is an applet in a process of its own; holding the
-# program's item alone, its window is the item's button.
+# The notification area is an applet in a process of its own, started by
+# the session bus from the program its service file names (in
+# /usr/lib/mate-panel on Debian 12, /usr/libexec/mate-panel on 13); holding
+# the program's item alone, its window is the item's button.
+applet_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' \
+  /usr/share/dbus-1/services/org.mate.panel.applet.NotificationAreaAppletFactory.service 2>/dev/null) || true
+[ -n "$applet_program" ] || die "mate-panel's notification area applet has no D-Bus service file"
 icon=
 icon_there() {
   local applet w
-  applet=$(pgrep -n -f /usr/lib/mate-panel/notification-area-applet) || return 1
+  applet=$(pgrep -n -f "^$applet_program( |$)") || return 1
   for w in $(xdotool search --onlyvisible --pid "$applet" 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
     [ "$WIDTH" -ge 16 ] && [ "$HEIGHT" -ge 16 ] && { icon="$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"; return 0; }
