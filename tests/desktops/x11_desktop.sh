@@ -90,9 +90,13 @@ panel_from_docks() {
 
 case "$desktop" in
   cinnamon)
-    # The watcher serves only the desktops it is made for; Cinnamon 6's
-    # window manager starts no X session unless told it is one.
-    export XDG_CURRENT_DESKTOP=X-Cinnamon XDG_SESSION_TYPE=x11
+    # The watcher serves only the desktops it is made for.
+    export XDG_CURRENT_DESKTOP=X-Cinnamon
+    # Cinnamon 6's window manager (Debian 13) starts no X session unless
+    # told it is one; 5 (Debian 12) is left as its tests have known it.
+    if dpkg --compare-versions "$(dpkg-query -W -f='${Version}' cinnamon 2>/dev/null)" ge 6~; then
+      export XDG_SESSION_TYPE=x11
+    fi
     # Started as the session's autostart entry says (its program is in
     # /usr/libexec on Debian 12, in the multiarch library folder on 13).
     watcher=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' /etc/xdg/autostart/xapp-sn-watcher.desktop 2>/dev/null) || true
@@ -106,14 +110,14 @@ case "$desktop" in
     export XDG_CURRENT_DESKTOP=Budgie:GNOME XDG_SESSION_TYPE=x11
     start budgie-wm --replace
     wait_for 30 wm_up || skip "budgie-wm did not come up"
-    # The session's background services, as Budgie's session starts them
-    # before its panel. From Budgie 10.9 on (Debian 13) they hold the D-Bus
-    # watcher that the panel's notification area, a D-Bus host there, asks
-    # for as it starts; before (Debian 12) that area is an X one, which
-    # shows the icon once it is there.
-    start budgie-daemon --replace
+    # From Budgie 10.9 on (Debian 13) the panel's notification area is a
+    # D-Bus host that asks, as it starts, for the watcher the session's
+    # background services hold: they are started first, as Budgie's session
+    # does. Before (Debian 12) that area is an X one, which shows the icon
+    # once it is there.
     tray_ready() { true; }
     if dpkg --compare-versions "$(dpkg-query -W -f='${Version}' budgie-core 2>/dev/null)" ge 10.9~; then
+      start budgie-daemon --replace
       tray_ready() { sni_watcher_up; }
       wait_for 30 tray_ready || skip "budgie-daemon did not take the D-Bus watcher's name"
     fi
