@@ -221,5 +221,8 @@ for mode in overlay taskbar; do
   xterm_pid=
   stop_process "$pid"
   pid=
+  # A panel may show an ended program's icon a while longer: the next
+  # program's must not be taken for it (a click there opens nothing).
+  wait_for 20 eval '! icon_there' || true
 done
 word_checks_done "$desktop"
