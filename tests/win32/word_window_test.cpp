@@ -65,13 +65,29 @@ Size overlay_size_at(UINT dpi) {
                 r.bottom - r.top + 2 * ::MulDiv(OVERLAY.pad_y, d, 96)};
 }
 
-class PlacedWordWindow : public ::testing::Test {
+class WordWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(loop.create_root());
         window = loop.create_window();
         ASSERT_TRUE(window);
         hwnd = lumivale::win32::word_window_handle(*window);
+    }
+    void TearDown() override {
+        window.reset();
+        loop.destroy_root();
+    }
+    Win32UiLoop loop;
+    std::unique_ptr<lumivale::WordWindow> window;
+    HWND hwnd = nullptr;
+};
+
+// The word window, placed with its label as the overlay shows it.
+class PlacedWordWindow : public WordWindowTest {
+protected:
+    void SetUp() override {
+        WordWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         window->set_undecorated();
         window->set_topmost();
         label = &window->create_label(OVERLAY);
@@ -79,14 +95,10 @@ protected:
         pump();
     }
     void TearDown() override {
-        window.reset();
-        loop.destroy_root();
+        WordWindowTest::TearDown();
         pump();
     }
-    Win32UiLoop loop;
-    std::unique_ptr<lumivale::WordWindow> window;
     TextLabel* label = nullptr;
-    HWND hwnd = nullptr;
 };
 
 }  // namespace
@@ -277,23 +289,6 @@ Size window_size(HWND hwnd) {
     ::GetWindowRect(hwnd, &r);
     return Size{r.right - r.left, r.bottom - r.top};
 }
-
-class WordWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(loop.create_root());
-        window = loop.create_window();
-        ASSERT_TRUE(window);
-        hwnd = lumivale::win32::word_window_handle(*window);
-    }
-    void TearDown() override {
-        window.reset();
-        loop.destroy_root();
-    }
-    Win32UiLoop loop;
-    std::unique_ptr<lumivale::WordWindow> window;
-    HWND hwnd = nullptr;
-};
 
 TEST_F(WordWindowTest, IsABorderlessTopmostToolWindowThatTakesNoFocus) {
     window->set_undecorated();
