@@ -59,6 +59,8 @@ start() {
 # at the desktop until it is up are bounded, so that one that never lets go
 # ends the test as a desktop that does not come up.
 x_look() { timeout 5 "$@"; }
+# installed_at_least PACKAGE VERSION: the installed PACKAGE is VERSION or later.
+installed_at_least() { dpkg --compare-versions "$(dpkg-query -W -f='${Version}' "$1" 2>/dev/null)" ge "$2"; }
 wm_up() { x_look xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # The work area's "X Y W H".
 work_area() { x_look xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'; }
@@ -94,7 +96,7 @@ case "$desktop" in
     export XDG_CURRENT_DESKTOP=X-Cinnamon
     # Cinnamon 6's window manager (Debian 13) starts no X session unless
     # told it is one; 5 (Debian 12) is left as its tests have known it.
-    if dpkg --compare-versions "$(dpkg-query -W -f='${Version}' cinnamon 2>/dev/null)" ge 6~; then
+    if installed_at_least cinnamon 6~; then
       export XDG_SESSION_TYPE=x11
     fi
     # Started as the session's autostart entry says (its program is in
@@ -116,7 +118,7 @@ case "$desktop" in
     # does. Before (Debian 12) that area is an X one, which shows the icon
     # once it is there.
     tray_ready() { true; }
-    if dpkg --compare-versions "$(dpkg-query -W -f='${Version}' budgie-core 2>/dev/null)" ge 10.9~; then
+    if installed_at_least budgie-core 10.9~; then
       start budgie-daemon --replace
       tray_ready() { sni_watcher_up; }
       wait_for 30 tray_ready || skip "budgie-daemon did not take the D-Bus watcher's name"

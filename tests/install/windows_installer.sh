@@ -68,13 +68,15 @@ reg_value() {
   fi
   tr -d '\r' <<<"$out" | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
 }
+# in_prefix PID: the process runs in this test's prefix.
+in_prefix() { { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; }
 # program_pids [PARENT]: the lumivale.exe processes of this prefix installed
 # in PARENT\Lumivale (default Programs; not those that ended and wait to be
 # reaped: their environment reads empty).
 program_pids() {
   local p
   for p in $(pgrep -f 'lumivale\.exe' || true); do
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    in_prefix "$p" || continue
     { tr '\0' '\n' <"/proc/$p/cmdline"; } 2>/dev/null | grep -qiF "${1:-Programs}\\Lumivale\\lumivale.exe" && echo "$p"
   done
   return 0
@@ -86,7 +88,7 @@ prefix_idle() {
   local p cmd
   for p in $(pgrep -f . || true); do
     [[ $(readlink "/proc/$p/exe" 2>/dev/null) == /usr/lib/wine/* ]] || continue
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    in_prefix "$p" || continue
     cmd=$({ tr '\0' ' ' <"/proc/$p/cmdline"; } 2>/dev/null) || continue
     case ${cmd,,} in
       "" | /usr/lib/wine/wineserver*) ;;
